@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "engine/component.h"
+
+namespace engine {
+
+// Named animation states with a length; a state that ends calls its end
+// callback (the animation event at its last frame) and the animator comes to rest.
+class Animator : public Component {
+ public:
+  // Adds or replaces a state.
+  void addState(std::string name, double length, std::function<void()> onEnd = {});
+  // Plays a state from its start; false (and logged) for an unknown state.
+  bool play(std::string_view name);
+  void stop();
+  bool isPlaying() const { return !current_.empty(); }
+  const std::string& currentState() const { return current_; }
+  double stateTime() const { return elapsed_; }
+
+  bool wantsUpdate() const override { return isPlaying(); }
+  void Update(double deltaTime) override;
+
+ private:
+  struct State {
+    double length;
+    std::function<void()> onEnd;
+  };
+  std::map<std::string, State, std::less<>> states_;
+  std::string current_;
+  double elapsed_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <coroutine>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/task.h"
+
+namespace engine {
+
+class Device;
+class GameObject;
+
+// Base of every behaviour attached to a scene object. Owns its timed calls and
+// tasks: they stop when the component is destroyed.
+class Component {
+ public:
+  Component() = default;
+  virtual ~Component();
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+
+  GameObject& gameObject() const { return *object_; }
+  Device& device() const;
+
+  // Lifecycle, called by the device: Awake when added, Start once before the
+  // first update, Update every frame while wantsUpdate(), OnDestroy at the end.
+  virtual void Awake() {}
+  virtual void Start() {}
+  virtual void Update(double /*deltaTime*/) {}
+  virtual void OnDestroy() {}
+  // Components that need per-frame updates say so; the rest let virtual time
+  // jump between due moments.
+  virtual bool wantsUpdate() const { return false; }
+  bool started() const { return started_; }
+
+  // Timed calls by method name; a second schedule does not cancel the first.
+  void invoke(std::string methodName, double delay, std::function<void()> fn);
+  void cancelInvoke(std::string_view methodName);
+  void cancelAllInvokes();
+  bool isInvoking(std::string_view methodName) const;
+
+  // Tasks: a coroutine owned by this component, started at once and resumed
+  // by its waits; stopped (destroyed) with the component.
+  void startCoroutine(Task task);
+  void stopAllCoroutines();
+  std::size_t runningCoroutines() const { return tasks_.size(); }
+
+ private:
+  friend class GameObject;
+  friend class Device;
+  friend struct TaskResumer;
+  void reapFinishedTasks();
+
+  GameObject* object_ = nullptr;
+  bool started_ = false;
+  std::vector<std::coroutine_handle<Task::promise_type>> tasks_;
+};
+
+}  // namespace engine

@@ -1,0 +1,259 @@
+#include "engine/device.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/curl_http.h"
+#include "engine/desktop_platform.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/random.h"
+#include "engine/secret_store.h"
+#include "engine/table_http.h"
+
+namespace engine {
+namespace {
+
+thread_local Device* g_current = nullptr;
+
+std::filesystem::path defaultDataDir(const std::string& name) {
+  std::filesystem::path base;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    base = std::filesystem::path(home) / ".local" / "share";
+  } else {
+    base = std::filesystem::temp_directory_path();
+  }
+  return base / "ludo-online" / name;
+}
+
+}  // namespace
+
+Device::Device(Options options) : options_(std::move(options)), scenes_(*this) {
+  if (options_.dataDir.empty()) options_.dataDir = defaultDataDir(options_.name);
+  DeviceScope scope(*this);
+  log_ = std::make_unique<Log>();
+  log_->setPrefix("[" + options_.name + "] ");
+  if (options_.echoLog) log_->setEcho(stderr);
+  prefs_ = std::make_unique<Prefs>(options_.dataDir / "prefs.txt", *log_);
+  secrets_ = std::make_unique<SecretStore>(options_.dataDir, *log_);
+  random_ = std::make_unique<Random>(options_.seed);
+  auto postHere = [this](std::function<void()> fn) { post(std::move(fn)); };
+  if (options_.realHttp) {
+    http_ = std::make_unique<CurlHttp>(postHere, *log_);
+  } else {
+    http_ = std::make_unique<TableHttp>(postHere);
+  }
+  DesktopPlatform::Options platform;
+  platform.dryRun = !options_.realPlatform;
+  platform.shareDir = options_.dataDir / "shared";
+  platform_ = std::make_unique<DesktopPlatform>(platform, *log_);
+}
+
+Device::~Device() {
+  DeviceScope scope(*this);
+  // Scene objects first: their OnDestroy may still use singletons and services.
+  while (!roots_.empty()) {
+    auto root = std::move(roots_.back());
+    roots_.pop_back();
+    root.reset();
+  }
+  singletons_.clear();
+  http_.reset();
+}
+
+Device& Device::current() {
+  if (!g_current) {
+    std::fputs("engine: no current device on this thread\n", stderr);
+    std::abort();
+  }
+  return *g_current;
+}
+
+Device* Device::currentOrNull() { return g_current; }
+
+void Device::setHttp(std::unique_ptr<Http> http) { http_ = std::move(http); }
+
+void Device::post(std::function<void()> fn) {
+  std::lock_guard lock(postedMutex_);
+  posted_.push_back(std::move(fn));
+}
+
+void Device::drainPosted() {
+  std::vector<std::function<void()>> work;
+  {
+    std::lock_guard lock(postedMutex_);
+    work.swap(posted_);
+  }
+  for (auto& fn : work) fn();
+}
+
+void Device::runFrame(double dt) {
+  DeviceScope scope(*this);
+  ++frames_;
+  realTime_ += dt;
+  lastDelta_ = dt * timeScale;
+  gameTime_ += lastDelta_;
+  drainPosted();
+  startPending();
+  scheduler_.runDue(gameTime_);
+  updateComponents(lastDelta_);
+  tweens_.tick(lastDelta_);
+  runEndOfFrame();
+  destroyMarked();
+  scenes_.applyPendingLoad();
+}
+
+bool Device::animating() const {
+  if (tweens_.anyRunning() || !endOfFrame_.empty() || !pendingStart_.empty()) return true;
+  return std::any_of(components_.begin(), components_.end(), [](const Component* c) {
+    return c->wantsUpdate() && c->gameObject().activeInHierarchy();
+  });
+}
+
+double Device::nextStep(double limit) const {
+  double step = std::min(limit, options_.frameSeconds);
+  {
+    std::lock_guard lock(const_cast<std::mutex&>(postedMutex_));
+    if (!posted_.empty()) return std::min(step, options_.frameSeconds);
+  }
+  if (tweens_.anyRunning()) step = std::min(step, std::max(1e-6, tweens_.shortestRemaining()));
+  if (timeScale > 0) {
+    if (auto due = scheduler_.nextDue()) step = std::min(step, std::max(0.0, *due - gameTime_) / timeScale);
+    if (!animating()) {
+      // Nothing moves on screen: jump to the next due moment (or the limit).
+      double jump = limit;
+      if (auto due = scheduler_.nextDue()) jump = std::min(jump, std::max(0.0, *due - gameTime_) / timeScale);
+      step = std::max(step, jump);
+    }
+  }
+  return std::max(step, 0.0);
+}
+
+void Device::runFor(double seconds) {
+  const double end = realTime_ + seconds;
+  while (realTime_ < end - 1e-12) {
+    double step = nextStep(end - realTime_);
+    if (step <= 0) step = std::min(1e-9, end - realTime_);
+    runFrame(step);
+  }
+}
+
+bool Device::runUntil(const std::function<bool()>& pred, double maxSeconds) {
+  const double end = realTime_ + maxSeconds;
+  while (true) {
+    {
+      DeviceScope scope(*this);
+      if (pred()) return true;
+    }
+    if (realTime_ >= end - 1e-12) return false;
+    double step = nextStep(end - realTime_);
+    if (step <= 0) step = std::min(1e-9, end - realTime_);
+    runFrame(step);
+  }
+}
+
+GameObject& Device::createRoot(std::string name) {
+  roots_.push_back(std::make_unique<GameObject>(*this, std::move(name), nullptr));
+  return *roots_.back();
+}
+
+GameObject* Device::find(std::string_view name) const {
+  for (const auto& root : roots_) {
+    if (GameObject* hit = root->findInTree(name, true)) return hit;
+  }
+  return nullptr;
+}
+
+GameObject* Device::findPath(std::string_view path) const {
+  const auto slash = path.find('/');
+  const std::string_view head = path.substr(0, slash);
+  for (const auto& root : roots_) {
+    if (root->name() != head || root->destroyed()) continue;
+    if (slash == std::string_view::npos) return root.get();
+    if (GameObject* hit = root->findPath(path.substr(slash + 1))) return hit;
+  }
+  return nullptr;
+}
+
+void Device::dontDestroyOnLoad(GameObject& root) {
+  GameObject* top = &root;
+  while (top->parent()) top = top->parent();
+  if (std::find(kept_.begin(), kept_.end(), top) == kept_.end()) kept_.push_back(top);
+}
+
+void Device::registerComponent(Component& component) {
+  components_.push_back(&component);
+  pendingStart_.push_back(&component);
+}
+
+void Device::unregisterComponent(Component& component) {
+  std::erase(components_, &component);
+  std::erase(pendingStart_, &component);
+  std::erase_if(endOfFrame_, [&](const auto& waiter) { return waiter.first == &component; });
+}
+
+void Device::addEndOfFrameWaiter(const Component* owner, std::function<void()> resume) {
+  endOfFrame_.emplace_back(owner, std::move(resume));
+}
+
+// Start runs once per component, before its first update, and only while its
+// object is active; components of inactive objects wait until they are shown.
+void Device::startPending() {
+  for (std::size_t guard = 0; guard < 8 && !pendingStart_.empty(); ++guard) {
+    std::vector<Component*> batch;
+    std::vector<Component*> waiting;
+    for (Component* c : pendingStart_) {
+      (c->gameObject().activeInHierarchy() ? batch : waiting).push_back(c);
+    }
+    pendingStart_ = std::move(waiting);
+    if (batch.empty()) return;
+    for (Component* c : batch) {
+      if (std::find(components_.begin(), components_.end(), c) == components_.end()) continue;
+      c->started_ = true;
+      c->Start();
+    }
+  }
+}
+
+void Device::updateComponents(double dt) {
+  const std::vector<Component*> snapshot = components_;
+  for (Component* c : snapshot) {
+    if (!c->started_ || !c->wantsUpdate()) continue;
+    if (std::find(components_.begin(), components_.end(), c) == components_.end()) continue;
+    if (!c->gameObject().activeInHierarchy()) continue;
+    c->Update(dt);
+  }
+}
+
+void Device::runEndOfFrame() {
+  auto waiters = std::move(endOfFrame_);
+  endOfFrame_.clear();
+  for (auto& [owner, resume] : waiters) {
+    if (std::find(components_.begin(), components_.end(), owner) == components_.end()) continue;
+    resume();
+  }
+}
+
+void Device::destroyMarked() {
+  for (auto& root : roots_) root->sweepDestroyed();
+  std::erase_if(roots_, [](const auto& node) { return node->destroyed(); });
+  std::erase_if(kept_, [&](const GameObject* kept) {
+    return std::none_of(roots_.begin(), roots_.end(), [&](const auto& r) { return r.get() == kept; });
+  });
+}
+
+void Device::unloadSceneObjects() {
+  for (auto& root : roots_) {
+    if (std::find(kept_.begin(), kept_.end(), root.get()) == kept_.end()) root->destroy();
+  }
+  destroyMarked();
+}
+
+DeviceScope::DeviceScope(Device& device) : previous_(g_current) { g_current = &device; }
+DeviceScope::~DeviceScope() { g_current = previous_; }
+
+}  // namespace engine

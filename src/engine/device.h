@@ -1,0 +1,172 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/scene_manager.h"
+#include "engine/scheduler.h"
+#include "engine/tweens.h"
+
+namespace engine {
+
+class Component;
+class GameObject;
+class Http;
+class Log;
+class Platform;
+class Prefs;
+class Random;
+class SecretStore;
+
+// One running copy of the game — one "phone": its clock, timed calls, tasks,
+// scene tree, stored preferences, log, random source, platform services and
+// process-wide singletons. Several devices can live in one process; the one
+// whose frame is running is Device::current().
+class Device {
+ public:
+  struct Options {
+    std::string name = "device";
+    // Folder for this device's stored preferences and secrets; empty picks
+    // the user's data folder ($XDG_DATA_HOME or ~/.local/share)/ludo-online/<name>.
+    std::filesystem::path dataDir;
+    std::uint64_t seed = 1;
+    double frameSeconds = 1.0 / 60.0;
+    // Real HTTP (libcurl) instead of the table-driven double.
+    bool realHttp = false;
+    // Let the platform really open URLs and share; tests and headless runs record only.
+    bool realPlatform = false;
+    // Echo log lines to stderr.
+    bool echoLog = false;
+  };
+
+  explicit Device(Options options);
+  ~Device();
+  Device(const Device&) = delete;
+  Device& operator=(const Device&) = delete;
+
+  // The device whose code is running on this thread. Log-and-abort when none.
+  static Device& current();
+  static Device* currentOrNull();
+  const std::string& name() const { return options_.name; }
+  const Options& options() const { return options_; }
+
+  // Clock: game time is scaled by timeScale (0 while an external dialog covers
+  // the game); real time is not.
+  double time() const { return gameTime_; }
+  double realTime() const { return realTime_; }
+  double timeScale = 1.0;
+  double deltaTime() const { return lastDelta_; }
+  std::uint64_t frameCount() const { return frames_; }
+
+  // Runs one frame of dt real seconds: posted work, starts, timed calls, task
+  // wakes, updates, tweens, end of frame, scene load, destruction.
+  void runFrame(double dt);
+  // Advances virtual time by `seconds` in frames of at most frameSeconds,
+  // jumping straight to the next due moment while nothing animates.
+  void runFor(double seconds);
+  // Runs frames until pred holds or maxSeconds of virtual time passed; true if it held.
+  bool runUntil(const std::function<bool()>& pred, double maxSeconds);
+  // The largest step this device can take now without skipping a due moment.
+  double nextStep(double limit) const;
+
+  // Posts work to this device's main thread; safe from any thread.
+  void post(std::function<void()> fn);
+
+  // Services of the device.
+  Scheduler& scheduler() { return scheduler_; }
+  Tweens& tweens() { return tweens_; }
+  SceneManager& scenes() { return scenes_; }
+  Log& log() { return *log_; }
+  Prefs& prefs() { return *prefs_; }
+  SecretStore& secrets() { return *secrets_; }
+  Random& random() { return *random_; }
+  Platform& platform() { return *platform_; }
+  Http& http() { return *http_; }
+  // Replaces the HTTP service (tests install a table double with answers).
+  void setHttp(std::unique_ptr<Http> http);
+  // The global volume of every AudioSource on this device, 0..1.
+  double audioVolume = 1.0;
+
+  // Scene tree: root objects, found by name.
+  GameObject& createRoot(std::string name);
+  const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+  // Finds an active object by name anywhere in the tree (depth first, roots in order).
+  GameObject* find(std::string_view name) const;
+  // Follows a name path from a root: "GameScene/Board/Dice0".
+  GameObject* findPath(std::string_view path) const;
+  // Keeps a root object alive across scene loads.
+  void dontDestroyOnLoad(GameObject& root);
+
+  // Per-device singletons (GameManager and the other process-wide instances),
+  // created on first use and destroyed with the device.
+  template <class T>
+  T& singleton() {
+    auto it = singletons_.find(std::type_index(typeid(T)));
+    if (it == singletons_.end()) {
+      auto holder = std::shared_ptr<void>(new T(), [](void* p) { delete static_cast<T*>(p); });
+      it = singletons_.emplace(std::type_index(typeid(T)), std::move(holder)).first;
+    }
+    return *static_cast<T*>(it->second.get());
+  }
+
+  // Called by the scene tree.
+  void registerComponent(Component& component);
+  void unregisterComponent(Component& component);
+  void addEndOfFrameWaiter(const Component* owner, std::function<void()> resume);
+
+ private:
+  friend class SceneManager;
+  void unloadSceneObjects();
+  void startPending();
+  void updateComponents(double dt);
+  void runEndOfFrame();
+  void destroyMarked();
+  void drainPosted();
+  bool animating() const;
+
+  Options options_;
+  double gameTime_ = 0;
+  double realTime_ = 0;
+  double lastDelta_ = 0;
+  std::uint64_t frames_ = 0;
+  Scheduler scheduler_;
+  Tweens tweens_;
+  SceneManager scenes_;
+  std::unique_ptr<Log> log_;
+  std::unique_ptr<Prefs> prefs_;
+  std::unique_ptr<SecretStore> secrets_;
+  std::unique_ptr<Random> random_;
+  std::unique_ptr<Platform> platform_;
+  std::unique_ptr<Http> http_;
+  std::vector<std::unique_ptr<GameObject>> roots_;
+  std::vector<const GameObject*> kept_;
+  std::vector<Component*> components_;
+  std::vector<Component*> pendingStart_;
+  std::vector<std::pair<const Component*, std::function<void()>>> endOfFrame_;
+  std::mutex postedMutex_;
+  std::vector<std::function<void()>> posted_;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> singletons_;
+};
+
+// Makes a device current for the lifetime of the scope (tests driving several
+// devices in one process switch with it).
+class DeviceScope {
+ public:
+  explicit DeviceScope(Device& device);
+  ~DeviceScope();
+  DeviceScope(const DeviceScope&) = delete;
+  DeviceScope& operator=(const DeviceScope&) = delete;
+
+ private:
+  Device* previous_;
+};
+
+}  // namespace engine

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/component.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/random.h"
+#include "engine/secret_store.h"
+#include "test_device.h"
+
+namespace {
+
+using testing_support::TestDevice;
+
+std::string readAll(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+std::string readFolder(const std::filesystem::path& dir) {
+  std::string all;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    if (entry.is_regular_file()) all += readAll(entry.path());
+  }
+  return all;
+}
+
+TEST(Devices, SingletonsArePerDevice) {
+  struct Record { std::string name; };
+  TestDevice alice("alice"), bob("bob");
+  alice->singleton<Record>().name = "Alice";
+  alice->prefs().setInt("EnableSounds", 1);
+  EXPECT_EQ(bob->singleton<Record>().name, "");
+  EXPECT_FALSE(bob->prefs().hasKey("EnableSounds"));
+  EXPECT_EQ(alice->singleton<Record>().name, "Alice");
+}
+
+TEST(Devices, EachDeviceFramesRunAsTheCurrentDevice) {
+  TestDevice alice("alice"), bob("bob");
+  struct Recorder : engine::Component {
+    std::string seen;
+    void Start() override { seen = engine::Device::current().name(); }
+  };
+  auto& a = alice->createRoot("R").addComponent<Recorder>();
+  auto& b = bob->createRoot("R").addComponent<Recorder>();
+  alice->runFrame(0.016);
+  bob->runFrame(0.016);
+  EXPECT_EQ(a.seen, "alice");
+  EXPECT_EQ(b.seen, "bob");
+}
+
+TEST(Devices, PrefsSurviveARestartOfTheDevice) {
+  const auto dir = TestDevice::freshDir("restart");
+  {
+    TestDevice phone("phone", 1, dir);
+    phone->prefs().setString("LoggedType", "Guest");
+    phone->prefs().setInt("GamesPlayed", 3);
+    phone->prefs().save();
+  }
+  TestDevice again("phone", 1, dir);
+  EXPECT_EQ(again->prefs().getString("LoggedType"), "Guest");
+  EXPECT_EQ(again->prefs().getInt("GamesPlayed", 1), 3);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Devices, SavedPasswordStaysOutOfThePrefsFileAndTheLog) {
+  const auto dir = TestDevice::freshDir("secret");
+  const std::string password = "correct-horse-battery";
+  {
+    TestDevice phone("phone", 1, dir);
+    phone->log().registerSecret(password);
+    phone->prefs().setString("email_account", "ann@example.org");
+    phone->secrets().set("password", password);
+    phone->prefs().save();
+    phone->log().info("signing in with " + password);
+    for (const auto& line : phone->log().lines()) EXPECT_EQ(line.find(password), std::string::npos) << line;
+  }
+  EXPECT_EQ(readFolder(dir).find(password), std::string::npos) << "no file holds the password in the clear";
+  TestDevice again("phone", 1, dir);
+  EXPECT_EQ(again->secrets().get("password"), password);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Devices, SeededRandomReplaysPerDevice) {
+  TestDevice a("a", 42), b("b", 42), c("c", 43);
+  std::vector<int> ra, rb, rc;
+  for (int i = 0; i < 20; ++i) {
+    ra.push_back(a->random().range(1, 6));
+    rb.push_back(b->random().range(1, 6));
+    rc.push_back(c->random().range(1, 6));
+  }
+  EXPECT_EQ(ra, rb);
+  EXPECT_NE(ra, rc);
+}
+
+}  // namespace
