@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace lobby {
+
+// The deployment settings of a client: the service identifiers, read from a
+// settings file of "Key = value" lines ('#' starts a comment).
+class DeploymentSettings {
+ public:
+  // Reads and validates the file; on failure `error` is one line naming the
+  // key and the expected form, and nothing is applied.
+  static std::optional<DeploymentSettings> load(const std::filesystem::path& file, std::string& error);
+  // Parses settings text (the file's content); same contract as load.
+  static std::optional<DeploymentSettings> parse(const std::string& text, std::string& error);
+
+  // Copies the identifiers into StaticStrings; done once at start.
+  void apply() const;
+
+  std::string PhotonAppID;
+  std::string PhotonChatID;
+  std::string PlayFabTitleID;
+  std::string adMobAndroidID;
+  // Optional client settings, e.g. "Server" (ws://host:port).
+  std::map<std::string, std::string> extra;
+};
+
+// Form checks of the four identifiers.
+bool isServiceAppId(const std::string& value);
+bool isTitleId(const std::string& value);
+bool isAdUnitId(const std::string& value);
+
+}  // namespace lobby
