@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "engine/curl_http.h"
 #include "engine/desktop_platform.h"
@@ -97,6 +98,7 @@ void Device::runFrame(double dt) {
   realTime_ += dt;
   lastDelta_ = dt * timeScale;
   gameTime_ += lastDelta_;
+  backDown_ = std::exchange(backPending_, false);
   drainPosted();
   startPending();
   scheduler_.runDue(gameTime_);
@@ -108,7 +110,7 @@ void Device::runFrame(double dt) {
 }
 
 bool Device::animating() const {
-  if (tweens_.anyRunning() || !endOfFrame_.empty() || !pendingStart_.empty()) return true;
+  if (backPending_ || backDown_ || tweens_.anyRunning() || !endOfFrame_.empty() || !pendingStart_.empty()) return true;
   return std::any_of(components_.begin(), components_.end(), [](const Component* c) {
     return c->wantsUpdate() && c->gameObject().activeInHierarchy();
   });

@@ -77,6 +77,10 @@ class Device {
   // The largest step this device can take now without skipping a due moment.
   double nextStep(double limit) const;
 
+  // The device back key: a press is seen by every update of the next frame.
+  void pressBackKey() { backPending_ = true; }
+  bool backKeyDown() const { return backDown_; }
+
   // Posts work to this device's main thread; safe from any thread.
   void post(std::function<void()> fn);
 
@@ -133,6 +137,8 @@ class Device {
   bool animating() const;
 
   Options options_;
+  bool backPending_ = false;
+  bool backDown_ = false;
   double gameTime_ = 0;
   double realTime_ = 0;
   double lastDelta_ = 0;
