@@ -9,7 +9,7 @@
 #include "engine/prefs.h"
 #include "engine/random.h"
 #include "engine/secret_store.h"
-#include "test_device.h"
+#include "support/test_device.h"
 
 namespace {
 

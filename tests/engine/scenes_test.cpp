@@ -6,7 +6,7 @@
 #include "engine/component.h"
 #include "engine/game_object.h"
 #include "engine/scene_manager.h"
-#include "test_device.h"
+#include "support/test_device.h"
 
 namespace {
 

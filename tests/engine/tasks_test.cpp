@@ -5,7 +5,7 @@
 #include "engine/component.h"
 #include "engine/game_object.h"
 #include "engine/task.h"
-#include "test_device.h"
+#include "support/test_device.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/input_field.h"
 #include "engine/toggle.h"
 #include "engine/tweens.h"
-#include "test_device.h"
+#include "support/test_device.h"
 
 namespace {
 
