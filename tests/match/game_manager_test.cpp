@@ -4,7 +4,7 @@
 #include "engine/game_object.h"
 #include "match/game_manager.h"
 #include "match/player_object.h"
-#include "test_device.h"
+#include "support/test_device.h"
 
 namespace {
 
