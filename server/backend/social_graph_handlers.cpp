@@ -1,0 +1,75 @@
+#include "server/backend/social_graph_handlers.h"
+
+#include "server/backend/request_validator.h"
+#include "server/storage/storage.h"
+
+namespace server {
+
+namespace json = boost::json;
+
+namespace {
+
+namespace error = backend_error;
+
+// A player as other players see them: the id, and the display name once one is set.
+json::object playerEntry(const std::string& id, const std::string& displayName) {
+  json::object entry{{"playerId", id}};
+  if (!displayName.empty()) entry["displayName"] = displayName;
+  return entry;
+}
+
+BackendReply leaderboardReply(const std::vector<LeaderboardEntry>& entries) {
+  json::array rows;
+  for (const LeaderboardEntry& entry : entries) {
+    json::object row = playerEntry(entry.id, entry.displayName);
+    row["position"] = entry.position;
+    row["statValue"] = entry.value;
+    rows.push_back(std::move(row));
+  }
+  return replyOk({{"leaderboard", std::move(rows)}});
+}
+
+}  // namespace
+
+BackendReply getFriendsList(BackendContext& context, const BackendRequest& request) {
+  json::array friends;
+  for (const FriendEntry& entry : context.storage.listFriends(request.callerId)) {
+    friends.push_back(playerEntry(entry.id, entry.displayName));
+  }
+  return replyOk({{"friends", std::move(friends)}});
+}
+
+// Friendship is one-directional: only the caller's list gains the entry.
+BackendReply addFriend(BackendContext& context, const BackendRequest& request) {
+  const std::string friendId(textField(request.body, "friendPlayerId"));
+  if (friendId == request.callerId) {
+    return replyError(error::kInvalidRequest, "a player cannot be their own friend");
+  }
+  if (!context.storage.findAccount(friendId)) return replyUnknownPlayer(friendId);
+  if (!context.storage.addFriend(request.callerId, friendId)) {
+    return replyError(error::kAlreadyFriends, "this player is already on the friends list");
+  }
+  return replyOk();
+}
+
+BackendReply removeFriend(BackendContext& context, const BackendRequest& request) {
+  if (!context.storage.removeFriend(request.callerId, textField(request.body, "friendPlayerId"))) {
+    return replyError(error::kNotFriends, "this player is not on the friends list");
+  }
+  return replyOk();
+}
+
+BackendReply getLeaderboard(BackendContext& context, const BackendRequest& request) {
+  return leaderboardReply(context.storage.leaderboardTop(textField(request.body, "statisticName"),
+                                                         integerField(request.body, "startPosition", 0),
+                                                         integerField(request.body, "maxResultsCount", 1)));
+}
+
+BackendReply getLeaderboardAroundPlayer(BackendContext& context, const BackendRequest& request) {
+  const std::string target = requestedPlayer(request);
+  if (!context.storage.findAccount(target)) return replyUnknownPlayer(target);
+  return leaderboardReply(context.storage.leaderboardAround(textField(request.body, "statisticName"), target,
+                                                            integerField(request.body, "maxResultsCount", 1)));
+}
+
+}  // namespace server

@@ -1,0 +1,69 @@
+#include "server/storage/sqlite_connection.h"
+
+#include <sqlite3.h>
+
+#include <string>
+
+#include "server/storage/storage.h"
+
+namespace server {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+std::string pragmaText(SqliteConnection& connection, std::string_view pragma) {
+  auto statement = connection.prepare(pragma);
+  return statement.step() ? statement.text(0) : std::string();
+}
+
+}  // namespace
+
+SqliteConnection::SqliteConnection(const std::filesystem::path& file) {
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+  if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+    std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    sqlite3_close(db_);
+    throw StorageError("cannot open " + file.string() + ": " + message);
+  }
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  if (pragmaText(*this, "PRAGMA journal_mode=WAL") != "wal") {
+    sqlite3_close(db_);
+    throw StorageError("cannot switch " + file.string() + " to WAL mode");
+  }
+  execute("PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
+}
+
+SqliteConnection::~SqliteConnection() { sqlite3_close(db_); }
+
+SqliteStatement SqliteConnection::prepare(std::string_view sql) { return {db_, sql}; }
+
+void SqliteConnection::execute(std::string_view sql) {
+  const std::string text(sql);
+  char* error = nullptr;
+  if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    std::string message = error ? error : sqlite3_errmsg(db_);
+    sqlite3_free(error);
+    throw StorageError("execute: " + message);
+  }
+}
+
+SqliteConnection::Transaction::Transaction(SqliteConnection& connection) : connection_(connection) {
+  connection_.execute("BEGIN IMMEDIATE");
+}
+
+SqliteConnection::Transaction::~Transaction() {
+  if (done_) return;
+  try {
+    connection_.execute("ROLLBACK");
+  } catch (const StorageError&) {
+    // A failed statement may already have ended the transaction; nothing is left to undo.
+  }
+}
+
+void SqliteConnection::Transaction::commit() {
+  connection_.execute("COMMIT");
+  done_ = true;
+}
+
+}  // namespace server

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace server {
+
+// One prepared statement with positional parameters (1-based) and result columns (0-based).
+// Errors throw StorageError carrying SQLite's message.
+class SqliteStatement {
+ public:
+  SqliteStatement(sqlite3* db, std::string_view sql);
+  ~SqliteStatement();
+  SqliteStatement(const SqliteStatement&) = delete;
+  SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+  // Binding
+  SqliteStatement& bind(int index, std::string_view text);
+  SqliteStatement& bind(int index, std::int64_t value);
+  SqliteStatement& bindNull(int index);
+  // Binds the text, or NULL when it is empty (for optional unique identities).
+  SqliteStatement& bindOptional(int index, std::string_view text);
+
+  // Stepping: true while a row is available.
+  bool step();
+  // Runs a statement that returns no rows.
+  void run();
+  // Number of rows the last run changed.
+  int changes() const;
+  // Makes the statement ready to run again with new bindings.
+  void reset();
+
+  // Columns of the current row
+  std::string text(int column) const;
+  std::int64_t integer(int column) const;
+  bool isNull(int column) const;
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+}  // namespace server

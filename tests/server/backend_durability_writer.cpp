@@ -1,0 +1,41 @@
+// Runs the backend over SqliteStorage in <dataDir> and writes user data as fast as it can:
+// write i stores the key "w<i>" with the value "<i>" for the custom id "durability". Each write
+// the backend acknowledged is printed as "<i>" on its own line, flushed at once, so whoever
+// kills this process knows which writes a client would have seen confirmed.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "server/backend/backend_service.h"
+#include "server/storage/sqlite_storage.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s <data dir> <number of writes>\n", argv[0]);
+    return 2;
+  }
+  const int writes = std::atoi(argv[2]);
+  server::SqliteStorage storage(argv[1]);
+  server::BackendService::Options options;
+  options.dataDir = argv[1];
+  options.tokenSecret = "durability-test-secret";
+  server::BackendService backend(storage, options);
+
+  const auto signIn = backend.handle("LoginWithCustomID", {{"customId", "durability"}}, "");
+  if (!signIn.ok) {
+    std::fprintf(stderr, "sign-in failed: %s\n", signIn.message.c_str());
+    return 1;
+  }
+  const std::string ticket(signIn.body.at("sessionTicket").as_string());
+  for (int i = 0; i < writes; ++i) {
+    const std::string n = std::to_string(i);
+    const auto reply = backend.handle("UpdateUserData", {{"data", {{"w" + n, n}}}}, ticket);
+    if (!reply.ok) {
+      std::fprintf(stderr, "write %d failed: %s\n", i, reply.message.c_str());
+      return 1;
+    }
+    std::printf("%d\n", i);
+    std::fflush(stdout);
+  }
+  return 0;
+}
