@@ -51,11 +51,16 @@ Device::Device(Options options) : options_(std::move(options)), scenes_(*this) {
   DesktopPlatform::Options platform;
   platform.dryRun = !options_.realPlatform;
   platform.shareDir = options_.dataDir / "shared";
+  // Recording-only devices (tests, headless runs against a local server)
+  // count as online even in a sandbox whose only interface is loopback.
+  if (!options_.realPlatform) platform.reachable = true;
   platform_ = std::make_unique<DesktopPlatform>(platform, *log_);
 }
 
 Device::~Device() {
   DeviceScope scope(*this);
+  // Like a phone's store, preferences written during the run outlive it.
+  if (prefs_->unsaved()) prefs_->save();
   // Scene objects first: their OnDestroy may still use singletons and services.
   while (!roots_.empty()) {
     auto root = std::move(roots_.back());
