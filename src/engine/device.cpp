@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <utility>
 
 #include "engine/curl_http.h"
@@ -140,13 +142,24 @@ double Device::nextStep(double limit) const {
   return std::max(step, 0.0);
 }
 
+// One frame towards `limit` seconds from now: on the wall clock it sleeps
+// until the frame is due, on virtual time it takes the largest safe step.
+void Device::advance(double limit) {
+  if (options_.realTime) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(std::min(limit, options_.frameSeconds)));
+    runFrame(std::chrono::duration<double>(Clock::now() - start).count());
+    return;
+  }
+  double step = nextStep(limit);
+  if (step <= 0) step = std::min(1e-9, limit);
+  runFrame(step);
+}
+
 void Device::runFor(double seconds) {
   const double end = realTime_ + seconds;
-  while (realTime_ < end - 1e-12) {
-    double step = nextStep(end - realTime_);
-    if (step <= 0) step = std::min(1e-9, end - realTime_);
-    runFrame(step);
-  }
+  while (realTime_ < end - 1e-12) advance(end - realTime_);
 }
 
 bool Device::runUntil(const std::function<bool()>& pred, double maxSeconds) {
@@ -157,9 +170,7 @@ bool Device::runUntil(const std::function<bool()>& pred, double maxSeconds) {
       if (pred()) return true;
     }
     if (realTime_ >= end - 1e-12) return false;
-    double step = nextStep(end - realTime_);
-    if (step <= 0) step = std::min(1e-9, end - realTime_);
-    runFrame(step);
+    advance(end - realTime_);
   }
 }
 

@@ -45,6 +45,9 @@ class Device {
     bool realPlatform = false;
     // Echo log lines to stderr.
     bool echoLog = false;
+    // Frames follow the wall clock (a client talking to a real server);
+    // otherwise time is virtual and runs as fast as the frames compute.
+    bool realTime = false;
   };
 
   explicit Device(Options options);
@@ -69,8 +72,9 @@ class Device {
   // Runs one frame of dt real seconds: posted work, starts, timed calls, task
   // wakes, updates, tweens, end of frame, scene load, destruction.
   void runFrame(double dt);
-  // Advances virtual time by `seconds` in frames of at most frameSeconds,
-  // jumping straight to the next due moment while nothing animates.
+  // Advances time by `seconds` in frames of at most frameSeconds; virtual
+  // time jumps straight to the next due moment while nothing animates, real
+  // time sleeps between frames.
   void runFor(double seconds);
   // Runs frames until pred holds or maxSeconds of virtual time passed; true if it held.
   bool runUntil(const std::function<bool()>& pred, double maxSeconds);
@@ -128,6 +132,7 @@ class Device {
 
  private:
   friend class SceneManager;
+  void advance(double limit);
   void unloadSceneObjects();
   void startPending();
   void updateComponents(double dt);
