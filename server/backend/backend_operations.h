@@ -25,7 +25,7 @@ struct FieldRule {
   bool required;
   std::int64_t min;
   std::int64_t max;
-  std::string_view errorCode = backend_error::kInvalidRequest;
+  std::string_view errorCode = backend_error::kBadBody;
 };
 
 // Who may call an operation.

@@ -45,7 +45,7 @@ bool BackendService::verifyRoomToken(std::string_view userId, std::string_view t
   return context_->roomTokens.verify(userId, token, context_->now(), why);
 }
 
-// Failures of the server itself become InternalError; their text goes to the log, which never
+// Failures of the server itself become INTERNAL; their text goes to the log, which never
 // sees request bodies, so no password or ticket reaches it.
 BackendReply BackendService::handle(std::string_view op, const boost::json::object& body, std::string_view session) {
   try {
@@ -55,7 +55,7 @@ BackendReply BackendService::handle(std::string_view op, const boost::json::obje
   } catch (...) {
     std::clog << "backend: " << op << " failed\n";
   }
-  return replyError(error::kInternalError, "the server could not complete the request");
+  return replyError(error::kInternal, "the server could not complete the request");
 }
 
 // Looks the operation up, checks the body against its row and the caller's right to it, then
@@ -63,7 +63,7 @@ BackendReply BackendService::handle(std::string_view op, const boost::json::obje
 BackendReply BackendService::dispatch(std::string_view op, const boost::json::object& body, std::string_view session) {
   const BackendOperation* operation = findOperation(op);
   if (operation == nullptr) {
-    return replyError(error::kUnknownOperation, "unknown operation \"" + std::string(op) + "\"");
+    return replyError(error::kUnknownOp, "unknown operation \"" + std::string(op) + "\"");
   }
   if (auto invalid = checkFields(*operation, body, RequestLimits{maxValueBytes_})) {
     return std::move(*invalid);

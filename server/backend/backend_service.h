@@ -51,7 +51,7 @@ class BackendService {
 
   // Social sign-in
   // Sets the checker of social access tokens; without one, social sign-in and linking are
-  // refused with SocialSignInUnavailable. Call before serving requests.
+  // refused with SOCIAL_SIGN_IN_UNAVAILABLE. Call before serving requests.
   void setSocialProvider(std::unique_ptr<SocialProvider> provider);
 
  private:

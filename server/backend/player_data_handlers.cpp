@@ -47,7 +47,7 @@ BackendReply updateUserData(BackendContext& context, const BackendRequest& reque
   if (auto coins = write.values.find(std::string(kCoinsKey)); coins != write.values.end()) {
     const auto number = parseDecimal(coins->second);
     if (!number) {
-      return replyError(error::kInvalidRequest, "the value of \"coinsLeaderboard\" must be a whole number in decimal");
+      return replyError(error::kBadBody, "the value of \"coinsLeaderboard\" must be a whole number in decimal");
     }
     write.statistics.emplace(kCoinsKey, *number);
   }

@@ -74,24 +74,24 @@ std::optional<BackendReply> checkTextList(const json::value& value, const FieldR
 
 std::optional<BackendReply> checkUserData(const json::value& value, const FieldRule& rule,
                                           const RequestLimits& limits) {
-  using backend_error::kDataLimitExceeded;
+  using backend_error::kLimitExceeded;
   if (!value.is_object()) {
     return replyError(rule.errorCode, quoted(rule.name) + " must be an object of texts");
   }
   const json::object& data = value.get_object();
-  if (auto error = checkCount(data.size(), rule, kDataLimitExceeded, "keys")) return error;
+  if (auto error = checkCount(data.size(), rule, kLimitExceeded, "keys")) return error;
   for (const auto& entry : data) {
     const std::string key(entry.key());
     if (key.empty() || key.size() > kMaxKeyBytes || hasControlCharacter(key)) {
-      return replyError(kDataLimitExceeded, "user-data keys must be 1 to " + std::to_string(kMaxKeyBytes) +
-                                                " bytes without control characters");
+      return replyError(kLimitExceeded, "user-data keys must be 1 to " + std::to_string(kMaxKeyBytes) +
+                                            " bytes without control characters");
     }
     if (!entry.value().is_string()) {
       return replyError(rule.errorCode, "the value of \"" + key + "\" must be text");
     }
     if (entry.value().get_string().size() > limits.maxValueBytes) {
-      return replyError(kDataLimitExceeded, "the value of \"" + key + "\" is longer than " +
-                                                std::to_string(limits.maxValueBytes) + " bytes");
+      return replyError(kLimitExceeded, "the value of \"" + key + "\" is longer than " +
+                                            std::to_string(limits.maxValueBytes) + " bytes");
     }
   }
   return std::nullopt;

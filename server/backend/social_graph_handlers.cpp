@@ -43,7 +43,7 @@ BackendReply getFriendsList(BackendContext& context, const BackendRequest& reque
 BackendReply addFriend(BackendContext& context, const BackendRequest& request) {
   const std::string friendId(textField(request.body, "friendPlayerId"));
   if (friendId == request.callerId) {
-    return replyError(error::kInvalidRequest, "a player cannot be their own friend");
+    return replyError(error::kBadBody, "a player cannot be their own friend");
   }
   if (!context.storage.findAccount(friendId)) return replyUnknownPlayer(friendId);
   if (!context.storage.addFriend(request.callerId, friendId)) {

@@ -36,13 +36,13 @@ TEST(BackendUserData, AnySignedInPlayerReadsOnlyTheOwnerWrites) {
   EXPECT_EQ(some.body.at("data"), (json::object{{"Chats", ";'1'"}}));
 
   const auto intrusion = harness.call("UpdateUserData", {{"playerId", ann.id}, {"data", {{"PlayerName", "Bob"}}}}, bob);
-  EXPECT_EQ(intrusion.code, "NotAllowed");
+  EXPECT_EQ(intrusion.code, "NOT_ALLOWED");
   EXPECT_TRUE(harness.call("UpdateUserData", {{"playerId", bob.id}, {"data", {{"PlayerName", "Bob"}}}}, bob).ok);
   EXPECT_EQ(text(userData(harness, ann, ann).at("PlayerName")), "Ann");
   EXPECT_EQ(text(userData(harness, ann, bob).at("PlayerName")), "Bob");
 
   const Player nobody{"0000000000000000", ann.ticket};
-  EXPECT_EQ(harness.call("GetUserData", {{"playerId", nobody.id}}, ann).code, "AccountNotFound");
+  EXPECT_EQ(harness.call("GetUserData", {{"playerId", nobody.id}}, ann).code, "ACCOUNT_NOT_FOUND");
 }
 
 TEST(BackendUserData, LimitsRefuseTheWholeWrite) {
@@ -60,15 +60,15 @@ TEST(BackendUserData, LimitsRefuseTheWholeWrite) {
   };
   const Row rows[] = {
       {"value at the limit", json::object{{"a", std::string(100, 'x')}}, ""},
-      {"value over the limit", json::object{{"b", std::string(101, 'x')}, {"c", "ok"}}, "DataLimitExceeded"},
+      {"value over the limit", json::object{{"b", std::string(101, 'x')}, {"c", "ok"}}, "LIMIT_EXCEEDED"},
       {"keys at the limit", keys(16), ""},
-      {"keys over the limit", keys(17), "DataLimitExceeded"},
-      {"no keys", json::object{}, "DataLimitExceeded"},
+      {"keys over the limit", keys(17), "LIMIT_EXCEEDED"},
+      {"no keys", json::object{}, "LIMIT_EXCEEDED"},
       {"key at the limit", json::object{{std::string(64, 'k'), "v"}}, ""},
-      {"key over the limit", json::object{{std::string(65, 'k'), "v"}, {"c", "ok"}}, "DataLimitExceeded"},
-      {"empty key", json::object{{"", "v"}, {"c", "ok"}}, "DataLimitExceeded"},
-      {"number value", json::object{{"c", 5}}, "InvalidRequest"},
-      {"list instead of object", json::array{"c"}, "InvalidRequest"},
+      {"key over the limit", json::object{{std::string(65, 'k'), "v"}, {"c", "ok"}}, "LIMIT_EXCEEDED"},
+      {"empty key", json::object{{"", "v"}, {"c", "ok"}}, "LIMIT_EXCEEDED"},
+      {"number value", json::object{{"c", 5}}, "BAD_BODY"},
+      {"list instead of object", json::array{"c"}, "BAD_BODY"},
   };
   for (const Row& row : rows) {
     const auto reply = harness.call("UpdateUserData", {{"data", row.data}}, ann);
@@ -118,15 +118,15 @@ TEST(BackendUserData, CoinsStatisticIsWrittenOnlyThroughTheCoinsValue) {
   auto setStatistic = [&](std::string name, std::int64_t value) {
     return harness.call("UpdatePlayerStatistics", {{"statistics", {{{"statisticName", name}, {"value", value}}}}}, ann);
   };
-  EXPECT_EQ(setStatistic("coinsLeaderboard", 0).code, "StatisticNotWritable");
+  EXPECT_EQ(setStatistic("coinsLeaderboard", 0).code, "STATISTIC_NOT_WRITABLE");
   ASSERT_TRUE(harness.call("UpdateUserData", {{"data", {{"coinsLeaderboard", "700"}}}}, ann).ok);
-  EXPECT_EQ(setStatistic("coinsLeaderboard", 900).code, "StatisticNotWritable");
+  EXPECT_EQ(setStatistic("coinsLeaderboard", 900).code, "STATISTIC_NOT_WRITABLE");
   EXPECT_TRUE(setStatistic("coinsLeaderboard", 700).ok);
   EXPECT_TRUE(setStatistic("wins", 3).ok);
   EXPECT_EQ(coinsStatistic(harness, ann), 700);
   const auto all = harness.call("GetPlayerStatistics", {}, ann);
   EXPECT_EQ(all.body.at("statistics").as_array().size(), 2u);
-  EXPECT_EQ(harness.call("UpdatePlayerStatistics", {{"statistics", {{{"value", 1}}}}}, ann).code, "InvalidRequest");
+  EXPECT_EQ(harness.call("UpdatePlayerStatistics", {{"statistics", {{{"value", 1}}}}}, ann).code, "BAD_BODY");
 }
 
 // ---- Display names ----
@@ -138,9 +138,9 @@ TEST(BackendDisplayName, EachNameBelongsToOnePlayer) {
   const auto set = harness.call("UpdateDisplayName", {{"displayName", ann.id}}, ann);
   ASSERT_TRUE(set.ok);
   EXPECT_EQ(text(set.body.at("displayName")), ann.id);
-  EXPECT_EQ(harness.call("UpdateDisplayName", {{"displayName", ann.id}}, bob).code, "NameNotAvailable");
-  EXPECT_EQ(harness.call("UpdateDisplayName", {{"displayName", std::string(65, 'n')}}, bob).code, "InvalidRequest");
-  EXPECT_EQ(harness.call("UpdateDisplayName", {{"displayName", "x"}, {"playerId", ann.id}}, bob).code, "NotAllowed");
+  EXPECT_EQ(harness.call("UpdateDisplayName", {{"displayName", ann.id}}, bob).code, "NAME_NOT_AVAILABLE");
+  EXPECT_EQ(harness.call("UpdateDisplayName", {{"displayName", std::string(65, 'n')}}, bob).code, "BAD_BODY");
+  EXPECT_EQ(harness.call("UpdateDisplayName", {{"displayName", "x"}, {"playerId", ann.id}}, bob).code, "NOT_ALLOWED");
 }
 
 }  // namespace

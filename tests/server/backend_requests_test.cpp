@@ -27,11 +27,11 @@ TEST(BackendRequests, SessionTicketsGateEverySignedInOperation) {
   const Row rows[] = {
       {"ticket as argument", ann.ticket, {}, ""},
       {"ticket in the body", "", {{"session", ann.ticket}}, ""},
-      {"no ticket", "", {}, "NotSignedIn"},
-      {"ticket of the wrong type in the body", "", {{"session", 5}}, "NotSignedIn"},
-      {"made-up ticket", std::string(64, 'a'), {}, "NotSignedIn"},
-      {"cut ticket", ann.ticket.substr(1), {}, "NotSignedIn"},
-      {"the player id", ann.id, {}, "NotSignedIn"},
+      {"no ticket", "", {}, "NOT_SIGNED_IN"},
+      {"ticket of the wrong type in the body", "", {{"session", 5}}, "NOT_SIGNED_IN"},
+      {"made-up ticket", std::string(64, 'a'), {}, "NOT_SIGNED_IN"},
+      {"cut ticket", ann.ticket.substr(1), {}, "NOT_SIGNED_IN"},
+      {"the player id", ann.id, {}, "NOT_SIGNED_IN"},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(harness.call("GetFriendsList", row.body, row.session).code, row.code) << row.what;
@@ -44,7 +44,7 @@ TEST(BackendRequests, SessionTicketsLastADay) {
   harness.advance(24 * 3600 - 1);
   EXPECT_TRUE(harness.call("GetUserData", {}, ann).ok);
   harness.advance(1);
-  EXPECT_EQ(harness.call("GetUserData", {}, ann).code, "NotSignedIn");
+  EXPECT_EQ(harness.call("GetUserData", {}, ann).code, "NOT_SIGNED_IN");
   EXPECT_TRUE(harness.call("GetUserData", {}, harness.guest("device-ann")).ok);
 }
 
@@ -59,22 +59,22 @@ TEST(BackendRequests, ShapesAreCheckedBeforeAnythingRuns) {
     std::string code;
   };
   const Row rows[] = {
-      {"NoSuchOperation", {}, "UnknownOperation"},
-      {"", {}, "UnknownOperation"},
-      {"getuserdata", {}, "UnknownOperation"},
-      {"GetLeaderboard", {{"statisticName", "coinsLeaderboard"}, {"maxResultsCount", "3"}}, "InvalidRequest"},
-      {"GetLeaderboard", {{"statisticName", "coinsLeaderboard"}, {"maxResultsCount", 3.0}}, "InvalidRequest"},
-      {"GetLeaderboard", {{"statisticName", "coinsLeaderboard"}}, "InvalidRequest"},
-      {"GetLeaderboard", {{"statisticName", "coins\nLeaderboard"}, {"maxResultsCount", 3}}, "InvalidRequest"},
+      {"NoSuchOperation", {}, "UNKNOWN_OP"},
+      {"", {}, "UNKNOWN_OP"},
+      {"getuserdata", {}, "UNKNOWN_OP"},
+      {"GetLeaderboard", {{"statisticName", "coinsLeaderboard"}, {"maxResultsCount", "3"}}, "BAD_BODY"},
+      {"GetLeaderboard", {{"statisticName", "coinsLeaderboard"}, {"maxResultsCount", 3.0}}, "BAD_BODY"},
+      {"GetLeaderboard", {{"statisticName", "coinsLeaderboard"}}, "BAD_BODY"},
+      {"GetLeaderboard", {{"statisticName", "coins\nLeaderboard"}, {"maxResultsCount", 3}}, "BAD_BODY"},
       {"GetLeaderboard",
        {{"statisticName", "coinsLeaderboard"}, {"maxResultsCount", 3}, {"startPosition", -1}},
-       "InvalidRequest"},
-      {"GetUserData", {{"keys", json::array{1}}}, "InvalidRequest"},
-      {"GetUserData", {{"keys", "Chats"}}, "InvalidRequest"},
-      {"GetUserData", {{"playerId", nullptr}}, "InvalidRequest"},
-      {"LinkSocialAccount", {{"accessToken", "token-bob"}, {"forceLink", "yes"}}, "InvalidRequest"},
-      {"UpdateUserData", {}, "InvalidRequest"},
-      {"AddFriend", {{"friendPlayerId", json::object{}}}, "InvalidRequest"},
+       "BAD_BODY"},
+      {"GetUserData", {{"keys", json::array{1}}}, "BAD_BODY"},
+      {"GetUserData", {{"keys", "Chats"}}, "BAD_BODY"},
+      {"GetUserData", {{"playerId", nullptr}}, "BAD_BODY"},
+      {"LinkSocialAccount", {{"accessToken", "token-bob"}, {"forceLink", "yes"}}, "BAD_BODY"},
+      {"UpdateUserData", {}, "BAD_BODY"},
+      {"AddFriend", {{"friendPlayerId", json::object{}}}, "BAD_BODY"},
   };
   for (const Row& row : rows) {
     const auto reply = harness.call(row.op, row.body, ann);
@@ -85,8 +85,8 @@ TEST(BackendRequests, ShapesAreCheckedBeforeAnythingRuns) {
 }
 
 std::set<std::string> knownCodes() {
-  return {std::string(error::kUnknownOperation),
-          std::string(error::kInvalidRequest),
+  return {std::string(error::kUnknownOp),
+          std::string(error::kBadBody),
           std::string(error::kNotSignedIn),
           std::string(error::kNotAllowed),
           std::string(error::kAccountNotFound),
@@ -100,7 +100,7 @@ std::set<std::string> knownCodes() {
           std::string(error::kLinkedAccountAlreadyClaimed),
           std::string(error::kAccountAlreadyLinked),
           std::string(error::kNameNotAvailable),
-          std::string(error::kDataLimitExceeded),
+          std::string(error::kLimitExceeded),
           std::string(error::kAlreadyFriends),
           std::string(error::kNotFriends),
           std::string(error::kStatisticNotWritable)};
@@ -183,9 +183,9 @@ TEST(BackendRequests, StorageFailuresBecomeInternalErrors) {
   const auto read = backend.handle("GetUserData", {}, std::string(64, 'a'));
   std::clog.rdbuf(previous);
 
-  EXPECT_EQ(signIn.code, "InternalError");
+  EXPECT_EQ(signIn.code, "INTERNAL");
   EXPECT_EQ(signIn.message, "the server could not complete the request");
-  EXPECT_EQ(read.code, "InternalError");
+  EXPECT_EQ(read.code, "INTERNAL");
   EXPECT_EQ(log.str(),
             "backend: LoginWithCustomID failed: disk unavailable\n"
             "backend: GetUserData failed: disk unavailable\n");

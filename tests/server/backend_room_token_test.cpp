@@ -31,7 +31,7 @@ TEST(BackendRoomToken, IsTheDocumentedHmacOfUserAndExpiry) {
   EXPECT_EQ(text(reply.body.at("playerId")), ann.id);
   EXPECT_EQ(reply.body.at("expiresAt").as_int64(), kStartTime + 3600);
   EXPECT_EQ(text(reply.body.at("token")), expectedToken(kSecret, ann.id, kStartTime + 3600));
-  EXPECT_EQ(harness.call("GetRoomServiceToken", {}).code, "NotSignedIn");
+  EXPECT_EQ(harness.call("GetRoomServiceToken", {}).code, "NOT_SIGNED_IN");
 }
 
 TEST(BackendRoomToken, OnlyAnUnexpiredTokenOfThatUserPasses) {

@@ -69,17 +69,17 @@ TEST(BackendSignIn, RefusalsCarryTheirCodes) {
     std::string code;
   };
   const Row rows[] = {
-      {"LoginWithEmail", {{"email", "ann@example.com"}, {"password", "secret2"}}, "InvalidEmailOrPassword"},
-      {"LoginWithEmail", {{"email", "bob@example.com"}, {"password", "secret1"}}, "InvalidEmailOrPassword"},
-      {"LoginWithEmail", {{"email", "ann@example.com"}}, "InvalidRequest"},
-      {"RegisterWithEmail", {{"email", "ann@example.com"}, {"password", "other12"}}, "EmailAddressNotAvailable"},
-      {"RegisterWithEmail", {{"email", "Ann@Example.com"}, {"password", "other12"}}, "EmailAddressNotAvailable"},
-      {"RegisterWithEmail", {{"email", "not-an-address"}, {"password", "secret1"}}, "InvalidEmailAddress"},
-      {"RegisterWithEmail", {{"email", "a b@example.com"}, {"password", "secret1"}}, "InvalidEmailAddress"},
-      {"RegisterWithEmail", {{"email", "bob@example.com"}, {"password", "12345"}}, "InvalidPassword"},
-      {"LoginWithSocialToken", {{"accessToken", "forged"}}, "InvalidSocialToken"},
-      {"LoginWithCustomID", {{"customId", ""}}, "InvalidRequest"},
-      {"LoginWithCustomID", {{"customId", 17}}, "InvalidRequest"},
+      {"LoginWithEmail", {{"email", "ann@example.com"}, {"password", "secret2"}}, "INVALID_EMAIL_OR_PASSWORD"},
+      {"LoginWithEmail", {{"email", "bob@example.com"}, {"password", "secret1"}}, "INVALID_EMAIL_OR_PASSWORD"},
+      {"LoginWithEmail", {{"email", "ann@example.com"}}, "BAD_BODY"},
+      {"RegisterWithEmail", {{"email", "ann@example.com"}, {"password", "other12"}}, "EMAIL_ADDRESS_NOT_AVAILABLE"},
+      {"RegisterWithEmail", {{"email", "Ann@Example.com"}, {"password", "other12"}}, "EMAIL_ADDRESS_NOT_AVAILABLE"},
+      {"RegisterWithEmail", {{"email", "not-an-address"}, {"password", "secret1"}}, "INVALID_EMAIL_ADDRESS"},
+      {"RegisterWithEmail", {{"email", "a b@example.com"}, {"password", "secret1"}}, "INVALID_EMAIL_ADDRESS"},
+      {"RegisterWithEmail", {{"email", "bob@example.com"}, {"password", "12345"}}, "INVALID_PASSWORD"},
+      {"LoginWithSocialToken", {{"accessToken", "forged"}}, "INVALID_SOCIAL_TOKEN"},
+      {"LoginWithCustomID", {{"customId", ""}}, "BAD_BODY"},
+      {"LoginWithCustomID", {{"customId", 17}}, "BAD_BODY"},
   };
   for (const Row& row : rows) {
     const auto reply = harness.call(row.op, row.body);
@@ -96,9 +96,10 @@ TEST(BackendSignIn, RefusalsCarryTheirCodes) {
 TEST(BackendSignIn, SocialSignInWithoutAProviderIsRefused) {
   BackendHarness harness;
   harness.backend().setSocialProvider(nullptr);
-  EXPECT_EQ(harness.call("LoginWithSocialToken", {{"accessToken", "token-bob"}}).code, "SocialSignInUnavailable");
+  EXPECT_EQ(harness.call("LoginWithSocialToken", {{"accessToken", "token-bob"}}).code, "SOCIAL_SIGN_IN_UNAVAILABLE");
   const Player guest = harness.guest("device-1");
-  EXPECT_EQ(harness.call("LinkSocialAccount", {{"accessToken", "token-bob"}}, guest).code, "SocialSignInUnavailable");
+  EXPECT_EQ(harness.call("LinkSocialAccount", {{"accessToken", "token-bob"}}, guest).code,
+            "SOCIAL_SIGN_IN_UNAVAILABLE");
 }
 
 // ---- Account recovery ----
@@ -126,7 +127,7 @@ TEST(BackendRecovery, UnknownAddressIsAnErrorAndSendsNothing) {
   BackendHarness harness;
   const auto reply = harness.call("SendAccountRecoveryEmail", {{"email", "nobody@example.com"}});
   EXPECT_FALSE(reply.ok);
-  EXPECT_EQ(reply.code, "AccountNotFound");
+  EXPECT_EQ(reply.code, "ACCOUNT_NOT_FOUND");
   EXPECT_EQ(reply.message, "Account with specified email doesn't exist");
   EXPECT_TRUE(mails(harness.dataDir()).empty());
 }
@@ -148,16 +149,16 @@ TEST(BackendRecovery, MailInTheOutboxCarriesACodeThatResetsThePasswordOnce) {
   const std::string code = recoveryCodeIn(files[0]);
   ASSERT_FALSE(code.empty());
 
-  EXPECT_EQ(harness.call("ResetPassword", {{"recoveryCode", code}, {"password", "new"}}).code, "InvalidPassword");
+  EXPECT_EQ(harness.call("ResetPassword", {{"recoveryCode", code}, {"password", "new"}}).code, "INVALID_PASSWORD");
   ASSERT_TRUE(harness.call("ResetPassword", {{"recoveryCode", code}, {"password", "new-secret"}}).ok);
   EXPECT_EQ(harness.call("ResetPassword", {{"recoveryCode", code}, {"password", "third-one"}}).code,
-            "InvalidRecoveryCode");
+            "INVALID_RECOVERY_CODE");
   EXPECT_EQ(harness.call("LoginWithEmail", {{"email", "ann@example.com"}, {"password", "old-secret"}}).code,
-            "InvalidEmailOrPassword");
+            "INVALID_EMAIL_OR_PASSWORD");
   const auto signedIn = harness.call("LoginWithEmail", {{"email", "ann@example.com"}, {"password", "new-secret"}});
   ASSERT_TRUE(signedIn.ok);
   EXPECT_EQ(text(signedIn.body.at("playerId")), ann.id);
-  EXPECT_EQ(harness.call("GetUserData", {}, ann).code, "NotSignedIn");
+  EXPECT_EQ(harness.call("GetUserData", {}, ann).code, "NOT_SIGNED_IN");
 }
 
 TEST(BackendRecovery, CodeExpiresAfterAnHour) {
@@ -167,7 +168,7 @@ TEST(BackendRecovery, CodeExpiresAfterAnHour) {
   const std::string code = recoveryCodeIn(mails(harness.dataDir()).at(0));
   harness.advance(3600);
   EXPECT_EQ(harness.call("ResetPassword", {{"recoveryCode", code}, {"password", "new-secret"}}).code,
-            "InvalidRecoveryCode");
+            "INVALID_RECOVERY_CODE");
 }
 
 // ---- Linking a social account ----
@@ -191,9 +192,9 @@ TEST(BackendLinking, ForcedLinkMovesTheSocialAccountToTheCaller) {
   const Row rows[] = {
       {&first, "token-bob", false, "", &first},
       {&first, "token-bob", false, "", &first},
-      {&second, "token-bob", false, "LinkedAccountAlreadyClaimed", &first},
+      {&second, "token-bob", false, "LINKED_ACCOUNT_ALREADY_CLAIMED", &first},
       {&second, "token-bob", true, "", &second},
-      {&second, "token-ann", false, "AccountAlreadyLinked", &second},
+      {&second, "token-ann", false, "ACCOUNT_ALREADY_LINKED", &second},
       {&second, "token-ann", true, "", nullptr},
   };
   for (std::size_t i = 0; i < std::size(rows); ++i) {

@@ -35,12 +35,8 @@ TEST(BackendFriends, AddingIsOneDirectionalAndListsDisplayNames) {
     std::string code;
   };
   const Row rows[] = {
-      {"AddFriend", &bob, ""},
-      {"AddFriend", &cid, ""},
-      {"AddFriend", &bob, "AlreadyFriends"},
-      {"AddFriend", &ann, "InvalidRequest"},
-      {"RemoveFriend", &cid, ""},
-      {"RemoveFriend", &cid, "NotFriends"},
+      {"AddFriend", &bob, ""},         {"AddFriend", &cid, ""},    {"AddFriend", &bob, "ALREADY_FRIENDS"},
+      {"AddFriend", &ann, "BAD_BODY"}, {"RemoveFriend", &cid, ""}, {"RemoveFriend", &cid, "NOT_FRIENDS"},
       {"AddFriend", &cid, ""},
   };
   for (const Row& row : rows) {
@@ -49,16 +45,16 @@ TEST(BackendFriends, AddingIsOneDirectionalAndListsDisplayNames) {
   }
   EXPECT_EQ(friendsOf(harness, ann), (std::vector<std::string>{bob.id + "/" + bob.id, cid.id + "/-"}));
   EXPECT_TRUE(friendsOf(harness, bob).empty());
-  EXPECT_EQ(harness.call("AddFriend", {{"friendPlayerId", "FFFFFFFFFFFFFFFF"}}, ann).code, "AccountNotFound");
+  EXPECT_EQ(harness.call("AddFriend", {{"friendPlayerId", "FFFFFFFFFFFFFFFF"}}, ann).code, "ACCOUNT_NOT_FOUND");
 }
 
 TEST(BackendFriends, OnlyTheOwnerChangesOrReadsTheList) {
   BackendHarness harness;
   const Player ann = harness.guest("device-ann");
   const Player bob = harness.guest("device-bob");
-  EXPECT_EQ(harness.call("AddFriend", {{"friendPlayerId", bob.id}, {"playerId", bob.id}}, ann).code, "NotAllowed");
-  EXPECT_EQ(harness.call("GetFriendsList", {{"playerId", bob.id}}, ann).code, "NotAllowed");
-  EXPECT_EQ(harness.call("AddFriend", {{"friendPlayerId", bob.id}}).code, "NotSignedIn");
+  EXPECT_EQ(harness.call("AddFriend", {{"friendPlayerId", bob.id}, {"playerId", bob.id}}, ann).code, "NOT_ALLOWED");
+  EXPECT_EQ(harness.call("GetFriendsList", {{"playerId", bob.id}}, ann).code, "NOT_ALLOWED");
+  EXPECT_EQ(harness.call("AddFriend", {{"friendPlayerId", bob.id}}).code, "NOT_SIGNED_IN");
   EXPECT_TRUE(friendsOf(harness, ann).empty());
   EXPECT_TRUE(friendsOf(harness, bob).empty());
 }
@@ -128,14 +124,14 @@ TEST_F(BackendLeaderboard, CountsOutsideTheLimitsAreRefused) {
     EXPECT_EQ(
         harness.call("GetLeaderboard", {{"statisticName", "coinsLeaderboard"}, {"maxResultsCount", count}}, players[0])
             .code,
-        "InvalidRequest");
+        "BAD_BODY");
   }
   EXPECT_EQ(harness
                 .call("GetLeaderboardAroundPlayer",
                       {{"statisticName", "coinsLeaderboard"}, {"maxResultsCount", 1}, {"playerId", "FFFFFFFFFFFFFFFF"}},
                       players[0])
                 .code,
-            "AccountNotFound");
+            "ACCOUNT_NOT_FOUND");
 }
 
 }  // namespace
