@@ -1,11 +1,10 @@
 #pragma once
 
+#include <boost/json/object.hpp>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-
-#include <boost/json/object.hpp>
 
 #include "server/backend/recovery_mailer.h"
 #include "server/backend/room_token_signer.h"

@@ -37,7 +37,8 @@ std::vector<BackendOperation> makeTable() {
        registerWithEmail},
       {"LoginWithEmail",
        Access::Public,
-       {{"email", FieldKind::Text, true, 1, kMaxEmailBytes}, {"password", FieldKind::Text, true, 1, kMaxPasswordBytes}},
+       {{"email", FieldKind::Text, true, 1, kMaxEmailBytes},
+        {"password", FieldKind::Text, true, 1, kMaxPasswordBytes}},
        loginWithEmail},
       {"SendAccountRecoveryEmail",
        Access::Public,
@@ -64,7 +65,10 @@ std::vector<BackendOperation> makeTable() {
        getRoomServiceToken},
 
       // Player data
-      {"GetUserData", Access::SignedIn, {kPlayerId, {"keys", FieldKind::TextList, false, 0, 100}}, getUserData},
+      {"GetUserData",
+       Access::SignedIn,
+       {kPlayerId, {"keys", FieldKind::TextList, false, 0, 100}},
+       getUserData},
       {"UpdateUserData",
        Access::Owner,
        {{"data", FieldKind::UserData, true, 1, kMaxKeysPerRequest}, kPlayerId},
@@ -84,7 +88,10 @@ std::vector<BackendOperation> makeTable() {
 
       // Friends and leaderboards
       {"GetFriendsList", Access::Owner, {kPlayerId}, getFriendsList},
-      {"AddFriend", Access::Owner, {{"friendPlayerId", FieldKind::Text, true, 1, kMaxIdBytes}, kPlayerId}, addFriend},
+      {"AddFriend",
+       Access::Owner,
+       {{"friendPlayerId", FieldKind::Text, true, 1, kMaxIdBytes}, kPlayerId},
+       addFriend},
       {"RemoveFriend",
        Access::Owner,
        {{"friendPlayerId", FieldKind::Text, true, 1, kMaxIdBytes}, kPlayerId},

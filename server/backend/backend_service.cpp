@@ -15,7 +15,8 @@ namespace {
 namespace error = backend_error;
 
 std::int64_t systemSeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
 std::string_view sessionOf(std::string_view session, const boost::json::object& body) {
@@ -30,9 +31,9 @@ BackendService::BackendService(Storage& storage, Options options)
     : BackendService(storage, std::move(options), systemSeconds) {}
 
 BackendService::BackendService(Storage& storage, Options options, std::function<std::int64_t()> nowSeconds)
-    : context_(new BackendContext{storage, std::move(nowSeconds),
-                                  RoomTokenSigner(options.tokenSecret, options.tokenLifetimeSeconds),
-                                  SessionTickets(storage), RecoveryMailer(options.dataDir / "outbox"), nullptr}),
+    : context_(new BackendContext{
+          storage, std::move(nowSeconds), RoomTokenSigner(options.tokenSecret, options.tokenLifetimeSeconds),
+          SessionTickets(storage), RecoveryMailer(options.dataDir / "outbox"), nullptr}),
       maxValueBytes_(options.maxValueBytes) {}
 
 BackendService::~BackendService() = default;
@@ -41,13 +42,15 @@ void BackendService::setSocialProvider(std::unique_ptr<SocialProvider> provider)
   context_->social = std::move(provider);
 }
 
-bool BackendService::verifyRoomToken(std::string_view userId, std::string_view token, std::string* why) const {
+bool BackendService::verifyRoomToken(std::string_view userId, std::string_view token,
+                                     std::string* why) const {
   return context_->roomTokens.verify(userId, token, context_->now(), why);
 }
 
 // Failures of the server itself become INTERNAL; their text goes to the log, which never
 // sees request bodies, so no password or ticket reaches it.
-BackendReply BackendService::handle(std::string_view op, const boost::json::object& body, std::string_view session) {
+BackendReply BackendService::handle(std::string_view op, const boost::json::object& body,
+                                    std::string_view session) {
   try {
     return dispatch(op, body, session);
   } catch (const std::exception& failure) {
@@ -60,7 +63,8 @@ BackendReply BackendService::handle(std::string_view op, const boost::json::obje
 
 // Looks the operation up, checks the body against its row and the caller's right to it, then
 // runs its handler.
-BackendReply BackendService::dispatch(std::string_view op, const boost::json::object& body, std::string_view session) {
+BackendReply BackendService::dispatch(std::string_view op, const boost::json::object& body,
+                                      std::string_view session) {
   const BackendOperation* operation = findOperation(op);
   if (operation == nullptr) {
     return replyError(error::kUnknownOp, "unknown operation \"" + std::string(op) + "\"");
@@ -72,7 +76,8 @@ BackendReply BackendService::dispatch(std::string_view op, const boost::json::ob
   if (operation->access != Access::Public) {
     auto caller = context_->sessions.accountOf(sessionOf(session, body), context_->now());
     if (!caller) {
-      return replyError(error::kNotSignedIn, "sign in first: the session ticket is missing, unknown or expired");
+      return replyError(error::kNotSignedIn,
+                        "sign in first: the session ticket is missing, unknown or expired");
     }
     request.callerId = std::move(*caller);
   }

@@ -18,7 +18,8 @@ namespace error = backend_error;
 
 std::optional<std::int64_t> parseDecimal(std::string_view text) {
   const std::string_view digits = text.starts_with('-') ? text.substr(1) : text;
-  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+  if (digits.empty() ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return std::nullopt;
   }
   std::int64_t value = 0;
@@ -47,7 +48,8 @@ BackendReply updateUserData(BackendContext& context, const BackendRequest& reque
   if (auto coins = write.values.find(std::string(kCoinsKey)); coins != write.values.end()) {
     const auto number = parseDecimal(coins->second);
     if (!number) {
-      return replyError(error::kBadBody, "the value of \"coinsLeaderboard\" must be a whole number in decimal");
+      return replyError(error::kBadBody,
+                        "the value of \"coinsLeaderboard\" must be a whole number in decimal");
     }
     write.statistics.emplace(kCoinsKey, *number);
   }

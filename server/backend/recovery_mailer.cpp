@@ -25,7 +25,8 @@ std::string mailText(std::string_view email, std::string_view recoveryCode, std:
 }
 
 // Writes the whole file, flushes it to disk, and only then gives it its final name.
-void writeDurably(const std::filesystem::path& temporary, const std::filesystem::path& final, const std::string& text) {
+void writeDurably(const std::filesystem::path& temporary, const std::filesystem::path& final,
+                  const std::string& text) {
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) throw std::runtime_error("cannot create a mail in the outbox");
   std::size_t written = 0;
@@ -46,12 +47,14 @@ void writeDurably(const std::filesystem::path& temporary, const std::filesystem:
 
 }  // namespace
 
-void RecoveryMailer::send(std::string_view email, std::string_view recoveryCode, std::int64_t validMinutes) const {
+void RecoveryMailer::send(std::string_view email, std::string_view recoveryCode,
+                          std::int64_t validMinutes) const {
   std::error_code ec;
   std::filesystem::create_directories(outbox_, ec);
   if (ec) throw std::runtime_error("cannot create the outbox: " + ec.message());
   const std::string name = randomHex(16);
-  writeDurably(outbox_ / ("." + name + ".tmp"), outbox_ / (name + ".eml"), mailText(email, recoveryCode, validMinutes));
+  writeDurably(outbox_ / ("." + name + ".tmp"), outbox_ / (name + ".eml"),
+               mailText(email, recoveryCode, validMinutes));
 }
 
 }  // namespace server

@@ -29,13 +29,13 @@ std::optional<std::int64_t> asInteger(const json::value& value) {
 }
 
 // Checks one text against a length range; name is used in the message.
-std::optional<BackendReply> checkText(const json::value& value, std::string_view name, std::size_t min, std::size_t max,
-                                      std::string_view code) {
+std::optional<BackendReply> checkText(const json::value& value, std::string_view name, std::size_t min,
+                                      std::size_t max, std::string_view code) {
   if (!value.is_string()) return replyError(code, quoted(name) + " must be text");
   const std::string_view text = value.get_string();
   if (text.size() < min || text.size() > max) {
-    return replyError(code,
-                      quoted(name) + " must be " + std::to_string(min) + " to " + std::to_string(max) + " bytes long");
+    return replyError(code, quoted(name) + " must be " + std::to_string(min) + " to " + std::to_string(max) +
+                                " bytes long");
   }
   if (hasControlCharacter(text)) {
     return replyError(code, quoted(name) + " must not contain control characters");
@@ -56,8 +56,8 @@ std::optional<BackendReply> checkInteger(const json::value& value, std::string_v
                                          std::int64_t max, std::string_view code) {
   const auto number = asInteger(value);
   if (!number || *number < min || *number > max) {
-    return replyError(
-        code, quoted(name) + " must be a whole number from " + std::to_string(min) + " to " + std::to_string(max));
+    return replyError(code, quoted(name) + " must be a whole number from " + std::to_string(min) + " to " +
+                                std::to_string(max));
   }
   return std::nullopt;
 }
@@ -106,7 +106,8 @@ std::optional<BackendReply> checkStatisticList(const json::value& value, const F
     const json::value* name = statistic ? statistic->if_contains("statisticName") : nullptr;
     const json::value* number = statistic ? statistic->if_contains("value") : nullptr;
     if (name == nullptr || number == nullptr) {
-      return replyError(rule.errorCode, quoted(rule.name) + " entries must be {\"statisticName\", \"value\"}");
+      return replyError(rule.errorCode,
+                        quoted(rule.name) + " entries must be {\"statisticName\", \"value\"}");
     }
     if (auto error = checkText(*name, "statisticName", 1, kMaxKeyBytes, rule.errorCode)) {
       return error;
@@ -119,11 +120,12 @@ std::optional<BackendReply> checkStatisticList(const json::value& value, const F
   return std::nullopt;
 }
 
-std::optional<BackendReply> checkField(const json::value& value, const FieldRule& rule, const RequestLimits& limits) {
+std::optional<BackendReply> checkField(const json::value& value, const FieldRule& rule,
+                                       const RequestLimits& limits) {
   switch (rule.kind) {
     case FieldKind::Text:
-      return checkText(value, rule.name, static_cast<std::size_t>(rule.min), static_cast<std::size_t>(rule.max),
-                       rule.errorCode);
+      return checkText(value, rule.name, static_cast<std::size_t>(rule.min),
+                       static_cast<std::size_t>(rule.max), rule.errorCode);
     case FieldKind::Bool:
       if (value.is_bool()) return std::nullopt;
       return replyError(rule.errorCode, quoted(rule.name) + " must be true or false");

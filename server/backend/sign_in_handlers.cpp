@@ -55,7 +55,8 @@ std::string normalisedEmail(std::string_view email) {
 // A loose shape check; the client applies the strict pattern before registering.
 bool plausibleEmail(std::string_view email) {
   const std::size_t at = email.rfind('@');
-  return at != std::string_view::npos && at > 0 && at + 1 < email.size() && email.find(' ') == std::string_view::npos;
+  return at != std::string_view::npos && at > 0 && at + 1 < email.size() &&
+         email.find(' ') == std::string_view::npos;
 }
 
 // The social user of the body's access token, or the refusal to send.
@@ -156,7 +157,8 @@ BackendReply linkSocialAccount(BackendContext& context, const BackendRequest& re
   }
   const auto own = context.storage.findAccount(request.callerId);
   if (own && !own->socialId.empty() && !force) {
-    return replyError(error::kAccountAlreadyLinked, "this player is already linked to another social account");
+    return replyError(error::kAccountAlreadyLinked,
+                      "this player is already linked to another social account");
   }
   context.storage.moveSocialId(request.callerId, socialId);
   return replyOk();

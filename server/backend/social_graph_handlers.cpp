@@ -68,8 +68,8 @@ BackendReply getLeaderboard(BackendContext& context, const BackendRequest& reque
 BackendReply getLeaderboardAroundPlayer(BackendContext& context, const BackendRequest& request) {
   const std::string target = requestedPlayer(request);
   if (!context.storage.findAccount(target)) return replyUnknownPlayer(target);
-  return leaderboardReply(context.storage.leaderboardAround(textField(request.body, "statisticName"), target,
-                                                            integerField(request.body, "maxResultsCount", 1)));
+  return leaderboardReply(context.storage.leaderboardAround(
+      textField(request.body, "statisticName"), target, integerField(request.body, "maxResultsCount", 1)));
 }
 
 }  // namespace server

@@ -39,7 +39,9 @@ std::string_view identityColumn(AccountIdentity identity) {
 
 }  // namespace
 
-SqliteStorage::SqliteStorage(const std::filesystem::path& dataDir) : db_(prepareFile(dataDir)) { migrateSchema(db_); }
+SqliteStorage::SqliteStorage(const std::filesystem::path& dataDir) : db_(prepareFile(dataDir)) {
+  migrateSchema(db_);
+}
 
 // ---- Accounts ----
 
@@ -76,7 +78,10 @@ bool SqliteStorage::createAccount(const StoredAccount& account) {
 
 void SqliteStorage::setPasswordHash(std::string_view accountId, std::string_view passwordHash) {
   std::lock_guard lock(mutex_);
-  db_.prepare("UPDATE accounts SET password_hash = ?2 WHERE id = ?1").bind(1, accountId).bind(2, passwordHash).run();
+  db_.prepare("UPDATE accounts SET password_hash = ?2 WHERE id = ?1")
+      .bind(1, accountId)
+      .bind(2, passwordHash)
+      .run();
 }
 
 void SqliteStorage::moveSocialId(std::string_view accountId, std::string_view socialId) {
@@ -172,7 +177,8 @@ std::vector<LeaderboardEntry> SqliteStorage::leaderboardTop(std::string_view sta
 
 // The window puts floor((count - 1) / 2) entries before the account, and is shifted at either
 // end of the board so that it stays full while there are enough entries.
-std::vector<LeaderboardEntry> SqliteStorage::leaderboardAround(std::string_view statistic, std::string_view accountId,
+std::vector<LeaderboardEntry> SqliteStorage::leaderboardAround(std::string_view statistic,
+                                                               std::string_view accountId,
                                                                std::int64_t count) {
   std::lock_guard lock(mutex_);
   auto own = db_.prepare("SELECT value FROM statistics WHERE name = ?1 AND account_id = ?2");
@@ -201,7 +207,8 @@ std::vector<LeaderboardEntry> SqliteStorage::leaderboardAround(std::string_view 
 
 bool SqliteStorage::addFriend(std::string_view accountId, std::string_view friendId) {
   std::lock_guard lock(mutex_);
-  auto statement = db_.prepare("INSERT INTO friends (account_id, friend_id) VALUES (?1, ?2) ON CONFLICT DO NOTHING");
+  auto statement =
+      db_.prepare("INSERT INTO friends (account_id, friend_id) VALUES (?1, ?2) ON CONFLICT DO NOTHING");
   statement.bind(1, accountId).bind(2, friendId).run();
   return statement.changes() > 0;
 }

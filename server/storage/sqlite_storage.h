@@ -51,7 +51,8 @@ class SqliteStorage : public Storage {
   std::optional<std::string> takeRecoveryCode(std::string_view hash, std::int64_t now) override;
 
  private:
-  std::vector<LeaderboardEntry> rankedRange(std::string_view statistic, std::int64_t start, std::int64_t count);
+  std::vector<LeaderboardEntry> rankedRange(std::string_view statistic, std::int64_t start,
+                                            std::int64_t count);
 
   std::mutex mutex_;
   SqliteConnection db_;

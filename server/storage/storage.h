@@ -85,8 +85,8 @@ class Storage {
   virtual std::vector<LeaderboardEntry> leaderboardTop(std::string_view statistic, std::int64_t start,
                                                        std::int64_t count) = 0;
   // Up to count entries with the account near the middle; empty when it has no value.
-  virtual std::vector<LeaderboardEntry> leaderboardAround(std::string_view statistic, std::string_view accountId,
-                                                          std::int64_t count) = 0;
+  virtual std::vector<LeaderboardEntry> leaderboardAround(std::string_view statistic,
+                                                          std::string_view accountId, std::int64_t count) = 0;
 
   // Friends: one-directional, listed in the order they were added.
   virtual bool addFriend(std::string_view accountId, std::string_view friendId) = 0;

@@ -14,8 +14,8 @@ json::object userData(BackendHarness& harness, const Player& reader, const Playe
 }
 
 std::optional<std::int64_t> coinsStatistic(BackendHarness& harness, const Player& player) {
-  const auto reply =
-      harness.call("GetPlayerStatistics", {{"statisticNames", json::array{"coinsLeaderboard", "wins"}}}, player);
+  const auto reply = harness.call("GetPlayerStatistics",
+                                  {{"statisticNames", json::array{"coinsLeaderboard", "wins"}}}, player);
   EXPECT_TRUE(reply.ok) << reply.message;
   for (const auto& entry : reply.body.at("statistics").as_array()) {
     if (entry.at("statisticName") == "coinsLeaderboard") return entry.at("value").as_int64();
@@ -32,12 +32,15 @@ TEST(BackendUserData, AnySignedInPlayerReadsOnlyTheOwnerWrites) {
   ASSERT_TRUE(harness.call("UpdateUserData", {{"data", {{"PlayerName", "Ann"}, {"Chats", ";'1'"}}}}, ann).ok);
 
   EXPECT_EQ(userData(harness, bob, ann), (json::object{{"PlayerName", "Ann"}, {"Chats", ";'1'"}}));
-  const auto some = harness.call("GetUserData", {{"playerId", ann.id}, {"keys", json::array{"Chats", "Emoji"}}}, bob);
+  const auto some =
+      harness.call("GetUserData", {{"playerId", ann.id}, {"keys", json::array{"Chats", "Emoji"}}}, bob);
   EXPECT_EQ(some.body.at("data"), (json::object{{"Chats", ";'1'"}}));
 
-  const auto intrusion = harness.call("UpdateUserData", {{"playerId", ann.id}, {"data", {{"PlayerName", "Bob"}}}}, bob);
+  const auto intrusion =
+      harness.call("UpdateUserData", {{"playerId", ann.id}, {"data", {{"PlayerName", "Bob"}}}}, bob);
   EXPECT_EQ(intrusion.code, "NOT_ALLOWED");
-  EXPECT_TRUE(harness.call("UpdateUserData", {{"playerId", bob.id}, {"data", {{"PlayerName", "Bob"}}}}, bob).ok);
+  EXPECT_TRUE(
+      harness.call("UpdateUserData", {{"playerId", bob.id}, {"data", {{"PlayerName", "Bob"}}}}, bob).ok);
   EXPECT_EQ(text(userData(harness, ann, ann).at("PlayerName")), "Ann");
   EXPECT_EQ(text(userData(harness, ann, bob).at("PlayerName")), "Bob");
 
@@ -101,8 +104,8 @@ TEST(BackendUserData, CoinsStatisticFollowsEveryCoinsWrite) {
       {"15000", true, 15000},
   };
   for (const Row& row : rows) {
-    const auto reply =
-        harness.call("UpdateUserData", {{"data", {{"coinsLeaderboard", row.value}, {"Emoji", row.value}}}}, ann);
+    const auto reply = harness.call("UpdateUserData",
+                                    {{"data", {{"coinsLeaderboard", row.value}, {"Emoji", row.value}}}}, ann);
     EXPECT_EQ(reply.ok, row.accepted) << row.value << ": " << reply.message;
     EXPECT_EQ(coinsStatistic(harness, ann), row.statistic) << row.value;
     const auto stored = userData(harness, ann, ann);
@@ -116,7 +119,8 @@ TEST(BackendUserData, CoinsStatisticIsWrittenOnlyThroughTheCoinsValue) {
   BackendHarness harness;
   const Player ann = harness.guest("device-ann");
   auto setStatistic = [&](std::string name, std::int64_t value) {
-    return harness.call("UpdatePlayerStatistics", {{"statistics", {{{"statisticName", name}, {"value", value}}}}}, ann);
+    return harness.call("UpdatePlayerStatistics",
+                        {{"statistics", {{{"statisticName", name}, {"value", value}}}}}, ann);
   };
   EXPECT_EQ(setStatistic("coinsLeaderboard", 0).code, "STATISTIC_NOT_WRITABLE");
   ASSERT_TRUE(harness.call("UpdateUserData", {{"data", {{"coinsLeaderboard", "700"}}}}, ann).ok);
@@ -140,7 +144,8 @@ TEST(BackendDisplayName, EachNameBelongsToOnePlayer) {
   EXPECT_EQ(text(set.body.at("displayName")), ann.id);
   EXPECT_EQ(harness.call("UpdateDisplayName", {{"displayName", ann.id}}, bob).code, "NAME_NOT_AVAILABLE");
   EXPECT_EQ(harness.call("UpdateDisplayName", {{"displayName", std::string(65, 'n')}}, bob).code, "BAD_BODY");
-  EXPECT_EQ(harness.call("UpdateDisplayName", {{"displayName", "x"}, {"playerId", ann.id}}, bob).code, "NOT_ALLOWED");
+  EXPECT_EQ(harness.call("UpdateDisplayName", {{"displayName", "x"}, {"playerId", ann.id}}, bob).code,
+            "NOT_ALLOWED");
 }
 
 }  // namespace

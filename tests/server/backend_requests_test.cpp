@@ -143,20 +143,25 @@ class FailingStorage : public server::Storage {
  public:
   [[noreturn]] static void fail() { throw server::StorageError("disk unavailable"); }
   std::optional<server::StoredAccount> findAccount(std::string_view) override { fail(); }
-  std::optional<server::StoredAccount> findAccountBy(server::AccountIdentity, std::string_view) override { fail(); }
+  std::optional<server::StoredAccount> findAccountBy(server::AccountIdentity, std::string_view) override {
+    fail();
+  }
   bool createAccount(const server::StoredAccount&) override { fail(); }
   void setPasswordHash(std::string_view, std::string_view) override { fail(); }
   void moveSocialId(std::string_view, std::string_view) override { fail(); }
   bool setDisplayName(std::string_view, std::string_view) override { fail(); }
-  std::map<std::string, std::string> readUserData(std::string_view, const std::vector<std::string>&) override {
+  std::map<std::string, std::string> readUserData(std::string_view,
+                                                  const std::vector<std::string>&) override {
     fail();
   }
   void writePlayerData(const server::PlayerDataWrite&) override { fail(); }
   std::map<std::string, std::int64_t> readStatistics(std::string_view) override { fail(); }
-  std::vector<server::LeaderboardEntry> leaderboardTop(std::string_view, std::int64_t, std::int64_t) override {
+  std::vector<server::LeaderboardEntry> leaderboardTop(std::string_view, std::int64_t,
+                                                       std::int64_t) override {
     fail();
   }
-  std::vector<server::LeaderboardEntry> leaderboardAround(std::string_view, std::string_view, std::int64_t) override {
+  std::vector<server::LeaderboardEntry> leaderboardAround(std::string_view, std::string_view,
+                                                          std::int64_t) override {
     fail();
   }
   bool addFriend(std::string_view, std::string_view) override { fail(); }

@@ -69,11 +69,19 @@ TEST(BackendSignIn, RefusalsCarryTheirCodes) {
     std::string code;
   };
   const Row rows[] = {
-      {"LoginWithEmail", {{"email", "ann@example.com"}, {"password", "secret2"}}, "INVALID_EMAIL_OR_PASSWORD"},
-      {"LoginWithEmail", {{"email", "bob@example.com"}, {"password", "secret1"}}, "INVALID_EMAIL_OR_PASSWORD"},
+      {"LoginWithEmail",
+       {{"email", "ann@example.com"}, {"password", "secret2"}},
+       "INVALID_EMAIL_OR_PASSWORD"},
+      {"LoginWithEmail",
+       {{"email", "bob@example.com"}, {"password", "secret1"}},
+       "INVALID_EMAIL_OR_PASSWORD"},
       {"LoginWithEmail", {{"email", "ann@example.com"}}, "BAD_BODY"},
-      {"RegisterWithEmail", {{"email", "ann@example.com"}, {"password", "other12"}}, "EMAIL_ADDRESS_NOT_AVAILABLE"},
-      {"RegisterWithEmail", {{"email", "Ann@Example.com"}, {"password", "other12"}}, "EMAIL_ADDRESS_NOT_AVAILABLE"},
+      {"RegisterWithEmail",
+       {{"email", "ann@example.com"}, {"password", "other12"}},
+       "EMAIL_ADDRESS_NOT_AVAILABLE"},
+      {"RegisterWithEmail",
+       {{"email", "Ann@Example.com"}, {"password", "other12"}},
+       "EMAIL_ADDRESS_NOT_AVAILABLE"},
       {"RegisterWithEmail", {{"email", "not-an-address"}, {"password", "secret1"}}, "INVALID_EMAIL_ADDRESS"},
       {"RegisterWithEmail", {{"email", "a b@example.com"}, {"password", "secret1"}}, "INVALID_EMAIL_ADDRESS"},
       {"RegisterWithEmail", {{"email", "bob@example.com"}, {"password", "12345"}}, "INVALID_PASSWORD"},
@@ -96,7 +104,8 @@ TEST(BackendSignIn, RefusalsCarryTheirCodes) {
 TEST(BackendSignIn, SocialSignInWithoutAProviderIsRefused) {
   BackendHarness harness;
   harness.backend().setSocialProvider(nullptr);
-  EXPECT_EQ(harness.call("LoginWithSocialToken", {{"accessToken", "token-bob"}}).code, "SOCIAL_SIGN_IN_UNAVAILABLE");
+  EXPECT_EQ(harness.call("LoginWithSocialToken", {{"accessToken", "token-bob"}}).code,
+            "SOCIAL_SIGN_IN_UNAVAILABLE");
   const Player guest = harness.guest("device-1");
   EXPECT_EQ(harness.call("LinkSocialAccount", {{"accessToken", "token-bob"}}, guest).code,
             "SOCIAL_SIGN_IN_UNAVAILABLE");
@@ -134,7 +143,8 @@ TEST(BackendRecovery, UnknownAddressIsAnErrorAndSendsNothing) {
 
 TEST(BackendRecovery, MailInTheOutboxCarriesACodeThatResetsThePasswordOnce) {
   BackendHarness harness;
-  const auto registered = harness.call("RegisterWithEmail", {{"email", "ann@example.com"}, {"password", "old-secret"}});
+  const auto registered =
+      harness.call("RegisterWithEmail", {{"email", "ann@example.com"}, {"password", "old-secret"}});
   ASSERT_TRUE(registered.ok);
   const Player ann{text(registered.body.at("playerId")), text(registered.body.at("sessionTicket"))};
 
@@ -149,13 +159,15 @@ TEST(BackendRecovery, MailInTheOutboxCarriesACodeThatResetsThePasswordOnce) {
   const std::string code = recoveryCodeIn(files[0]);
   ASSERT_FALSE(code.empty());
 
-  EXPECT_EQ(harness.call("ResetPassword", {{"recoveryCode", code}, {"password", "new"}}).code, "INVALID_PASSWORD");
+  EXPECT_EQ(harness.call("ResetPassword", {{"recoveryCode", code}, {"password", "new"}}).code,
+            "INVALID_PASSWORD");
   ASSERT_TRUE(harness.call("ResetPassword", {{"recoveryCode", code}, {"password", "new-secret"}}).ok);
   EXPECT_EQ(harness.call("ResetPassword", {{"recoveryCode", code}, {"password", "third-one"}}).code,
             "INVALID_RECOVERY_CODE");
   EXPECT_EQ(harness.call("LoginWithEmail", {{"email", "ann@example.com"}, {"password", "old-secret"}}).code,
             "INVALID_EMAIL_OR_PASSWORD");
-  const auto signedIn = harness.call("LoginWithEmail", {{"email", "ann@example.com"}, {"password", "new-secret"}});
+  const auto signedIn =
+      harness.call("LoginWithEmail", {{"email", "ann@example.com"}, {"password", "new-secret"}});
   ASSERT_TRUE(signedIn.ok);
   EXPECT_EQ(text(signedIn.body.at("playerId")), ann.id);
   EXPECT_EQ(harness.call("GetUserData", {}, ann).code, "NOT_SIGNED_IN");
@@ -163,7 +175,8 @@ TEST(BackendRecovery, MailInTheOutboxCarriesACodeThatResetsThePasswordOnce) {
 
 TEST(BackendRecovery, CodeExpiresAfterAnHour) {
   BackendHarness harness;
-  ASSERT_TRUE(harness.call("RegisterWithEmail", {{"email", "ann@example.com"}, {"password", "old-secret"}}).ok);
+  ASSERT_TRUE(
+      harness.call("RegisterWithEmail", {{"email", "ann@example.com"}, {"password", "old-secret"}}).ok);
   ASSERT_TRUE(harness.call("SendAccountRecoveryEmail", {{"email", "ann@example.com"}}).ok);
   const std::string code = recoveryCodeIn(mails(harness.dataDir()).at(0));
   harness.advance(3600);
@@ -200,8 +213,8 @@ TEST(BackendLinking, ForcedLinkMovesTheSocialAccountToTheCaller) {
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     SCOPED_TRACE("row " + std::to_string(i));
     const Row& row = rows[i];
-    const auto reply =
-        harness.call("LinkSocialAccount", {{"accessToken", row.token}, {"forceLink", row.force}}, *row.caller);
+    const auto reply = harness.call("LinkSocialAccount",
+                                    {{"accessToken", row.token}, {"forceLink", row.force}}, *row.caller);
     EXPECT_EQ(reply.code, row.code) << reply.message;
     if (row.bobOwner) {
       EXPECT_EQ(socialOwner(harness, "token-bob"), row.bobOwner->id);

@@ -45,14 +45,16 @@ TEST(BackendFriends, AddingIsOneDirectionalAndListsDisplayNames) {
   }
   EXPECT_EQ(friendsOf(harness, ann), (std::vector<std::string>{bob.id + "/" + bob.id, cid.id + "/-"}));
   EXPECT_TRUE(friendsOf(harness, bob).empty());
-  EXPECT_EQ(harness.call("AddFriend", {{"friendPlayerId", "FFFFFFFFFFFFFFFF"}}, ann).code, "ACCOUNT_NOT_FOUND");
+  EXPECT_EQ(harness.call("AddFriend", {{"friendPlayerId", "FFFFFFFFFFFFFFFF"}}, ann).code,
+            "ACCOUNT_NOT_FOUND");
 }
 
 TEST(BackendFriends, OnlyTheOwnerChangesOrReadsTheList) {
   BackendHarness harness;
   const Player ann = harness.guest("device-ann");
   const Player bob = harness.guest("device-bob");
-  EXPECT_EQ(harness.call("AddFriend", {{"friendPlayerId", bob.id}, {"playerId", bob.id}}, ann).code, "NOT_ALLOWED");
+  EXPECT_EQ(harness.call("AddFriend", {{"friendPlayerId", bob.id}, {"playerId", bob.id}}, ann).code,
+            "NOT_ALLOWED");
   EXPECT_EQ(harness.call("GetFriendsList", {{"playerId", bob.id}}, ann).code, "NOT_ALLOWED");
   EXPECT_EQ(harness.call("AddFriend", {{"friendPlayerId", bob.id}}).code, "NOT_SIGNED_IN");
   EXPECT_TRUE(friendsOf(harness, ann).empty());
@@ -70,8 +72,10 @@ class BackendLeaderboard : public ::testing::Test {
     for (int i = 0; i < 6; ++i) {
       players.push_back(harness.guest("device-" + std::to_string(i)));
       ASSERT_TRUE(harness.call("UpdateDisplayName", {{"displayName", players[i].id}}, players[i]).ok);
-      ASSERT_TRUE(
-          harness.call("UpdateUserData", {{"data", {{"coinsLeaderboard", std::to_string(coins[i])}}}}, players[i]).ok);
+      ASSERT_TRUE(harness
+                      .call("UpdateUserData", {{"data", {{"coinsLeaderboard", std::to_string(coins[i])}}}},
+                            players[i])
+                      .ok);
     }
   }
 
@@ -96,19 +100,21 @@ class BackendLeaderboard : public ::testing::Test {
 
 TEST_F(BackendLeaderboard, TopAndAroundRankByTheCoinsValue) {
   const Player& viewer = players[0];
-  EXPECT_EQ(
-      board(harness.call("GetLeaderboard", {{"statisticName", "coinsLeaderboard"}, {"maxResultsCount", 3}}, viewer)),
-      "p1@0=600 p3@1=500 p5@2=400 ");
   EXPECT_EQ(board(harness.call("GetLeaderboard",
-                               {{"statisticName", "coinsLeaderboard"}, {"maxResultsCount", 100}, {"startPosition", 4}},
-                               viewer)),
-            "p4@4=200 p0@5=100 ");
+                               {{"statisticName", "coinsLeaderboard"}, {"maxResultsCount", 3}}, viewer)),
+            "p1@0=600 p3@1=500 p5@2=400 ");
+  EXPECT_EQ(
+      board(harness.call(
+          "GetLeaderboard",
+          {{"statisticName", "coinsLeaderboard"}, {"maxResultsCount", 100}, {"startPosition", 4}}, viewer)),
+      "p4@4=200 p0@5=100 ");
   EXPECT_EQ(board(harness.call("GetLeaderboardAroundPlayer",
                                {{"statisticName", "coinsLeaderboard"}, {"maxResultsCount", 1}}, viewer)),
             "p0@5=100 ");
   EXPECT_EQ(board(harness.call(
                 "GetLeaderboardAroundPlayer",
-                {{"statisticName", "coinsLeaderboard"}, {"maxResultsCount", 3}, {"playerId", players[2].id}}, viewer)),
+                {{"statisticName", "coinsLeaderboard"}, {"maxResultsCount", 3}, {"playerId", players[2].id}},
+                viewer)),
             "p5@2=400 p2@3=300 p4@4=200 ");
 }
 
@@ -121,14 +127,17 @@ TEST_F(BackendLeaderboard, CoinChangesMoveThePlayerAtOnce) {
 
 TEST_F(BackendLeaderboard, CountsOutsideTheLimitsAreRefused) {
   for (int count : {0, 101}) {
-    EXPECT_EQ(
-        harness.call("GetLeaderboard", {{"statisticName", "coinsLeaderboard"}, {"maxResultsCount", count}}, players[0])
-            .code,
-        "BAD_BODY");
+    EXPECT_EQ(harness
+                  .call("GetLeaderboard", {{"statisticName", "coinsLeaderboard"}, {"maxResultsCount", count}},
+                        players[0])
+                  .code,
+              "BAD_BODY");
   }
   EXPECT_EQ(harness
                 .call("GetLeaderboardAroundPlayer",
-                      {{"statisticName", "coinsLeaderboard"}, {"maxResultsCount", 1}, {"playerId", "FFFFFFFFFFFFFFFF"}},
+                      {{"statisticName", "coinsLeaderboard"},
+                       {"maxResultsCount", 1},
+                       {"playerId", "FFFFFFFFFFFFFFFF"}},
                       players[0])
                 .code,
             "ACCOUNT_NOT_FOUND");

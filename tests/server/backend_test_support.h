@@ -78,7 +78,8 @@ class BackendHarness {
         {"token-ann", "social-ann"}, {"token-ann-2", "social-ann"}, {"token-bob", "social-bob"}}));
   }
 
-  server::BackendReply call(std::string_view op, const boost::json::object& body, std::string_view session = {}) {
+  server::BackendReply call(std::string_view op, const boost::json::object& body,
+                            std::string_view session = {}) {
     return backend_->handle(op, body, session);
   }
   server::BackendReply call(std::string_view op, const boost::json::object& body, const Player& player) {

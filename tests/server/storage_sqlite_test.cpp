@@ -167,7 +167,8 @@ class SqliteLeaderboard : public ::testing::Test {
     // Ranking by value, ties by id: B(900) C(900) E(700) A(500) D(100). Around a player,
     // floor((count - 1) / 2) entries come before it; at
     // either end of the board the window shifts to stay full.
-    const std::map<std::string, std::int64_t> coins = {{"A", 500}, {"B", 900}, {"C", 900}, {"D", 100}, {"E", 700}};
+    const std::map<std::string, std::int64_t> coins = {
+        {"A", 500}, {"B", 900}, {"C", 900}, {"D", 100}, {"E", 700}};
     for (const auto& [id, value] : coins) {
       ASSERT_TRUE(storage.createAccount(account(id, "device-" + id)));
       storage.setDisplayName(id, id);
