@@ -1,0 +1,189 @@
+#include "protocol/envelope.h"
+
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
+#include <boost/json/value.hpp>
+#include <exception>
+
+namespace protocol {
+namespace json = boost::json;
+namespace {
+
+constexpr std::size_t kMaxNameBytes = 64;         // op and ev names
+constexpr std::int64_t kMaxId = 9007199254740991;  // ids stay exact in every JSON reader
+
+Error badFrame(std::string message) { return {ErrorCode::BadFrame, std::move(message)}; }
+
+// A JSON object from text, or why not. Parsing allocates, so a failed allocation is reported
+// rather than thrown.
+Result<json::object> parseObject(std::string_view text, std::size_t maxBytes, json::storage_ptr storage) {
+  if (text.size() > maxBytes) {
+    return Error{ErrorCode::FrameTooLarge,
+                 "frame of " + std::to_string(text.size()) + " bytes exceeds the limit of " +
+                     std::to_string(maxBytes)};
+  }
+  json::parse_options options;
+  options.max_depth = kMaxJsonDepth;
+  boost::system::error_code ec;
+  json::value v;
+  try {
+    v = json::parse(json::string_view(text.data(), text.size()), ec, std::move(storage), options);
+  } catch (const std::exception&) {
+    return Error{ErrorCode::Internal, "out of memory while parsing"};
+  }
+  if (ec) return badFrame("not valid JSON: " + ec.message());
+  if (!v.is_object()) return badFrame("a frame must be a JSON object");
+  return std::move(v.get_object());
+}
+
+// The integer in v when it is one within [lo, hi].
+bool readInt(const json::value& v, std::int64_t lo, std::int64_t hi, std::int64_t& out) {
+  if (v.is_int64()) {
+    out = v.get_int64();
+  } else if (v.is_uint64() && v.get_uint64() <= static_cast<std::uint64_t>(hi)) {
+    out = static_cast<std::int64_t>(v.get_uint64());
+  } else {
+    return false;
+  }
+  return out >= lo && out <= hi;
+}
+
+bool readName(const json::object& o, std::string_view key, std::string& out) {
+  const json::value* v = o.if_contains(key);
+  if (v == nullptr || !v->is_string()) return false;
+  const json::string& s = v->get_string();
+  if (s.empty() || s.size() > kMaxNameBytes) return false;
+  out.assign(s.data(), s.size());
+  return true;
+}
+
+std::optional<Error> readBody(json::object& o, json::object& out) {
+  json::value* body = o.if_contains("body");
+  if (body == nullptr) return std::nullopt;
+  if (!body->is_object()) return badFrame("\"body\" must be an object");
+  out = std::move(body->get_object());
+  return std::nullopt;
+}
+
+Result<ServerFrame> decodeReply(json::object& o) {
+  Reply reply;
+  for (const auto& kv : o) {
+    if (kv.key() != "re" && kv.key() != "ok" && kv.key() != "body" && kv.key() != "error") {
+      return badFrame("unexpected field in reply");
+    }
+  }
+  if (!readInt(o.at("re"), 0, kMaxId, reply.re)) return badFrame("\"re\" must be an integer id");
+  const json::value* ok = o.if_contains("ok");
+  if (ok == nullptr || !ok->is_bool()) return badFrame("\"ok\" must be true or false");
+  reply.ok = ok->get_bool();
+  if (reply.ok) {
+    if (o.contains("error")) return badFrame("a successful reply carries no \"error\"");
+    if (auto err = readBody(o, reply.body)) return *err;
+    return ServerFrame(std::move(reply));
+  }
+  const json::value* error = o.if_contains("error");
+  if (error == nullptr || !error->is_object()) return badFrame("a failed reply needs an \"error\" object");
+  const json::value* code = error->get_object().if_contains("code");
+  const json::value* message = error->get_object().if_contains("message");
+  if (code == nullptr || !code->is_string() || code->get_string().empty() ||
+      code->get_string().size() > kMaxNameBytes) {
+    return badFrame("\"error.code\" must be a short text");
+  }
+  if (message == nullptr || !message->is_string()) return badFrame("\"error.message\" must be a text");
+  reply.code = code->get_string();
+  reply.message = message->get_string();
+  return ServerFrame(std::move(reply));
+}
+
+Result<ServerFrame> decodePush(json::object& o) {
+  Push push;
+  for (const auto& kv : o) {
+    if (kv.key() != "ev" && kv.key() != "body") return badFrame("unexpected field in push");
+  }
+  if (!readName(o, "ev", push.ev)) return badFrame("\"ev\" must be a short non-empty text");
+  if (auto err = readBody(o, push.body)) return *err;
+  return ServerFrame(std::move(push));
+}
+
+}  // namespace
+
+std::string encodeRequest(const Request& request) {
+  json::object o;
+  o["op"] = request.op;
+  if (request.id != 0) o["id"] = request.id;
+  o["body"] = request.body;
+  if (!request.session.empty()) o["session"] = request.session;
+  return json::serialize(o);
+}
+
+std::string encodeReply(const Reply& reply) {
+  if (reply.ok) return encodeOk(reply.re, reply.body);
+  return encodeError(reply.re, reply.code, reply.message);
+}
+
+std::string encodeOk(std::int64_t re, const json::object& body) {
+  json::object o;
+  o["re"] = re;
+  o["ok"] = true;
+  o["body"] = body;
+  return json::serialize(o);
+}
+
+std::string encodeError(std::int64_t re, std::string_view code, std::string_view message) {
+  json::object o;
+  o["re"] = re;
+  o["ok"] = false;
+  o["error"] = json::object{{"code", code}, {"message", message}};
+  return json::serialize(o);
+}
+
+std::string encodeError(std::int64_t re, const Error& error) {
+  return encodeError(re, errorCodeName(error.code), error.message);
+}
+
+std::string encodePush(std::string_view ev, const json::object& body) {
+  json::object o;
+  o["ev"] = ev;
+  o["body"] = body;
+  return json::serialize(o);
+}
+
+// A client request. Only "op", "id", "body" and "session" may appear; "id", when present, is a
+// positive integer so that "re":0 stays free for failures that belong to no request.
+Result<Request> decodeRequest(std::string_view frame, std::size_t maxBytes, json::storage_ptr storage) {
+  auto parsed = parseObject(frame, maxBytes, std::move(storage));
+  if (!parsed) return parsed.error();
+  json::object& o = parsed.value();
+  Request request{.op = {}, .id = 0, .body = json::object(o.storage()), .session = {}};  // body in the caller's storage
+  for (const auto& kv : o) {
+    if (kv.key() != "op" && kv.key() != "id" && kv.key() != "body" && kv.key() != "session") {
+      return badFrame("unexpected field in request");
+    }
+  }
+  if (!readName(o, "op", request.op)) return badFrame("\"op\" must be a short non-empty text");
+  if (const json::value* id = o.if_contains("id"); id != nullptr && !readInt(*id, 1, kMaxId, request.id)) {
+    return badFrame("\"id\" must be a positive integer");
+  }
+  if (auto err = readBody(o, request.body)) return *err;
+  if (const json::value* s = o.if_contains("session")) {
+    if (!s->is_string() || s->get_string().size() > kMaxTokenBytes) return badFrame("\"session\" must be a text");
+    request.session = s->get_string();
+  }
+  return request;
+}
+
+// A frame from the server: a reply when it has "re", a push when it has "ev".
+Result<ServerFrame> decodeServerFrame(std::string_view frame, std::size_t maxBytes) {
+  auto parsed = parseObject(frame, maxBytes, {});
+  if (!parsed) return parsed.error();
+  json::object& o = parsed.value();
+  if (o.contains("re")) return decodeReply(o);
+  if (o.contains("ev")) return decodePush(o);
+  return badFrame("a server frame has \"re\" or \"ev\"");
+}
+
+Result<json::object> decodeObject(std::string_view text, std::size_t maxBytes, json::storage_ptr storage) {
+  return parseObject(text, maxBytes, std::move(storage));
+}
+
+}  // namespace protocol

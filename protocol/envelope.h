@@ -1,0 +1,62 @@
+#pragma once
+
+#include <boost/json/object.hpp>
+#include <boost/json/storage_ptr.hpp>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "protocol/limits.h"
+#include "protocol/result.h"
+
+namespace protocol {
+
+// The three frame kinds on every path:
+//   request  {"op":"JoinRandomRoom","id":7,"body":{...}}                  client -> server
+//   reply    {"re":7,"ok":true,"body":{...}}                              server -> client
+//            {"re":7,"ok":false,"error":{"code":"ROOM_FULL","message":"Game full"}}
+//   push     {"ev":"PlayerEntered","body":{...}}                          server -> client
+// A request without "id" (id 0 here) wants no answer on success; a failure that cannot be tied to a
+// request id is answered with "re":0. Requests on /backend may carry "session" (the session ticket).
+
+struct Request {
+  std::string op;
+  std::int64_t id = 0;
+  boost::json::object body;
+  std::string session;
+};
+
+struct Reply {
+  std::int64_t re = 0;
+  bool ok = true;
+  boost::json::object body;  // on success
+  std::string code;          // on failure: an error code name (ours, or the backend's)
+  std::string message;       // on failure
+};
+
+struct Push {
+  std::string ev;
+  boost::json::object body;
+};
+
+using ServerFrame = std::variant<Reply, Push>;
+
+// Encoding (never fails; the result is one frame's text)
+std::string encodeRequest(const Request& request);
+std::string encodeReply(const Reply& reply);
+std::string encodeOk(std::int64_t re, const boost::json::object& body);
+std::string encodeError(std::int64_t re, std::string_view code, std::string_view message);
+std::string encodeError(std::int64_t re, const Error& error);
+std::string encodePush(std::string_view ev, const boost::json::object& body);
+
+// Decoding of outside input: never throws; a refusal names what was wrong.
+// The request body lives in `storage` (default: the heap).
+Result<Request> decodeRequest(std::string_view frame, std::size_t maxBytes = kMaxFrameBytes,
+                              boost::json::storage_ptr storage = {});
+Result<ServerFrame> decodeServerFrame(std::string_view frame, std::size_t maxBytes = kMaxServerFrameBytes);
+// A JSON object of at most maxBytes, e.g. an HTTP request body.
+Result<boost::json::object> decodeObject(std::string_view text, std::size_t maxBytes,
+                                         boost::json::storage_ptr storage = {});
+
+}  // namespace protocol

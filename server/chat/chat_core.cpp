@@ -1,0 +1,259 @@
+#include "server/chat/chat_core.h"
+
+#include <algorithm>
+#include <array>
+#include <boost/json/array.hpp>
+#include <boost/json/monotonic_resource.hpp>
+#include <boost/json/value.hpp>
+#include <exception>
+
+#include "protocol/limits.h"
+#include "protocol/operations.h"
+#include "server/request_gate.h"
+
+namespace server {
+namespace json = boost::json;
+namespace ev = protocol::ev;
+using protocol::ErrorCode;
+
+namespace {
+
+// The distinct texts of a checked list field, in their first order.
+std::vector<std::string> distinctTexts(const json::object& body, std::string_view key) {
+  std::vector<std::string> out;
+  for (const json::value& v : body.at(key).get_array()) {
+    std::string s(v.get_string());
+    if (std::find(out.begin(), out.end(), s) == out.end()) out.push_back(std::move(s));
+  }
+  return out;
+}
+
+bool contains(const std::vector<std::string>& list, std::string_view s) {
+  return std::find(list.begin(), list.end(), s) != list.end();
+}
+
+json::array toArray(const std::vector<std::string>& list) {
+  json::array a;
+  for (const std::string& s : list) a.emplace_back(s);
+  return a;
+}
+
+}  // namespace
+
+struct ChatCore::Route {
+  std::string_view op;
+  void (ChatCore::*handler)(ChatClient&, const Request&);
+};
+
+const ChatCore::Route* ChatCore::findRoute(std::string_view op) {
+  namespace o = protocol::op;
+  static const std::array<Route, 7> kRoutes{{
+      {o::Authenticate, &ChatCore::authenticate},
+      {o::Subscribe, &ChatCore::subscribe},
+      {o::Unsubscribe, &ChatCore::unsubscribe},
+      {o::SetStatus, &ChatCore::setStatus},
+      {o::SendPrivateMessage, &ChatCore::sendPrivateMessage},
+      {o::AddFriends, &ChatCore::addFriends},
+      {o::RemoveFriends, &ChatCore::removeFriends},
+  }};
+  for (const Route& route : kRoutes) {
+    if (route.op == op) return &route;
+  }
+  return nullptr;
+}
+
+ChatCore::ChatCore(const BackendPort& backend, Log& log, Options options)
+    : backend_(backend), log_(log), options_(std::move(options)) {}
+
+int ChatCore::statusOf(std::string_view userId) const {
+  auto it = online_.find(std::string(userId));
+  return it == online_.end() ? 0 : it->second->status;
+}
+
+// ---- connections
+
+ClientSlot& ChatCore::attach(Peer& peer) {
+  auto client = std::make_unique<ChatClient>(peer, nextSerial_++);
+  ChatClient& ref = *client;
+  clients_.emplace(&ref, std::move(client));
+  return ref;
+}
+
+void ChatCore::receive(ClientSlot& slot, std::string_view frame) {
+  auto& c = static_cast<ChatClient&>(slot);
+  if (c.closing) return;
+  unsigned char buffer[4096];
+  json::monotonic_resource arena(buffer, sizeof buffer);
+  Admission a = admitRequest(protocol::Service::Chat, frame, &arena);
+  if (a.refusal) return fail(c, a.request, a.refusal->code, a.refusal->message);
+  const Route* route = findRoute(a.request.op);
+  if (route == nullptr) return fail(c, a.request, ErrorCode::UnknownOp, "no operation of that name here");
+  if (c.userId.empty() && route->handler != &ChatCore::authenticate) {
+    return fail(c, a.request, ErrorCode::NotAuthenticated, "Authenticate first");
+  }
+  try {
+    (this->*route->handler)(c, a.request);
+  } catch (const std::exception& e) {
+    log_.error("chat: " + who(c) + " " + a.request.op + " failed inside the server: " + e.what());
+    sendError(*c.peer, a.request, ErrorCode::Internal, "the server failed to handle the request");
+  }
+}
+
+void ChatCore::receiveOversized(ClientSlot& slot, std::size_t bytes) {
+  auto& c = static_cast<ChatClient&>(slot);
+  if (c.closing) return;
+  fail(c, Request{}, ErrorCode::FrameTooLarge, "frame of " + std::to_string(bytes) + " bytes exceeds the limit");
+}
+
+void ChatCore::detach(ClientSlot& slot) {
+  auto it = clients_.find(&slot);
+  if (it == clients_.end()) return;
+  ChatClient& c = *it->second;
+  if (!c.closing) {
+    c.closing = true;
+    goOffline(c);
+  }
+  clients_.erase(it);
+}
+
+// ---- handlers
+
+void ChatCore::authenticate(ChatClient& c, const Request& r) {
+  const json::object& b = r.body;
+  if (!c.userId.empty()) return fail(c, r, ErrorCode::AlreadyAuthenticated, "this connection is authenticated");
+  if (bodyText(b, "appId") != options_.appId) return fail(c, r, ErrorCode::WrongAppId, "Unknown application id");
+  const std::string_view userId = bodyText(b, "userId");
+  if (bodyText(b, "username") != userId) {
+    return fail(c, r, ErrorCode::AuthFailed, "Authentication failed: username does not match the user id");
+  }
+  std::string why;
+  if (!backend_.verifyRoomToken(userId, bodyText(b, "Token"), &why)) {
+    return fail(c, r, ErrorCode::AuthFailed, "Authentication failed: " + why);
+  }
+  if (auto old = online_.find(std::string(userId)); old != online_.end()) drop(*old->second, "signed in elsewhere");
+  c.userId = userId;
+  online_[c.userId] = &c;
+  sendOk(*c.peer, r, {{"userId", c.userId}});
+}
+
+void ChatCore::subscribe(ChatClient& c, const Request& r) {
+  const std::vector<std::string> channels = distinctTexts(r.body, "channels");
+  std::size_t added = 0;
+  for (const std::string& ch : channels) added += contains(c.channels, ch) ? 0 : 1;
+  if (c.channels.size() + added > protocol::kMaxChannels) {
+    return fail(c, r, ErrorCode::LimitExceeded, "too many channels");
+  }
+  for (const std::string& ch : channels) {
+    if (!contains(c.channels, ch)) c.channels.push_back(ch);
+  }
+  sendOk(*c.peer, r, {{"channels", toArray(channels)}});
+}
+
+void ChatCore::unsubscribe(ChatClient& c, const Request& r) {
+  const std::vector<std::string> channels = distinctTexts(r.body, "channels");
+  std::erase_if(c.channels, [&](const std::string& ch) { return contains(channels, ch); });
+  sendOk(*c.peer, r, {{"channels", toArray(channels)}});
+}
+
+void ChatCore::setStatus(ChatClient& c, const Request& r) {
+  c.status = static_cast<int>(bodyInt(r.body, "status", 0));
+  c.statusMessage = bodyText(r.body, "message");
+  sendOk(*c.peer, r);
+  announceStatus(c);
+}
+
+// The sender is the authenticated user, whatever the client claims elsewhere.
+void ChatCore::sendPrivateMessage(ChatClient& c, const Request& r) {
+  auto target = online_.find(std::string(bodyText(r.body, "to")));
+  const bool delivered = target != online_.end();
+  sendOk(*c.peer, r, {{"delivered", delivered}});
+  if (!delivered) return;
+  target->second->peer->send(
+      pushFrame(ev::PrivateMessage, {{"sender", c.userId}, {"message", bodyText(r.body, "message")}}));
+}
+
+// Every id of the request gets its current status reported, also ids that were friends already.
+void ChatCore::addFriends(ChatClient& c, const Request& r) {
+  const std::vector<std::string> ids = distinctTexts(r.body, "userIds");
+  std::size_t added = 0;
+  for (const std::string& id : ids) added += contains(c.friends, id) ? 0 : 1;
+  if (c.friends.size() + added > protocol::kMaxFriends) return fail(c, r, ErrorCode::LimitExceeded, "too many friends");
+  for (const std::string& id : ids) {
+    if (contains(c.friends, id)) continue;
+    c.friends.push_back(id);
+    watchers_[id].push_back(&c);
+  }
+  sendOk(*c.peer, r);
+  for (const std::string& id : ids) c.peer->send(statusFrame(id));
+}
+
+void ChatCore::removeFriends(ChatClient& c, const Request& r) {
+  for (const std::string& id : distinctTexts(r.body, "userIds")) {
+    if (!contains(c.friends, id)) continue;
+    std::erase(c.friends, id);
+    auto w = watchers_.find(id);
+    std::erase(w->second, &c);
+    if (w->second.empty()) watchers_.erase(w);
+  }
+  sendOk(*c.peer, r);
+}
+
+// ---- shared steps
+
+void ChatCore::goOffline(ChatClient& c) {
+  for (const std::string& id : c.friends) {
+    auto w = watchers_.find(id);
+    std::erase(w->second, &c);
+    if (w->second.empty()) watchers_.erase(w);
+  }
+  c.friends.clear();
+  if (c.userId.empty()) return;
+  auto me = online_.find(c.userId);
+  if (me != online_.end() && me->second == &c) online_.erase(me);
+  if (c.status != 0) {
+    c.status = 0;
+    c.statusMessage.clear();
+    announceStatus(c);
+  }
+}
+
+void ChatCore::announceStatus(const ChatClient& c) {
+  auto w = watchers_.find(c.userId);
+  if (w == watchers_.end()) return;
+  json::object body{{"userId", c.userId}, {"status", c.status}};
+  if (!c.statusMessage.empty()) body["message"] = c.statusMessage;
+  const Frame frame = pushFrame(ev::StatusUpdate, body);
+  for (ChatClient* watcher : w->second) {
+    if (!watcher->closing) watcher->peer->send(frame);
+  }
+}
+
+Frame ChatCore::statusFrame(std::string_view userId) const {
+  json::object body{{"userId", userId}, {"status", 0}};
+  if (auto it = online_.find(std::string(userId)); it != online_.end()) {
+    body["status"] = it->second->status;
+    if (!it->second->statusMessage.empty()) body["message"] = it->second->statusMessage;
+  }
+  return pushFrame(ev::StatusUpdate, body);
+}
+
+void ChatCore::drop(ChatClient& c, std::string_view reason) {
+  log_.info("chat: " + who(c) + " dropped: " + std::string(reason));
+  c.closing = true;
+  goOffline(c);
+  c.peer->close(reason);
+}
+
+void ChatCore::fail(ChatClient& c, const Request& r, ErrorCode code, std::string_view message) {
+  log_.info("chat: " + who(c) + " " + (r.op.empty() ? std::string("frame") : r.op) + " refused: " +
+            std::string(protocol::errorCodeName(code)) + " " + std::string(message));
+  sendError(*c.peer, r, code, message);
+}
+
+std::string ChatCore::who(const ChatClient& c) const {
+  std::string s = "client " + std::to_string(c.serial);
+  if (!c.userId.empty()) s += " (" + c.userId + ")";
+  return s;
+}
+
+}  // namespace server

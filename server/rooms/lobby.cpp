@@ -1,0 +1,76 @@
+#include "server/rooms/lobby.h"
+
+#include <boost/json/array.hpp>
+
+#include "protocol/limits.h"
+#include "protocol/operations.h"
+#include "server/request_gate.h"
+#include "server/rooms/room.h"
+#include "server/rooms/room_client.h"
+
+namespace server {
+namespace json = boost::json;
+namespace ev = protocol::ev;
+
+namespace {
+
+Frame listFrame(json::array updated, json::array removed) {
+  return pushFrame(ev::RoomListChanged, {{"updated", std::move(updated)}, {"removed", std::move(removed)}});
+}
+
+}  // namespace
+
+// The list goes out in pushes of a bounded number of rooms, so that no frame outgrows what clients read.
+void Lobby::join(RoomClient& client, const Rooms& rooms) {
+  client.inLobby = true;
+  client.lobbyIndex = members_.size();
+  members_.push_back(&client);
+  client.peer->send(pushFrame(ev::JoinedLobby));
+  json::array chunk;
+  bool sentOne = false;
+  for (const auto& [age, room] : rooms) {
+    if (!room->isListed()) continue;
+    chunk.push_back(room->summaryJson());
+    if (chunk.size() == protocol::kMaxRoomsPerListPush) {
+      client.peer->send(listFrame(std::move(chunk), {}));
+      chunk = {};
+      sentOne = true;
+    }
+  }
+  if (!chunk.empty() || !sentOne) client.peer->send(listFrame(std::move(chunk), {}));
+}
+
+void Lobby::leave(RoomClient& client) {
+  if (!client.inLobby) return;
+  RoomClient* last = members_.back();
+  members_[client.lobbyIndex] = last;
+  last->lobbyIndex = client.lobbyIndex;
+  members_.pop_back();
+  client.inLobby = false;
+  if (!client.closing) client.peer->send(pushFrame(ev::LeftLobby));
+}
+
+void Lobby::roomChanged(Room& room) {
+  const bool listed = room.isListed();
+  if (listed) {
+    room.shownInLobby = true;
+    if (!members_.empty()) broadcast(listFrame(json::array{room.summaryJson()}, {}));
+    return;
+  }
+  if (room.shownInLobby) {
+    room.shownInLobby = false;
+    if (!members_.empty()) broadcast(listFrame({}, json::array{json::value(room.name())}));
+  }
+}
+
+void Lobby::roomRemoved(Room& room) {
+  if (!room.shownInLobby) return;
+  room.shownInLobby = false;
+  if (!members_.empty()) broadcast(listFrame({}, json::array{json::value(room.name())}));
+}
+
+void Lobby::broadcast(const Frame& frame) {
+  for (RoomClient* member : members_) member->peer->send(frame);
+}
+
+}  // namespace server

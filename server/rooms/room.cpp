@@ -1,0 +1,103 @@
+#include "server/rooms/room.h"
+
+#include <algorithm>
+#include <boost/json/value.hpp>
+
+#include "protocol/limits.h"
+#include "protocol/operations.h"
+#include "server/rooms/room_client.h"
+
+namespace server {
+namespace json = boost::json;
+
+Room::Room(std::string name, std::uint64_t age, Options options)
+    : name_(std::move(name)), age_(age), options_(std::move(options)) {}
+
+bool Room::isFull() const {
+  const int cap = options_.maxPlayers == 0 ? protocol::kMaxPlayersLimit : options_.maxPlayers;
+  return members_.size() >= static_cast<std::size_t>(cap);
+}
+
+int Room::add(RoomClient& client) {
+  const int actor = nextActor_++;
+  members_.push_back({actor, &client});
+  return actor;
+}
+
+bool Room::remove(const RoomClient& client) {
+  auto it = std::find_if(members_.begin(), members_.end(), [&](const Member& m) { return m.client == &client; });
+  if (it == members_.end()) return false;
+  const bool wasMaster = it == members_.begin();
+  members_.erase(it);
+  return wasMaster;
+}
+
+bool Room::setFlags(std::optional<bool> isOpen, std::optional<bool> isVisible) {
+  const bool changed = options_.isOpen != isOpen.value_or(options_.isOpen) ||
+                       options_.isVisible != isVisible.value_or(options_.isVisible);
+  options_.isOpen = isOpen.value_or(options_.isOpen);
+  options_.isVisible = isVisible.value_or(options_.isVisible);
+  return changed;
+}
+
+// The merge is tried on a copy so that a refused change leaves the room as it was.
+protocol::Result<bool> Room::mergeProps(const json::object& changes) {
+  json::object merged = options_.props;
+  bool lobbyChanged = false;
+  for (const auto& kv : changes) {
+    if (kv.value().is_null()) {
+      merged.erase(kv.key());
+    } else {
+      merged[kv.key()] = kv.value();
+    }
+    const bool visible = std::find(options_.lobbyKeys.begin(), options_.lobbyKeys.end(),
+                                   std::string_view(kv.key())) != options_.lobbyKeys.end();
+    lobbyChanged = lobbyChanged || visible;
+  }
+  if (merged.size() > protocol::kMaxRoomProperties || protocol::propertyBytes(merged) > protocol::kMaxRoomPropertyBytes) {
+    return protocol::Error{protocol::ErrorCode::LimitExceeded, "room properties would exceed their limit"};
+  }
+  options_.props = std::move(merged);
+  return lobbyChanged;
+}
+
+bool Room::matches(const json::object& expected, int maxPlayers) const {
+  if (maxPlayers != 0 && maxPlayers != options_.maxPlayers) return false;
+  for (const auto& kv : expected) {
+    const json::value* have = options_.props.if_contains(kv.key());
+    if (have == nullptr ? !kv.value().is_null() : *have != kv.value()) return false;
+  }
+  return true;
+}
+
+json::object Room::summaryJson() const {
+  json::object visible;
+  for (const std::string& key : options_.lobbyKeys) {
+    if (const json::value* v = options_.props.if_contains(key)) visible[key] = *v;
+  }
+  return {{"name", name_},
+          {"playerCount", members_.size()},
+          {"maxPlayers", options_.maxPlayers},
+          {"props", std::move(visible)}};
+}
+
+json::object Room::fullJson() const {
+  json::array keys;
+  for (const std::string& key : options_.lobbyKeys) keys.emplace_back(key);
+  return {{"name", name_},
+          {"maxPlayers", options_.maxPlayers},
+          {"isOpen", options_.isOpen},
+          {"isVisible", options_.isVisible},
+          {"props", options_.props},
+          {"lobbyProps", std::move(keys)}};
+}
+
+json::array Room::playersJson() const {
+  json::array players;
+  for (const Member& m : members_) {
+    players.push_back(json::object{{"actor", m.actor}, {"userId", m.client->userId}, {"nickname", m.client->nickname}});
+  }
+  return players;
+}
+
+}  // namespace server

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <boost/json/array.hpp>
+#include <boost/json/object.hpp>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "protocol/result.h"
+
+namespace server {
+
+struct RoomClient;
+
+// One room: its options and properties and its players in arrival order. The master client is
+// always the earliest remaining player.
+class Room {
+ public:
+  struct Member {
+    int actor;
+    RoomClient* client;
+  };
+  struct Options {
+    int maxPlayers = 0;  // 0: no limit of its own (the service's cap still holds)
+    bool isOpen = true;
+    bool isVisible = true;
+    boost::json::object props;
+    std::vector<std::string> lobbyKeys;
+  };
+
+  Room(std::string name, std::uint64_t age, Options options);
+
+  // Identity and state
+  const std::string& name() const { return name_; }
+  std::uint64_t age() const { return age_; }
+  bool isOpen() const { return options_.isOpen; }
+  bool isVisible() const { return options_.isVisible; }
+  bool isListed() const { return options_.isOpen && options_.isVisible; }
+  bool isFull() const;
+  bool isEmpty() const { return members_.empty(); }
+  const std::vector<Member>& members() const { return members_; }
+  int masterActor() const { return members_.empty() ? 0 : members_.front().actor; }
+  const boost::json::object& props() const { return options_.props; }
+
+  // Membership
+  // Adds a player and returns its new actor number (1, 2, ... never reused in this room).
+  int add(RoomClient& client);
+  // Removes a player; true when it was the master client.
+  bool remove(const RoomClient& client);
+
+  // Changes
+  // Sets the flags; true when either changed.
+  bool setFlags(std::optional<bool> isOpen, std::optional<bool> isVisible);
+  // Merges changes (null deletes a key) unless the result would break the per-room caps; returns
+  // whether a lobby-visible key changed, or the refusal.
+  protocol::Result<bool> mergeProps(const boost::json::object& changes);
+
+  // Matching: every expected key equal (an expected null: the key absent); a maxPlayers of 0 matches any.
+  bool matches(const boost::json::object& expected, int maxPlayers) const;
+
+  // Encoding
+  boost::json::object summaryJson() const;  // name, player count, maximum, lobby-visible properties
+  boost::json::object fullJson() const;     // name, maximum, flags, all properties, lobby-visible keys
+  boost::json::array playersJson() const;
+
+  // Whether the lobby was last told that this room is listed (kept by the lobby).
+  bool shownInLobby = false;
+
+ private:
+  std::string name_;
+  std::uint64_t age_;
+  Options options_;
+  std::vector<Member> members_;
+  int nextActor_ = 1;
+};
+
+}  // namespace server

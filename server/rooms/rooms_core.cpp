@@ -1,0 +1,344 @@
+#include "server/rooms/rooms_core.h"
+
+#include <algorithm>
+#include <array>
+#include <boost/json/monotonic_resource.hpp>
+#include <boost/json/value.hpp>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+
+#include "protocol/operations.h"
+#include "server/request_gate.h"
+
+namespace server {
+namespace json = boost::json;
+namespace ev = protocol::ev;
+using protocol::ErrorCode;
+
+struct RoomsCore::Route {
+  std::string_view op;
+  void (RoomsCore::*handler)(RoomClient&, const Request&);
+};
+
+const RoomsCore::Route* RoomsCore::findRoute(std::string_view op) {
+  namespace o = protocol::op;
+  static const std::array<Route, 12> kRoutes{{
+      {o::Authenticate, &RoomsCore::authenticate},
+      {o::JoinLobby, &RoomsCore::joinLobby},
+      {o::LeaveLobby, &RoomsCore::leaveLobby},
+      {o::JoinRandomRoom, &RoomsCore::joinRandomRoom},
+      {o::CreateRoom, &RoomsCore::createRoom},
+      {o::JoinRoom, &RoomsCore::joinRoom},
+      {o::LeaveRoom, &RoomsCore::leaveRoom},
+      {o::SetRoomFlags, &RoomsCore::setRoomFlags},
+      {o::SetRoomProperties, &RoomsCore::setRoomProperties},
+      {o::RaiseEvent, &RoomsCore::raiseEvent},
+      {o::SetBackgroundTimeout, &RoomsCore::setBackgroundTimeout},
+      {o::SetBackground, &RoomsCore::setBackground},
+  }};
+  for (const Route& route : kRoutes) {
+    if (route.op == op) return &route;
+  }
+  return nullptr;
+}
+
+RoomsCore::RoomsCore(TimerQueue& timers, const BackendPort& backend, Log& log, Options options)
+    : timers_(timers), backend_(backend), log_(log), options_(std::move(options)), random_(options_.seed) {}
+
+RoomsCore::~RoomsCore() {
+  for (auto& [slot, client] : clients_) timers_.cancel(client->backgroundTimer);
+}
+
+std::size_t RoomsCore::roomCount() const {
+  std::size_t n = 0;
+  for (const auto& [version, space] : spaces_) n += space->rooms().size();
+  return n;
+}
+
+// ---- connections
+
+ClientSlot& RoomsCore::attach(Peer& peer) {
+  auto client = std::make_unique<RoomClient>(peer, nextSerial_++, options_.backgroundTimeout);
+  RoomClient& ref = *client;
+  clients_.emplace(&ref, std::move(client));
+  return ref;
+}
+
+// Requests are parsed into a buffer on the stack; handlers copy what they keep.
+void RoomsCore::receive(ClientSlot& slot, std::string_view frame) {
+  auto& c = static_cast<RoomClient&>(slot);
+  if (c.closing) return;
+  unsigned char buffer[4096];
+  json::monotonic_resource arena(buffer, sizeof buffer);
+  Admission a = admitRequest(protocol::Service::Rooms, frame, &arena);
+  if (a.refusal) return fail(c, a.request, a.refusal->code, a.refusal->message);
+  const Route* route = findRoute(a.request.op);
+  if (route == nullptr) return fail(c, a.request, ErrorCode::UnknownOp, "no operation of that name here");
+  if (c.userId.empty() && route->handler != &RoomsCore::authenticate) {
+    return fail(c, a.request, ErrorCode::NotAuthenticated, "Authenticate first");
+  }
+  try {
+    (this->*route->handler)(c, a.request);
+  } catch (const std::exception& e) {
+    log_.error("rooms: " + who(c) + " " + a.request.op + " failed inside the server: " + e.what());
+    sendError(*c.peer, a.request, ErrorCode::Internal, "the server failed to handle the request");
+  }
+}
+
+void RoomsCore::receiveOversized(ClientSlot& slot, std::size_t bytes) {
+  auto& c = static_cast<RoomClient&>(slot);
+  if (c.closing) return;
+  fail(c, Request{}, ErrorCode::FrameTooLarge, "frame of " + std::to_string(bytes) + " bytes exceeds the limit");
+}
+
+void RoomsCore::detach(ClientSlot& slot) {
+  auto it = clients_.find(&slot);
+  if (it == clients_.end()) return;
+  RoomClient& c = *it->second;
+  if (!c.closing) {
+    c.closing = true;
+    if (c.room != nullptr) exitRoom(c);
+    if (c.space != nullptr) c.space->lobby().leave(c);
+  }
+  timers_.cancel(c.backgroundTimer);
+  if (c.space != nullptr && --c.space->clients == 0 && c.space->rooms().empty()) {
+    auto space = std::find_if(spaces_.begin(), spaces_.end(), [&](const auto& kv) { return kv.second.get() == c.space; });
+    spaces_.erase(space);
+  }
+  clients_.erase(it);
+}
+
+// ---- handlers
+
+// The token must be the backend's room-service token for this user id, and the "username" parameter
+// must name the same user; the game version picks the space of rooms the client will see.
+void RoomsCore::authenticate(RoomClient& c, const Request& r) {
+  const json::object& b = r.body;
+  if (!c.userId.empty()) return fail(c, r, ErrorCode::AlreadyAuthenticated, "this connection is authenticated");
+  if (bodyText(b, "appId") != options_.appId) return fail(c, r, ErrorCode::WrongAppId, "Unknown application id");
+  const std::string_view userId = bodyText(b, "userId");
+  if (bodyText(b, "username") != userId) {
+    return fail(c, r, ErrorCode::AuthFailed, "Authentication failed: username does not match the user id");
+  }
+  std::string why;
+  if (!backend_.verifyRoomToken(userId, bodyText(b, "Token"), &why)) {
+    return fail(c, r, ErrorCode::AuthFailed, "Authentication failed: " + why);
+  }
+  c.userId = userId;
+  c.nickname = b.contains("nickname") ? std::string(bodyText(b, "nickname")) : c.userId;
+  const std::string version(bodyText(b, "gameVersion"));
+  auto& space = spaces_[version];
+  if (!space) space = std::make_unique<RoomSpace>();
+  c.space = space.get();
+  ++space->clients;
+  sendOk(*c.peer, r, {{"userId", c.userId}, {"nickname", c.nickname}});
+  c.peer->send(pushFrame(ev::ConnectedToMaster));
+}
+
+void RoomsCore::joinLobby(RoomClient& c, const Request& r) {
+  if (c.room != nullptr) return fail(c, r, ErrorCode::AlreadyInRoom, "leave the room before joining the lobby");
+  if (c.inLobby) return sendOk(*c.peer, r);
+  sendOk(*c.peer, r);
+  c.space->lobby().join(c, c.space->rooms());
+}
+
+void RoomsCore::leaveLobby(RoomClient& c, const Request& r) {
+  if (!c.inLobby) return fail(c, r, ErrorCode::NotInLobby, "not in the lobby");
+  sendOk(*c.peer, r);
+  c.space->lobby().leave(c);
+}
+
+void RoomsCore::joinRandomRoom(RoomClient& c, const Request& r) {
+  if (c.room != nullptr) return fail(c, r, ErrorCode::AlreadyInRoom, "leave the current room first");
+  const int maxPlayers = static_cast<int>(bodyInt(r.body, "maxPlayers", 0));
+  Room* room = c.space->findRandom(bodyObject(r.body, "expected"), maxPlayers);
+  if (room == nullptr) return fail(c, r, ErrorCode::NoMatchFound, "No match found");
+  enter(c, *room, r);
+}
+
+// Properties with a null value are not stored; lobby-visible keys are kept once each, in order.
+void RoomsCore::createRoom(RoomClient& c, const Request& r) {
+  const json::object& b = r.body;
+  if (c.room != nullptr) return fail(c, r, ErrorCode::AlreadyInRoom, "leave the current room first");
+  std::string name(bodyText(b, "name"));
+  if (!name.empty() && c.space->find(name) != nullptr) {
+    return fail(c, r, ErrorCode::RoomNameTaken, "A room with this name already exists");
+  }
+  Room::Options options;
+  options.maxPlayers = static_cast<int>(bodyInt(b, "maxPlayers", 0));
+  options.isOpen = bodyBool(b, "isOpen").value_or(true);
+  options.isVisible = bodyBool(b, "isVisible").value_or(true);
+  for (const auto& kv : bodyObject(b, "props")) {
+    if (!kv.value().is_null()) options.props[kv.key()] = kv.value();
+  }
+  if (protocol::propertyBytes(options.props) > protocol::kMaxRoomPropertyBytes) {
+    return fail(c, r, ErrorCode::LimitExceeded, "room properties exceed their limit");
+  }
+  if (const json::value* keys = b.if_contains("lobbyProps")) {
+    for (const json::value& key : keys->get_array()) {
+      const std::string k(key.get_string());
+      if (std::find(options.lobbyKeys.begin(), options.lobbyKeys.end(), k) == options.lobbyKeys.end()) {
+        options.lobbyKeys.push_back(k);
+      }
+    }
+  }
+  if (name.empty()) name = freshRoomName(*c.space);
+  Room& room = c.space->create(std::move(name), std::move(options));
+  log_.info("rooms: " + who(c) + " created room " + room.name());
+  enter(c, room, r);
+}
+
+void RoomsCore::joinRoom(RoomClient& c, const Request& r) {
+  if (c.room != nullptr) return fail(c, r, ErrorCode::AlreadyInRoom, "leave the current room first");
+  Room* room = c.space->find(bodyText(r.body, "name"));
+  if (room == nullptr) return fail(c, r, ErrorCode::RoomNotFound, "Game does not exist");
+  if (!room->isOpen()) return fail(c, r, ErrorCode::RoomClosed, "Game closed");
+  if (room->isFull()) return fail(c, r, ErrorCode::RoomFull, "Game full");
+  enter(c, *room, r);
+}
+
+// "inactive" is accepted for the client's sake; players are not kept for a rejoin, so an inactive
+// leave is a leave.
+void RoomsCore::leaveRoom(RoomClient& c, const Request& r) {
+  if (c.room == nullptr) return fail(c, r, ErrorCode::NotInRoom, "not in a room");
+  exitRoom(c);
+  sendOk(*c.peer, r);
+  c.peer->send(pushFrame(ev::ConnectedToMaster));
+}
+
+void RoomsCore::setRoomFlags(RoomClient& c, const Request& r) {
+  if (c.room == nullptr) return fail(c, r, ErrorCode::NotInRoom, "not in a room");
+  Room& room = *c.room;
+  const bool changed = room.setFlags(bodyBool(r.body, "isOpen"), bodyBool(r.body, "isVisible"));
+  sendOk(*c.peer, r);
+  if (!changed) return;
+  sendToOthers(room, &c, pushFrame(ev::RoomFlagsChanged, {{"isOpen", room.isOpen()}, {"isVisible", room.isVisible()}}));
+  c.space->lobby().roomChanged(room);
+}
+
+// Every player, the setter included, hears of the change.
+void RoomsCore::setRoomProperties(RoomClient& c, const Request& r) {
+  if (c.room == nullptr) return fail(c, r, ErrorCode::NotInRoom, "not in a room");
+  Room& room = *c.room;
+  const json::object& changes = bodyObject(r.body, "props");
+  auto merged = room.mergeProps(changes);
+  if (!merged) return fail(c, r, merged.error().code, merged.error().message);
+  sendOk(*c.peer, r);
+  sendToOthers(room, nullptr, pushFrame(ev::RoomPropertiesChanged, {{"props", json::object(changes, {})}}));
+  if (merged.value()) c.space->lobby().roomChanged(room);
+}
+
+// The sender's actor number is the server's to set; the sender never hears its own event.
+void RoomsCore::raiseEvent(RoomClient& c, const Request& r) {
+  if (c.room == nullptr) return fail(c, r, ErrorCode::NotInRoom, "join a room before raising events");
+  const json::value* content = r.body.if_contains("content");
+  json::object body{{"code", bodyInt(r.body, "code", 0)},
+                    {"sender", c.actor},
+                    {"content", content != nullptr ? json::value(*content, {}) : json::value(nullptr)}};
+  sendOk(*c.peer, r);
+  sendToOthers(*c.room, &c, pushFrame(ev::Event, body));
+}
+
+void RoomsCore::setBackgroundTimeout(RoomClient& c, const Request& r) {
+  const double seconds = bodyNumber(r.body, "seconds", 0.0);
+  c.backgroundTimeout = std::chrono::duration_cast<TimerQueue::Duration>(std::chrono::duration<double>(seconds));
+  if (c.background) armBackgroundTimer(c);
+  sendOk(*c.peer, r);
+}
+
+// A client in the background keeps its connection for its timeout, then is dropped as if it had
+// disconnected; coming back to the foreground in time keeps it.
+void RoomsCore::setBackground(RoomClient& c, const Request& r) {
+  const bool background = bodyBool(r.body, "background").value_or(false);
+  sendOk(*c.peer, r);
+  if (background == c.background) return;
+  c.background = background;
+  if (background) {
+    c.backgroundSince = timers_.now();
+    armBackgroundTimer(c);
+  } else {
+    timers_.cancel(c.backgroundTimer);
+    c.backgroundTimer = 0;
+  }
+}
+
+// ---- shared steps
+
+// Entering a room leaves the lobby first; the joiner's answer carries the room and its players, the
+// others hear of the newcomer.
+void RoomsCore::enter(RoomClient& c, Room& room, const Request& r) {
+  c.space->lobby().leave(c);
+  c.actor = room.add(c);
+  c.room = &room;
+  sendOk(*c.peer, r,
+         {{"room", room.fullJson()}, {"actor", c.actor}, {"master", room.masterActor()}, {"players", room.playersJson()}});
+  sendToOthers(room, &c,
+               pushFrame(ev::PlayerEntered,
+                         {{"player", json::object{{"actor", c.actor}, {"userId", c.userId}, {"nickname", c.nickname}}}}));
+  c.space->lobby().roomChanged(room);
+}
+
+// The last player out deletes the room; otherwise the others hear of the leave and, when the master
+// client left, of the new master (the earliest remaining player).
+void RoomsCore::exitRoom(RoomClient& c) {
+  Room& room = *c.room;
+  const int actor = c.actor;
+  const bool wasMaster = room.remove(c);
+  c.room = nullptr;
+  c.actor = 0;
+  if (room.isEmpty()) {
+    c.space->remove(room);
+    return;
+  }
+  sendToOthers(room, nullptr, pushFrame(ev::PlayerLeft, {{"actor", actor}, {"userId", c.userId}}));
+  if (wasMaster) sendToOthers(room, nullptr, pushFrame(ev::MasterClientSwitched, {{"actor", room.masterActor()}}));
+  c.space->lobby().roomChanged(room);
+}
+
+void RoomsCore::drop(RoomClient& c, std::string_view reason) {
+  log_.info("rooms: " + who(c) + " dropped: " + std::string(reason));
+  c.closing = true;
+  if (c.room != nullptr) exitRoom(c);
+  if (c.space != nullptr) c.space->lobby().leave(c);
+  c.peer->close(reason);
+}
+
+void RoomsCore::armBackgroundTimer(RoomClient& c) {
+  timers_.cancel(c.backgroundTimer);
+  const TimerQueue::Duration left = c.backgroundSince + c.backgroundTimeout - timers_.now();
+  RoomClient* client = &c;
+  c.backgroundTimer = timers_.schedule(left, [this, client] {
+    client->backgroundTimer = 0;
+    drop(*client, "background timeout");
+  });
+}
+
+void RoomsCore::sendToOthers(const Room& room, const RoomClient* except, const Frame& frame) {
+  for (const Room::Member& m : room.members()) {
+    if (m.client != except) m.client->peer->send(frame);
+  }
+}
+
+std::string RoomsCore::freshRoomName(RoomSpace& space) {
+  while (true) {
+    char name[33];
+    std::snprintf(name, sizeof name, "%016llx%016llx", static_cast<unsigned long long>(random_()),
+                  static_cast<unsigned long long>(random_()));
+    if (space.find(name) == nullptr) return name;
+  }
+}
+
+void RoomsCore::fail(RoomClient& c, const Request& r, ErrorCode code, std::string_view message) {
+  log_.info("rooms: " + who(c) + " " + (r.op.empty() ? std::string("frame") : r.op) + " refused: " +
+            std::string(protocol::errorCodeName(code)) + " " + std::string(message));
+  sendError(*c.peer, r, code, message);
+}
+
+std::string RoomsCore::who(const RoomClient& c) const {
+  std::string s = "client " + std::to_string(c.serial);
+  if (!c.userId.empty()) s += " (" + c.userId + ")";
+  return s;
+}
+
+}  // namespace server

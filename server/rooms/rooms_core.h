@@ -1,0 +1,84 @@
+#pragma once
+
+#include <boost/json/object.hpp>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "protocol/envelope.h"
+#include "server/backend_port.h"
+#include "server/frame_service.h"
+#include "server/log.h"
+#include "server/rooms/room_client.h"
+#include "server/rooms/room_space.h"
+#include "server/timer_queue.h"
+
+namespace server {
+
+// The realtime room service on /rooms: authentication, the lobby, rooms and their players,
+// properties and events, background timeouts. Socket-free and single-threaded; time comes only from
+// the timer queue, so the same core runs on virtual time in tests and in the simulator.
+class RoomsCore : public FrameService {
+ public:
+  struct Options {
+    std::string appId;                                                 // the one application id accepted
+    TimerQueue::Duration backgroundTimeout = std::chrono::seconds(60);  // until a client sets its own
+    std::uint64_t seed = 1;                                            // names of rooms created without one
+  };
+
+  RoomsCore(TimerQueue& timers, const BackendPort& backend, Log& log, Options options);
+  ~RoomsCore() override;
+
+  // Connections (FrameService)
+  ClientSlot& attach(Peer& peer) override;
+  void receive(ClientSlot& client, std::string_view frame) override;
+  void receiveOversized(ClientSlot& client, std::size_t bytes) override;
+  void detach(ClientSlot& client) override;
+
+  // Inspection
+  std::size_t clientCount() const { return clients_.size(); }
+  std::size_t roomCount() const;
+
+ private:
+  using Request = protocol::Request;
+  struct Route;
+  static const Route* findRoute(std::string_view op);
+
+  // Handlers: each validates, then acts and answers, or answers with an error and changes nothing.
+  void authenticate(RoomClient& c, const Request& r);
+  void joinLobby(RoomClient& c, const Request& r);
+  void leaveLobby(RoomClient& c, const Request& r);
+  void joinRandomRoom(RoomClient& c, const Request& r);
+  void createRoom(RoomClient& c, const Request& r);
+  void joinRoom(RoomClient& c, const Request& r);
+  void leaveRoom(RoomClient& c, const Request& r);
+  void setRoomFlags(RoomClient& c, const Request& r);
+  void setRoomProperties(RoomClient& c, const Request& r);
+  void raiseEvent(RoomClient& c, const Request& r);
+  void setBackgroundTimeout(RoomClient& c, const Request& r);
+  void setBackground(RoomClient& c, const Request& r);
+
+  // Steps shared by the handlers
+  void enter(RoomClient& c, Room& room, const Request& r);
+  void exitRoom(RoomClient& c);
+  void drop(RoomClient& c, std::string_view reason);
+  void armBackgroundTimer(RoomClient& c);
+  void sendToOthers(const Room& room, const RoomClient* except, const Frame& frame);
+  std::string freshRoomName(RoomSpace& space);
+  void fail(RoomClient& c, const Request& r, protocol::ErrorCode code, std::string_view message);
+  std::string who(const RoomClient& c) const;
+
+  TimerQueue& timers_;
+  const BackendPort& backend_;
+  Log& log_;
+  Options options_;
+  std::mt19937_64 random_;
+  std::uint64_t nextSerial_ = 1;
+  std::unordered_map<const ClientSlot*, std::unique_ptr<RoomClient>> clients_;
+  std::unordered_map<std::string, std::unique_ptr<RoomSpace>> spaces_;  // by game version
+};
+
+}  // namespace server

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <queue>
+#include <unordered_map>
+#include <vector>
+
+namespace server {
+
+// The one clock and timer list of the service cores. Nothing in a core reads a system clock: a driver
+// moves time forward (the Asio driver in the real server, the test or simulator on virtual time) and
+// every timer due by then runs, in due order.
+class TimerQueue {
+ public:
+  using Duration = std::chrono::microseconds;  // also a moment: the time since the queue began
+  using TimerId = std::uint64_t;
+
+  // Time
+  Duration now() const { return now_; }
+
+  // Timers
+  // Runs fn once, delay after now; a timer added while timers run waits for the next advance.
+  TimerId schedule(Duration delay, std::function<void()> fn);
+  // Stops a pending timer; safe for unknown, finished or running timers (also from inside one).
+  void cancel(TimerId id);
+
+  // Driving
+  // The moment the earliest pending timer is due; nothing when none is pending.
+  std::optional<Duration> nextDue() const;
+  // Sets now to t (never backwards) and runs every timer due by t that was pending when called.
+  void advanceTo(Duration t);
+  void advanceBy(Duration d) { advanceTo(now_ + d); }
+  // Called whenever a timer is added that is due before every other pending one, so a driver can
+  // re-arm its wake-up.
+  void setOnEarlierTimer(std::function<void()> fn) { onEarlier_ = std::move(fn); }
+  std::size_t pendingCount() const { return pending_.size(); }
+
+ private:
+  struct Entry {
+    Duration due;
+    TimerId id;
+    bool operator>(const Entry& o) const { return due != o.due ? due > o.due : id > o.id; }
+  };
+  void dropCancelledTop() const;
+
+  Duration now_{0};
+  TimerId nextId_ = 1;
+  mutable std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> heap_;  // swept lazily
+  std::unordered_map<TimerId, std::function<void()>> pending_;
+  std::function<void()> onEarlier_;
+};
+
+}  // namespace server

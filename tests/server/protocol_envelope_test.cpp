@@ -1,0 +1,121 @@
+// The envelope: the exact text of each frame kind, and a refusal with a reason for everything else.
+#include <gtest/gtest.h>
+
+#include <boost/json.hpp>
+#include <string>
+
+#include "protocol/envelope.h"
+
+namespace protocol {
+namespace {
+
+namespace json = boost::json;
+
+TEST(ProtocolEnvelope, EncodesTheThreeFrameKindsExactly) {
+  EXPECT_EQ(encodeRequest({"JoinRandomRoom", 7, {{"maxPlayers", 0}}, {}}),
+            R"({"op":"JoinRandomRoom","id":7,"body":{"maxPlayers":0}})");
+  EXPECT_EQ(encodeRequest({"RaiseEvent", 0, {}, {}}), R"({"op":"RaiseEvent","body":{}})");
+  EXPECT_EQ(encodeRequest({"GetUserData", 2, {}, "t1"}), R"({"op":"GetUserData","id":2,"body":{},"session":"t1"})");
+  EXPECT_EQ(encodeOk(7, {{"actor", 1}}), R"({"re":7,"ok":true,"body":{"actor":1}})");
+  EXPECT_EQ(encodeError(7, "ROOM_FULL", "Game full"),
+            R"({"re":7,"ok":false,"error":{"code":"ROOM_FULL","message":"Game full"}})");
+  EXPECT_EQ(encodePush("PlayerEntered", {{"player", {{"actor", 2}}}}),
+            R"({"ev":"PlayerEntered","body":{"player":{"actor":2}}})");
+}
+
+TEST(ProtocolEnvelope, DecodesRequests) {
+  auto r = decodeRequest(R"({"op":"JoinRoom","id":9007199254740991,"body":{"name":"12345678"}})");
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  EXPECT_EQ(r.value().op, "JoinRoom");
+  EXPECT_EQ(r.value().id, 9007199254740991);
+  EXPECT_EQ(r.value().body, (json::object{{"name", "12345678"}}));
+  auto bare = decodeRequest(R"({"op":"JoinLobby"})");
+  ASSERT_TRUE(bare.ok());
+  EXPECT_EQ(bare.value().id, 0);
+  EXPECT_TRUE(bare.value().body.empty());
+}
+
+TEST(ProtocolEnvelope, RefusesMalformedRequests) {
+  struct Case {
+    const char* what;
+    std::string frame;
+    ErrorCode code;
+  };
+  const std::vector<Case> cases = {
+      {"empty", "", ErrorCode::BadFrame},
+      {"truncated", R"({"op":"JoinLobby")", ErrorCode::BadFrame},
+      {"trailing garbage", R"({"op":"JoinLobby"} x)", ErrorCode::BadFrame},
+      {"not an object", R"("JoinLobby")", ErrorCode::BadFrame},
+      {"no op", R"({"id":1})", ErrorCode::BadFrame},
+      {"empty op", R"({"op":""})", ErrorCode::BadFrame},
+      {"long op", R"({"op":")" + std::string(65, 'a') + "\"}", ErrorCode::BadFrame},
+      {"id zero", R"({"op":"X","id":0})", ErrorCode::BadFrame},
+      {"id fraction", R"({"op":"X","id":1.5})", ErrorCode::BadFrame},
+      {"id text", R"({"op":"X","id":"1"})", ErrorCode::BadFrame},
+      {"id beyond exact integers", R"({"op":"X","id":9007199254740992})", ErrorCode::BadFrame},
+      {"huge id", R"({"op":"X","id":18446744073709551615})", ErrorCode::BadFrame},
+      {"body array", R"({"op":"X","body":[]})", ErrorCode::BadFrame},
+      {"body null", R"({"op":"X","body":null})", ErrorCode::BadFrame},
+      {"unknown envelope field", R"({"op":"X","re":1})", ErrorCode::BadFrame},
+      {"session number", R"({"op":"X","session":5})", ErrorCode::BadFrame},
+      {"too deep", R"({"op":"X","body":{"a":)" + std::string(20, '[') + std::string(20, ']') + "}}",
+       ErrorCode::BadFrame},
+      {"too large", R"({"op":"X","body":{"a":")" + std::string(kMaxFrameBytes, 'a') + "\"}}", ErrorCode::FrameTooLarge},
+      {"invalid UTF-8", "{\"op\":\"X\xc3\x28\"}", ErrorCode::BadFrame},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.what);
+    auto r = decodeRequest(tc.frame);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().code, tc.code);
+    EXPECT_FALSE(r.error().message.empty());
+  }
+}
+
+TEST(ProtocolEnvelope, DecodesServerFrames) {
+  auto ok = decodeServerFrame(R"({"re":3,"ok":true,"body":{"a":1}})");
+  ASSERT_TRUE(ok.ok());
+  const Reply& reply = std::get<Reply>(ok.value());
+  EXPECT_EQ(reply.re, 3);
+  EXPECT_TRUE(reply.ok);
+  EXPECT_EQ(reply.body, (json::object{{"a", 1}}));
+
+  auto failed = decodeServerFrame(R"({"re":0,"ok":false,"error":{"code":"BAD_FRAME","message":"no"}})");
+  ASSERT_TRUE(failed.ok());
+  EXPECT_EQ(std::get<Reply>(failed.value()).code, "BAD_FRAME");
+  EXPECT_EQ(std::get<Reply>(failed.value()).message, "no");
+
+  auto push = decodeServerFrame(R"({"ev":"Event","body":{"code":1}})");
+  ASSERT_TRUE(push.ok());
+  EXPECT_EQ(std::get<Push>(push.value()).ev, "Event");
+}
+
+TEST(ProtocolEnvelope, RefusesMalformedServerFrames) {
+  const char* cases[] = {
+      R"({})",
+      R"({"re":1})",
+      R"({"re":1,"ok":"yes"})",
+      R"({"re":-1,"ok":true})",
+      R"({"re":1,"ok":false})",
+      R"({"re":1,"ok":false,"error":{"code":"X"}})",
+      R"({"re":1,"ok":false,"error":{"code":"","message":"m"}})",
+      R"({"re":1,"ok":true,"error":{"code":"X","message":"m"}})",
+      R"({"re":1,"ok":true,"body":5})",
+      R"({"ev":"","body":{}})",
+      R"({"ev":"E","body":{},"extra":1})",
+      R"([])",
+  };
+  for (const char* frame : cases) {
+    SCOPED_TRACE(frame);
+    EXPECT_FALSE(decodeServerFrame(frame).ok());
+  }
+}
+
+TEST(ProtocolEnvelope, ObjectsForHttpBodies) {
+  EXPECT_TRUE(decodeObject(R"({"customId":"x"})", 100).ok());
+  EXPECT_EQ(decodeObject("[1]", 100).error().code, ErrorCode::BadFrame);
+  EXPECT_EQ(decodeObject(std::string(101, ' '), 100).error().code, ErrorCode::FrameTooLarge);
+}
+
+}  // namespace
+}  // namespace protocol
