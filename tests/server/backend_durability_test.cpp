@@ -21,10 +21,8 @@ constexpr int kAcksBeforeKill = 300;
 constexpr int kWriteLimit = 1'000'000;
 constexpr auto kSafetyLimit = std::chrono::seconds(120);
 
-// The writer program is built next to this test binary.
-std::filesystem::path writerProgram() {
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "backend_durability_writer";
-}
+// The build passes the writer program's path.
+std::filesystem::path writerProgram() { return LUDO_DURABILITY_WRITER; }
 
 // Reads what the writer printed: one acknowledged write number per line.
 class AckReader {

@@ -2,7 +2,6 @@
 
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include "backend_test_support.h"
@@ -126,10 +125,12 @@ std::string recoveryCodeIn(const std::filesystem::path& mail) {
   std::ifstream in(mail);
   std::stringstream content;
   content << in.rdbuf();
-  std::smatch match;
   const std::string text = content.str();
-  if (!std::regex_search(text, match, std::regex("recovery code is: ([0-9a-f]+)"))) return {};
-  return match[1];
+  const std::string lead = "recovery code is: ";
+  const std::size_t start = text.find(lead);
+  if (start == std::string::npos) return {};
+  const std::size_t from = start + lead.size();
+  return text.substr(from, text.find_first_not_of("0123456789abcdef", from) - from);
 }
 
 TEST(BackendRecovery, UnknownAddressIsAnErrorAndSendsNothing) {
