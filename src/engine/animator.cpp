@@ -17,6 +17,7 @@ bool Animator::play(std::string_view name) {
   }
   current_ = std::string(name);
   elapsed_ = 0;
+  playedFrame_ = device().frameCount();
   return true;
 }
 
@@ -26,7 +27,7 @@ void Animator::stop() {
 }
 
 void Animator::Update(double deltaTime) {
-  if (current_.empty()) return;
+  if (current_.empty() || playedFrame_ == device().frameCount()) return;
   elapsed_ += deltaTime;
   const auto it = states_.find(current_);
   if (elapsed_ + 1e-9 < it->second.length) return;

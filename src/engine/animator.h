@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -33,6 +34,8 @@ class Animator : public Component {
   std::map<std::string, State, std::less<>> states_;
   std::string current_;
   double elapsed_ = 0;
+  // A state played during a frame starts at that frame's time.
+  std::uint64_t playedFrame_ = 0;
 };
 
 }  // namespace engine

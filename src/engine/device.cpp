@@ -106,6 +106,7 @@ void Device::runFrame(double dt) {
   lastDelta_ = dt * timeScale;
   gameTime_ += lastDelta_;
   backDown_ = std::exchange(backPending_, false);
+  tweens_.beginFrame();
   drainPosted();
   startPending();
   scheduler_.runDue(gameTime_);

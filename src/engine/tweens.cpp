@@ -9,7 +9,7 @@ Tweens::Id Tweens::start(const void* owner, Vec2 from, Vec2 to, double duration,
                          std::function<void(Vec2)> onUpdate, std::function<void()> onComplete) {
   const Id id = nextId_++;
   running_.push_back(Tween{id, owner, from, to, std::max(0.0, duration), 0, std::move(onUpdate),
-                           std::move(onComplete)});
+                           std::move(onComplete), false, frame_});
   return id;
 }
 
@@ -26,7 +26,7 @@ void Tweens::tick(double dt) {
   for (const auto& t : running_) ids.push_back(t.id);
   for (Id id : ids) {
     auto it = std::find_if(running_.begin(), running_.end(), [&](const Tween& t) { return t.id == id; });
-    if (it == running_.end() || it->cancelled) continue;
+    if (it == running_.end() || it->cancelled || it->startFrame == frame_) continue;
     it->elapsed += dt;
     const bool done = it->elapsed >= it->duration - 1e-9;
     const double t = done || it->duration <= 0 ? 1.0 : it->elapsed / it->duration;

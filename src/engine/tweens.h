@@ -19,6 +19,9 @@ class Tweens {
   Id start(const void* owner, Vec2 from, Vec2 to, double duration,
            std::function<void(Vec2)> onUpdate, std::function<void()> onComplete);
   void cancelAll(const void* owner);
+  // Marks the start of a frame. Tweens started during a frame begin at that
+  // frame's time, so none of the frame's delta belongs to them.
+  void beginFrame() { ++frame_; }
   // Advances every running tween by dt; tweens started meanwhile wait a frame.
   void tick(double dt);
   bool anyRunning() const { return !running_.empty(); }
@@ -34,9 +37,11 @@ class Tweens {
     std::function<void(Vec2)> onUpdate;
     std::function<void()> onComplete;
     bool cancelled = false;
+    std::uint64_t startFrame;
   };
   std::vector<Tween> running_;
   Id nextId_ = 1;
+  std::uint64_t frame_ = 0;
 };
 
 }  // namespace engine

@@ -107,6 +107,35 @@ TEST(TweenRunner, MovesLinearlyAndCompletesExactlyAtItsEnd) {
   for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i].x, seen[i - 1].x);
 }
 
+TEST(TweenRunner, TweensStartedByATimedCallTakeNothingOfThatFrame) {
+  // Staggered hops: each starts from a timed call and must end exactly one
+  // duration later, whatever the frame length.
+  for (double frame : {1.0 / 60, 1.0 / 30, 0.1}) {
+    TestDevice device;
+    auto& owner = device->createRoot("Pawn").addComponent<engine::AudioSource>();
+    std::vector<double> ends;
+    for (int i = 0; i < 4; ++i) {
+      owner.invoke("MoveDelayed", 0.13 * i, [&] {
+        device->tweens().start(&owner, {0, 0}, {1, 0}, 0.13, nullptr, [&] { ends.push_back(device->time()); });
+      });
+    }
+    while (device->time() < 1.0) device->runFrame(std::min(frame, device->nextStep(frame)));
+    ASSERT_EQ(ends.size(), 4u);
+    EXPECT_NEAR(ends.back(), 0.52, 1e-9) << "frame " << frame;
+  }
+}
+
+TEST(AnimatorWidget, StatePlayedByATimedCallLastsItsFullLength) {
+  TestDevice device;
+  auto& animator = device->createRoot("Anim").addComponent<engine::Animator>();
+  double endedAt = -1;
+  animator.addState("RollDiceAnimation", 0.5, [&] { endedAt = device->time(); });
+  animator.invoke("Roll", 0.3, [&] { animator.play("RollDiceAnimation"); });
+  device->runFor(2.0);
+  EXPECT_GE(endedAt, 0.8 - 1e-9);
+  EXPECT_LT(endedAt, 0.8 + 1.0 / 60 + 1e-9);
+}
+
 TEST(TweenRunner, DestroyedOwnerStopsItsTweens) {
   TestDevice device;
   auto& object = device->createRoot("Pawn");
