@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/device.h"
 
 namespace services {
@@ -24,6 +26,10 @@ struct ServiceHub {
   SocialNetwork* social = nullptr;
   ShareSheet* share = nullptr;
   LocalNotifications* notifications = nullptr;
+  // The interstitial networks in the order the ad mediation lists its adapters, and the network
+  // of rewarded videos.
+  std::vector<AdNetwork*> interstitialNetworks;
+  AdNetwork* videoNetwork = nullptr;
 };
 
 }  // namespace services

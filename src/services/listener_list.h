@@ -1,0 +1,41 @@
+#pragma once
+
+#include <algorithm>
+#include <vector>
+
+namespace services {
+
+// The listeners of one service. Several components register (the room's event handlers of the
+// lobby, the board and the chat bubbles); a listener may add or remove listeners, itself included,
+// from inside a notification: a removed one is not called again, an added one hears from the next
+// notification on.
+template <class Listener>
+class ListenerList {
+ public:
+  // Registers a listener once; adding it again changes nothing.
+  void add(Listener& listener) {
+    if (std::find(listeners_.begin(), listeners_.end(), &listener) == listeners_.end()) {
+      listeners_.push_back(&listener);
+    }
+  }
+  // Unregisters a listener; unknown listeners are ignored.
+  void remove(Listener& listener) { std::erase(listeners_, &listener); }
+  bool contains(const Listener& listener) const {
+    return std::find(listeners_.begin(), listeners_.end(), &listener) != listeners_.end();
+  }
+  std::size_t size() const { return listeners_.size(); }
+
+  // Calls fn(listener) for each listener registered when the notification began and still registered.
+  template <class Fn>
+  void notify(Fn&& fn) {
+    const std::vector<Listener*> snapshot = listeners_;
+    for (Listener* listener : snapshot) {
+      if (std::find(listeners_.begin(), listeners_.end(), listener) != listeners_.end()) fn(*listener);
+    }
+  }
+
+ private:
+  std::vector<Listener*> listeners_;
+};
+
+}  // namespace services
