@@ -1,0 +1,44 @@
+#include "rules/board_event.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "engine/device.h"
+#include "engine/log.h"
+#include "services/room_service.h"
+#include "services/service_hub.h"
+
+namespace rules {
+
+std::optional<std::vector<int>> readIntegerFields(std::string_view text, std::size_t count) {
+  std::vector<int> fields;
+  fields.reserve(count);
+  std::size_t start = 0;
+  while (fields.size() < count) {
+    if (start > text.size()) return std::nullopt;
+    const std::size_t end = std::min(text.find(';', start), text.size());
+    const std::string_view field = text.substr(start, end - start);
+    int value = 0;
+    const auto [ptr, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
+    if (field.empty() || ec != std::errc{} || ptr != field.data() + field.size()) return std::nullopt;
+    fields.push_back(value);
+    start = end + 1;
+  }
+  return fields;
+}
+
+void raiseBoardEvent(engine::Device& device, match::EnumGame code, const std::string& text) {
+  services::RoomService* rooms = services::ServiceHub::of(device).rooms;
+  if (!rooms) {
+    device.log().error("Board event " + std::to_string(static_cast<int>(code)) +
+                       " not sent: no room service");
+    return;
+  }
+  rooms->raiseEvent(static_cast<std::uint8_t>(code), services::EventContent{text}, {},
+                    [&device, code](const services::ServiceError& error) {
+                      device.log().error("Board event " + std::to_string(static_cast<int>(code)) +
+                                         " not sent: " + error.message);
+                    });
+}
+
+}  // namespace rules

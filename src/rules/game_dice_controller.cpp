@@ -1,0 +1,113 @@
+#include "rules/game_dice_controller.h"
+
+#include <string>
+
+#include "engine/animator.h"
+#include "engine/audio_source.h"
+#include "engine/button.h"
+#include "engine/device.h"
+#include "engine/game_object.h"
+#include "engine/image.h"
+#include "engine/platform.h"
+#include "engine/prefs.h"
+#include "engine/random.h"
+#include "lobby/static_strings.h"
+#include "match/game_enums.h"
+#include "match/game_manager.h"
+#include "match/i_mini_game.h"
+#include "match/player_object.h"
+#include "match/turn_control.h"
+#include "rules/board_event.h"
+#include "rules/ludo_game_controller.h"
+
+namespace rules {
+namespace {
+
+bool currentSeatIsBot(engine::Device& device) {
+  const auto& gm = device.singleton<match::GameManager>();
+  return gm.currentPlayer && gm.currentPlayer->isBot;
+}
+
+void show(engine::GameObject* object, bool shown) {
+  if (object) object->setActive(shown);
+}
+
+}  // namespace
+
+void GameDiceController::Start() {
+  button = gameObject().getComponent<engine::Button>();
+  if (LudoController) controller = LudoController->getComponent<LudoGameController>();
+  if (button) button->interactable = false;
+}
+
+// The button is disabled at once, so a second tap before the animation ends
+// throws nothing.
+void GameDiceController::RollDice() {
+  if (!isMyDice || !controller) return;
+  controller->nextShotPossible = false;
+  controller->pauseTimers();
+  if (button) button->interactable = false;
+  show(arrowObject, false);
+  const int value = device().random().range(1, 6);
+  RollDiceStart(value);
+  raiseBoardEvent(device(), match::EnumGame::DiceRoll,
+                  std::to_string(value) + ";" + std::to_string(controller->currentPlayerIndex()));
+}
+
+void GameDiceController::RollDiceStart(int value) {
+  if (sound) sound->play();
+  steps = value;
+  show(diceValueObject, false);
+  show(diceAnim, true);
+  if (auto* animator = diceAnim ? diceAnim->getComponent<engine::Animator>() : nullptr)
+    animator->play(kRollState);
+}
+
+void GameDiceController::RollDiceBot(int value) {
+  if (controller) {
+    controller->nextShotPossible = false;
+    controller->pauseTimers();
+  }
+  steps = value;
+  RollDiceStart(value);
+}
+
+// A die of another human seat only shows its face: that seat's own device
+// resolves the throw and its move arrives as an event.
+void GameDiceController::SetDiceValue() {
+  if (steps >= 1 && steps <= static_cast<int>(diceValueSprites.size()) && diceValueObject) {
+    if (auto* face = diceValueObject->getComponent<engine::Image>())
+      face->picture = diceValueSprites[steps - 1];
+  }
+  show(diceValueObject, true);
+  show(diceAnim, false);
+  if (!controller) return;
+  controller->restartTimer();
+  if (isMyDice || currentSeatIsBot(device()))
+    controller->HighlightPawnsToMove(controller->currentPlayerIndex(), steps);
+}
+
+void GameDiceController::EnableShot() {
+  if (currentSeatIsBot(device())) {
+    if (auto* board = device().singleton<match::GameManager>().miniGame) board->BotTurn(false);
+    show(notInteractable, false);
+    return;
+  }
+  if (device().prefs().getInt(lobby::StaticStrings::VibrationsKey, 0) == 0) device().platform().vibrate();
+  if (controller && controller->gUIController) controller->gUIController->PlayMyTurnSound();
+  show(notInteractable, false);
+  if (button) button->interactable = true;
+  show(arrowObject, true);
+}
+
+void GameDiceController::DisableShot() {
+  show(notInteractable, true);
+  if (button) button->interactable = false;
+  show(arrowObject, false);
+}
+
+void GameDiceController::EnableDiceShadow() { show(notInteractable, true); }
+
+void GameDiceController::DisableDiceShadow() { show(notInteractable, false); }
+
+}  // namespace rules

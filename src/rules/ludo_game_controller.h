@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/task.h"
+#include "match/i_mini_game.h"
+#include "services/room_service.h"
+
+namespace engine {
+class GameObject;
+}
+namespace match {
+class GameManager;
+class PlayerObject;
+class TurnControl;
+}  // namespace match
+
+namespace rules {
+
+class LudoPawnController;
+
+// The board controller of a running match ("GameSpecific"): resolves every
+// throw of the current seat (three sixes, the automatic move, the bot's
+// choice), plays bot turns from the shared script, replays the die and move
+// events of the other devices, and fits the board to the screen. It is the
+// board the turn cycle drives through GameManager.miniGame.
+class LudoGameController : public engine::Component, public match::IMiniGame, public services::RoomListener {
+ public:
+  // Board layout
+  std::vector<engine::GameObject*> dice;  // entry 0 is the local player's die
+  engine::GameObject* GameGui = nullptr;  // carries the match controller
+  std::vector<LudoPawnController*> Pawns1, Pawns2, Pawns3, Pawns4;
+  engine::GameObject* gameBoard = nullptr;
+  engine::GameObject* gameBoardScaler = nullptr;
+  // Width of the main camera in pixels: the board never gets wider.
+  double cameraPixelWidth = 1080;
+
+  // Taken from GameGui at the end of the first frame.
+  match::TurnControl* gUIController = nullptr;
+
+  // Throw state
+  int steps = 5;
+  bool nextShotPossible = false;
+  int SixStepsCount = 0;
+  int botCounter = 0;
+  std::vector<LudoPawnController*> botPawns;
+
+  // The name under which the sender of an event is known in the room (its
+  // account id), by actor number; nullopt for an actor not in the room. Reads
+  // the room service's current room unless replaced.
+  std::function<std::optional<std::string>(int actor)> actorNickname;
+
+  // Lifecycle: registers as the match's board and for room events when
+  // created; fits the board at the end of the first frame; unregisters.
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+  // Turns (IMiniGame)
+  void setMyTurn() override;
+  void setOpponentTurn() override;
+  void BotTurn(bool first) override;
+
+  // Resolving a throw of the current seat; `player` does not change the result.
+  void HighlightPawnsToMove(int player, int steps);
+  // Removes every highlight of the board.
+  void Unhighlight();
+  // Moves a bot's pawn, after the script's next delay when `delay` is set.
+  void movePawn(LudoPawnController* pawn, bool delay);
+  // Ends the turn; only started as a timed call, 1.0 s after the decision.
+  void sendFinishTurnWithDelay();
+  // The bot's throw with the script's next die value; started by BotTurn.
+  void RollDiceWithDelay();
+
+  // Board events of the other devices: 50 (die) and 51 (move). Applied only
+  // when well-formed and naming a seat that belongs to the sending actor.
+  void OnEvent(std::uint8_t code, const services::EventContent& content, int senderActor);
+  void onEvent(std::uint8_t code, const services::EventContent& content, int senderActor) override {
+    OnEvent(code, content, senderActor);
+  }
+
+  // The match controller's clock and turn operations; logged and skipped
+  // while the match controller is not known yet.
+  void pauseTimers();
+  void restartTimer();
+  void sendFinishTurn();
+  void finishedGame();
+  int currentPlayerIndex() const;
+
+  // All pawns of the board, in group order.
+  std::vector<LudoPawnController*> allPawns() const;
+
+ private:
+  match::GameManager& gameManager() const;
+  engine::Task fitBoard();
+  engine::Task movePawnTask(LudoPawnController* pawn, bool delay);
+  // The script's next delay (entry botCounter + 1, modulo its length).
+  std::optional<double> nextBotDelay() const;
+  std::vector<LudoPawnController*> seatPawns(const match::PlayerObject& seat) const;
+  bool decideSixes(int value);
+  void moveWithoutChoice(LudoPawnController* pawn, bool bot);
+  void onDiceRoll(std::string_view text, int senderActor);
+  void onPawnMove(std::string_view text, int senderActor);
+  // The seat named by an event, when it exists and belongs to the sender.
+  match::PlayerObject* senderSeat(int seat, int senderActor) const;
+  // Listens to the room's events; returns what stops listening.
+  std::function<void()> registerEvents();
+  std::optional<std::string> nicknameInRoom(int actor) const;
+
+  std::function<void()> unregisterEvents_;
+};
+
+}  // namespace rules

@@ -1,0 +1,102 @@
+// The die and move events of the other devices of the room.
+#include <string>
+
+#include "engine/device.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "match/game_enums.h"
+#include "match/game_manager.h"
+#include "match/player_object.h"
+#include "rules/board_event.h"
+#include "rules/game_dice_controller.h"
+#include "rules/ludo_game_controller.h"
+#include "rules/ludo_pawn_controller.h"
+#include "services/room_service.h"
+#include "services/service_hub.h"
+
+namespace rules {
+namespace {
+
+constexpr int kLowestDie = 1;
+constexpr int kHighestDie = 6;
+
+bool isDieValue(int value) { return value >= kLowestDie && value <= kHighestDie; }
+
+}  // namespace
+
+std::function<void()> LudoGameController::registerEvents() {
+  services::RoomService* rooms = services::ServiceHub::of(device()).rooms;
+  if (!rooms) return {};
+  rooms->addListener(*this);
+  return [this, rooms] { rooms->removeListener(*this); };
+}
+
+std::optional<std::string> LudoGameController::nicknameInRoom(int actor) const {
+  const services::RoomService* rooms = services::ServiceHub::of(device()).rooms;
+  const services::RoomInfo* room = rooms ? rooms->currentRoom() : nullptr;
+  if (!room) return std::nullopt;
+  for (const services::PlayerInfo& player : room->players) {
+    if (player.actor == actor) return player.nickname;
+  }
+  return std::nullopt;
+}
+
+void LudoGameController::OnEvent(std::uint8_t code, const services::EventContent& content, int senderActor) {
+  device().log().info("Received event Ludo: " + std::to_string(code));
+  const auto* text = std::get_if<std::string>(&content);
+  if (!text) return;
+  if (code == static_cast<std::uint8_t>(match::EnumGame::DiceRoll)) {
+    onDiceRoll(*text, senderActor);
+  } else if (code == static_cast<std::uint8_t>(match::EnumGame::PawnMove)) {
+    onPawnMove(*text, senderActor);
+  }
+}
+
+// A seat's events come only from the player sitting in it: the sender's
+// name in the room is its account id, which must be the seat's id.
+match::PlayerObject* LudoGameController::senderSeat(int seat, int senderActor) const {
+  const auto& seats = gameManager().playerObjects;
+  if (seat < 0 || seat >= static_cast<int>(seats.size()) || !seats[seat]) return nullptr;
+  match::PlayerObject* named = seats[seat].get();
+  const std::optional<std::string> sender =
+      actorNickname ? actorNickname(senderActor) : nicknameInRoom(senderActor);
+  if (!sender || *sender != named->id) {
+    device().log().warn("Board event for seat " + std::to_string(seat) + " from actor " +
+                        std::to_string(senderActor) + " who does not sit there: ignored");
+    return nullptr;
+  }
+  return named;
+}
+
+void LudoGameController::onDiceRoll(std::string_view text, int senderActor) {
+  const auto fields = readIntegerFields(text, 2);
+  if (!fields || !isDieValue((*fields)[0])) return;
+  const int value = (*fields)[0];
+  match::PlayerObject* seat = senderSeat((*fields)[1], senderActor);
+  if (!seat || !seat->dice) return;
+  auto* die = seat->dice->getComponent<GameDiceController>();
+  if (!die) return;
+  pauseTimers();
+  steps = value;
+  die->RollDiceStart(value);
+}
+
+// A move is replayed as received, but only if it stays on the pawn's route
+// and the pawn is at rest: a move that overshoots the finish, or a second
+// move of a pawn still moving, would leave it listed on no square or twice.
+void LudoGameController::onPawnMove(std::string_view text, int senderActor) {
+  const auto fields = readIntegerFields(text, 3);
+  if (!fields) return;
+  const int pawnIndex = (*fields)[0];
+  const int value = (*fields)[2];
+  match::PlayerObject* seat = senderSeat((*fields)[1], senderActor);
+  if (!seat || pawnIndex < 0 || pawnIndex >= static_cast<int>(seat->pawns.size()) || !seat->pawns[pawnIndex])
+    return;
+  auto* pawn = seat->pawns[pawnIndex]->getComponent<LudoPawnController>();
+  if (!pawn || !pawn->fitsRoute(value) || pawn->isMoving()) return;
+  if (pawn->inJoint() && pawn->pawnInJoint->isMoving()) return;
+  steps = value;
+  pawn->MakeMovePC();
+}
+
+}  // namespace rules

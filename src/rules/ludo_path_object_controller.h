@@ -1,0 +1,34 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/vec.h"
+
+namespace rules {
+
+class LudoPawnController;
+
+// One square marker of the board: the pawns standing on it, in order of
+// arrival (latest last), and whether it is safe.
+class LudoPathObjectController : public engine::Component {
+ public:
+  std::vector<LudoPawnController*> pawns;
+  bool isProtectedPlace = false;
+
+  // Hides the marker's own picture: squares are drawn by the board artwork.
+  void Start() override;
+
+  // Appends the pawn (the latest arrival).
+  void AddPawn(LudoPawnController* pawn);
+  // Removes the pawn's first occurrence; nothing happens when it is not here.
+  void RemovePawn(LudoPawnController* pawn);
+
+  // The square's anchored position on the board canvas.
+  engine::Vec2 position() const;
+  // More than one pawn stands here and the first of them is in a joint:
+  // nothing passes or stops here (except a joint capturing a joint).
+  bool isBlockade() const;
+};
+
+}  // namespace rules

@@ -1,0 +1,220 @@
+// Starting a move, its timed hops, going home, and laying out shared squares.
+#include <algorithm>
+#include <string>
+
+#include "engine/audio_source.h"
+#include "engine/button.h"
+#include "engine/device.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "match/game_enums.h"
+#include "match/game_manager.h"
+#include "match/player_object.h"
+#include "rules/board_event.h"
+#include "rules/game_dice_controller.h"
+#include "rules/ludo_game_controller.h"
+#include "rules/ludo_path_object_controller.h"
+#include "rules/ludo_pawn_controller.h"
+
+namespace rules {
+namespace {
+
+constexpr double kMoveEnlargement = 1.2;
+constexpr double kStackWidth = 20;
+
+}  // namespace
+
+void LudoPawnController::Start() {
+  if (dice) diceController = dice->getComponent<GameDiceController>();
+  if (engine::GameObject* board = device().find("GameSpecific")) {
+    ludoController = board->getComponent<LudoGameController>();
+  }
+  rect = &gameObject().rect();
+  initScale = rect->scale;
+  initPosition = rect->anchoredPosition;
+  button = gameObject().getComponent<engine::Button>();
+  if (button) button->interactable = false;
+  canMakeJoint = gameManager().mode == match::MyGameMode::Master;
+}
+
+match::GameManager& LudoPawnController::gameManager() const {
+  return device().singleton<match::GameManager>();
+}
+
+match::PlayerObject* LudoPawnController::seat() const {
+  const auto& seats = gameManager().playerObjects;
+  if (playerIndex < 0 || playerIndex >= static_cast<int>(seats.size())) return nullptr;
+  return seats[playerIndex].get();
+}
+
+match::PlayerObject* LudoPawnController::currentSeat() const { return gameManager().currentPlayer.get(); }
+
+bool LudoPawnController::currentSeatIsBot() const {
+  const match::PlayerObject* current = currentSeat();
+  return current && current->isBot;
+}
+
+LudoPathObjectController* LudoPawnController::square() const {
+  if (currentPosition < 0 || currentPosition >= routeLength()) return nullptr;
+  return path[currentPosition];
+}
+
+void LudoPawnController::UpdatePosition(engine::Vec2 position) {
+  gameObject().rect().anchoredPosition = position;
+}
+
+void LudoPawnController::resetScale() { gameObject().rect().scale = initScale; }
+
+void LudoPawnController::showJointPicture(bool joint) {
+  if (pawnTop) pawnTop->setActive(!joint);
+  if (pawnTopMultiple) pawnTopMultiple->setActive(joint);
+}
+
+void LudoPawnController::Highlight(bool active) {
+  const bool on = active && !currentSeatIsBot();
+  if (button) button->interactable = on;
+  if (highlight) highlight->setActive(on);
+}
+
+// The event goes out before the local move starts and carries the full die
+// value, also for a joint, so that every receiver halves it the same way.
+void LudoPawnController::sendMoveEvent() const {
+  const std::string text = std::to_string(index) + ";" +
+                           std::to_string(ludoController->currentPlayerIndex()) + ";" +
+                           std::to_string(ludoController->steps);
+  raiseBoardEvent(device(), match::EnumGame::PawnMove, text);
+}
+
+void LudoPawnController::MakeMove() {
+  if (!ludoController) return;
+  sendMoveEvent();
+  if (inJoint()) ludoController->steps /= 2;
+  gameManager().diceShot = true;
+  myTurn = true;
+  ludoController->pauseTimers();
+  ludoController->Unhighlight();
+  startMove();
+}
+
+void LudoPawnController::MakeMovePC() {
+  if (!ludoController) return;
+  if (inJoint()) ludoController->steps /= 2;
+  myTurn = false;
+  ludoController->pauseTimers();
+  startMove();
+}
+
+void LudoPawnController::startMove() {
+  if (currentPosition < 0) {
+    GoToStartPosition();
+  } else {
+    if (inJoint()) pawnInJoint->MoveBySteps(ludoController->steps);
+    MoveBySteps(ludoController->steps);
+  }
+  isOnBoard = true;
+}
+
+// Entering uses up the six: the pawn stops on its start square.
+void LudoPawnController::GoToStartPosition() {
+  if (path.empty()) return;
+  gameObject().setAsLastSibling();
+  currentPosition = 0;
+  moving_ = true;
+  MoveDelayed(0, initPosition, path[0]->position(), MoveToStartPositionSpeed, true, true);
+}
+
+// The pawn leaves its square at once and reaches its destination index
+// before the hops start; it is listed on no square until it arrives.
+void LudoPawnController::MoveBySteps(int steps) {
+  if (currentPosition < 0 || steps < 1 || currentPosition + steps > routeLength() - 1) {
+    device().log().error("Pawn " + gameObject().path() + " cannot move " + std::to_string(steps) + " from " +
+                         std::to_string(currentPosition));
+    return;
+  }
+  moving_ = true;
+  LudoPathObjectController* from = path[currentPosition];
+  from->RemovePawn(this);
+  RepositionPawns(static_cast<int>(from->pawns.size()), currentPosition);
+  gameObject().setAsLastSibling();
+  for (int i = 0; i < steps; ++i) {
+    const engine::Vec2 start = path[currentPosition]->position();
+    ++currentPosition;
+    const engine::Vec2 end = path[currentPosition]->position();
+    MoveDelayed(i, start, end, singlePathSpeed, i == steps - 1, true);
+  }
+}
+
+void LudoPawnController::MoveDelayed(int delay, engine::Vec2 from, engine::Vec2 to, float time, bool last,
+                                     bool playSound) {
+  startCoroutine(moveDelayedTask(delay, from, to, time, last, playSound));
+}
+
+engine::Task LudoPawnController::moveDelayedTask(int delay, engine::Vec2 from, engine::Vec2 to, float time,
+                                                 bool last, bool playSound) {
+  gameObject().rect().scale = {initScale.x * kMoveEnlargement, initScale.y * kMoveEnlargement, initScale.z};
+  if (delay > 0) co_await engine::waitSeconds(static_cast<double>(singlePathSpeed) * delay);
+  if (playSound && !sound.empty()) {
+    engine::AudioSource* step = sound[currentAudioSource % sound.size()];
+    if (step) step->play();
+    ++currentAudioSource;
+  }
+  std::function<void()> onComplete;
+  if (last) onComplete = [this] { MoveFinished(); };
+  device().tweens().start(
+      this, from, to, time, [this](engine::Vec2 value) { UpdatePosition(value); }, std::move(onComplete));
+}
+
+// A pawn sent home in the middle of its own move (its seat left) drops the
+// hops still to come, so they cannot pull it back onto the board.
+void LudoPawnController::GoToInitPosition() {
+  if (killedPawnSound) killedPawnSound->play();
+  gameObject().setAsLastSibling();
+  stopAllCoroutines();
+  device().tweens().cancelAll(this);
+  if (LudoPathObjectController* here = square()) here->RemovePawn(this);
+  currentPosition = -1;
+  isOnBoard = false;
+  showJointPicture(false);
+  moving_ = true;
+  arrivalWaiting_ = false;
+  MoveDelayed(0, gameObject().rect().anchoredPosition, initPosition, MoveToStartPositionSpeed, true, false);
+  if (LudoPawnController* partner = pawnInJoint) {
+    partner->pawnInJoint = nullptr;
+    partner->mainInJoint = false;
+    partner->GoToInitPosition();
+    pawnInJoint = nullptr;
+    mainInJoint = false;
+  }
+}
+
+// Other seats' pawns come first (latest arrival frontmost), the local
+// player's last in arrival order, so the local pawns are drawn on top.
+void LudoPawnController::RepositionPawns(int otherCount, int position) {
+  if (otherCount <= 0 || position < 0 || position >= routeLength()) return;
+  const LudoPathObjectController& place = *path[position];
+  const int n = std::min(otherCount, static_cast<int>(place.pawns.size()));
+  if (n == 0) return;
+  const int mine = gameManager().myPlayerIndex;
+  std::vector<LudoPawnController*> order;
+  order.reserve(n);
+  for (int k = 0; k < n; ++k) {
+    LudoPawnController* pawn = place.pawns[k];
+    if (pawn->playerIndex == mine) {
+      order.push_back(pawn);
+    } else {
+      order.insert(order.begin(), pawn);
+    }
+  }
+  const double width = kStackWidth / n;
+  const double shrink = 1.05 - 0.05 * n;
+  const engine::Vec2 centre = place.position();
+  for (int k = 0; k < n; ++k) {
+    LudoPawnController* pawn = order[k];
+    engine::RectTransform& r = pawn->gameObject().rect();
+    r.anchoredPosition = {centre.x + width * k + width * 0.5 - width * 0.5 * n, centre.y};
+    r.scale = {pawn->initScale.x * shrink, pawn->initScale.y * shrink, pawn->initScale.z};
+    pawn->gameObject().setAsLastSibling();
+  }
+}
+
+}  // namespace rules
