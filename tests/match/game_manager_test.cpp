@@ -45,7 +45,7 @@ TEST(GameManager, ResetPutsBackTheWaitingStateAndKeepsTheRest) {
   gm.payoutCoins = 10000;
   gm.JoinedByID = true;
   gm.nameMy = "Ann";
-  gm.myPlayerData = account::MyPlayerData({{"coinsLeaderboard", "7000"}});
+  gm.myPlayerData = account::MyPlayerData(account::MyPlayerData::Map{{"coinsLeaderboard", "7000"}});
   gm.botDiceValues = {6, 1};
   gm.botDelays = {2.0, 2.5};
   gm.playerObjects.push_back(std::make_shared<match::PlayerObject>("Bot", "_BOT0", ""));
