@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "protocol/limits.h"
 #include "server/peer.h"
 
 namespace server {
@@ -26,6 +27,8 @@ class FrameService {
   virtual void receiveOversized(ClientSlot& client, std::size_t bytes) = 0;
   // The connection is gone (closed by either side); the slot is freed.
   virtual void detach(ClientSlot& client) = 0;
+  // The largest frame a transport hands over; larger ones go to receiveOversized.
+  virtual std::size_t maxFrameBytes() const { return protocol::kMaxFrameBytes; }
 };
 
 }  // namespace server

@@ -1,0 +1,95 @@
+// ludo-server: the room, chat and backend services behind one port.
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <csignal>
+#include <exception>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "server/backend/backend_service.h"
+#include "server/backend_service_port.h"
+#include "server/chat/chat_core.h"
+#include "server/log.h"
+#include "server/net/backend_frames.h"
+#include "server/net/backend_worker.h"
+#include "server/net/net_front.h"
+#include "server/rooms/rooms_core.h"
+#include "server/server_settings.h"
+#include "server/storage/sqlite_storage.h"
+#include "server/timer_queue.h"
+
+namespace {
+
+using server::Log;
+using server::ServerSettings;
+
+template <class Seconds>
+std::chrono::milliseconds millis(Seconds s) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(s));
+}
+
+// Serves until SIGINT or SIGTERM; every connection is closed before it returns.
+int serve(ServerSettings settings, Log& log) {
+  std::string note, error;
+  if (settings.ensureTokenSecret(&note, &error)) log.info(note);
+  if (!error.empty()) {
+    log.error(error);
+    return 1;
+  }
+  server::SqliteStorage storage(settings.dataDir);
+  server::BackendService backend(storage, {settings.dataDir, settings.tokenSecret, settings.tokenLifetimeSeconds,
+                                           settings.maxValueBytes});
+  server::BackendServicePort port(backend);
+
+  boost::asio::io_context io(1);
+  server::TimerQueue timers;
+  server::BackendWorker worker(port, log);
+  server::RoomsCore rooms(timers, port, log,
+                          {settings.roomAppId, millis(settings.backgroundTimeoutSeconds), std::random_device{}()});
+  server::ChatCore chat(port, log, {settings.chatAppId});
+  server::BackendFrames backendFrames(worker, io.get_executor(), log);
+  server::NetFront front(io, timers, {rooms, chat, backendFrames, worker}, log,
+                         {settings.listen, settings.port, millis(settings.pingIntervalSeconds),
+                          millis(settings.pingTimeoutSeconds), settings.maxQueuedBytes});
+  if (!front.start(&error)) {
+    log.error(error);
+    return 1;
+  }
+  log.info("listening on " + settings.listen + ":" + std::to_string(front.port()) + ", data in " +
+           settings.dataDir.string());
+
+  boost::asio::signal_set signals(io, SIGINT, SIGTERM);
+  signals.async_wait([&](const boost::system::error_code& ec, int signal) {
+    if (ec) return;
+    log.info(std::string("stopping on ") + (signal == SIGTERM ? "SIGTERM" : "SIGINT"));
+    front.stop();
+  });
+  io.run();
+  worker.stop();
+  log.info("stopped");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  server::LoadedSettings loaded = ServerSettings::load(args);
+  if (loaded.help) {
+    std::cout << ServerSettings::usage();
+    return 0;
+  }
+  if (!loaded.settings) {
+    std::cerr << "ludo-server: " << loaded.error << "\n";
+    return 2;
+  }
+  Log log(&std::cerr);
+  try {
+    return serve(std::move(*loaded.settings), log);
+  } catch (const std::exception& e) {
+    log.error(std::string("cannot run: ") + e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,140 @@
+#include "server/net/http_session.h"
+
+#include <cctype>
+
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/write.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
+
+#include "protocol/envelope.h"
+#include "protocol/limits.h"
+#include "server/net/net_front.h"
+#include "server/net/ws_handshake.h"
+#include "server/net/ws_session.h"
+
+namespace server {
+namespace beast = boost::beast;
+namespace http = beast::http;
+using boost::system::error_code;
+
+namespace {
+
+constexpr auto kReadTimeout = std::chrono::seconds(30);
+constexpr std::size_t kHeaderLimit = 8 * 1024;
+constexpr std::string_view kBackendPrefix = "/backend/";
+
+// A backend operation name from the path: letters and digits only.
+bool validOpName(std::string_view op) {
+  if (op.empty() || op.size() > 64) return false;
+  for (char ch : op) {
+    if (!std::isalnum(static_cast<unsigned char>(ch))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+HttpSession::HttpSession(boost::asio::ip::tcp::socket socket, NetFront& front) : stream_(std::move(socket)), front_(front) {}
+
+void HttpSession::start() {
+  front_.track(shared_from_this());
+  read();
+}
+
+void HttpSession::shutdown() {
+  done_ = true;
+  stream_.close();
+}
+
+void HttpSession::read() {
+  if (done_ || front_.stopping()) return;
+  parser_.emplace();
+  parser_->header_limit(kHeaderLimit);
+  parser_->body_limit(protocol::kMaxBackendBodyBytes);
+  stream_.expires_after(kReadTimeout);
+  http::async_read(stream_, buffer_, *parser_,
+                   [self = shared_from_this()](const error_code& ec, std::size_t) { self->onRead(ec); });
+}
+
+// Expected endings (the client closed, went quiet, or the server stops) end the session quietly; a
+// body over the limit still gets an answer.
+void HttpSession::onRead(const error_code& ec) {
+  if (ec == http::error::body_limit) {
+    return refuse(413, "FRAME_TOO_LARGE", "the request body exceeds " + std::to_string(protocol::kMaxBackendBodyBytes) + " bytes", false);
+  }
+  if (ec) {
+    if (ec != http::error::end_of_stream && ec != beast::error::timeout && ec != boost::asio::error::operation_aborted) {
+      refuse(400, "BAD_FRAME", "not a valid HTTP request", false);
+    } else {
+      stream_.close();
+    }
+    return;
+  }
+  route(parser_->release());
+}
+
+void HttpSession::route(Request request) {
+  const std::string_view target = request.target();
+  if (beast::websocket::is_upgrade(request)) return upgrade(std::move(request));
+  if (!target.starts_with(kBackendPrefix)) return refuse(404, "UNKNOWN_OP", "nothing is served at this path", request.keep_alive());
+  if (request.method() != http::verb::post) return refuse(405, "BAD_FRAME", "backend operations are POST requests", request.keep_alive());
+  std::string op(target.substr(kBackendPrefix.size()));
+  if (!validOpName(op)) return refuse(404, "UNKNOWN_OP", "not an operation name", request.keep_alive());
+  callBackend(request, std::move(op));
+}
+
+// The socket moves to a WebSocket session, with the bytes the client may have sent after its request.
+void HttpSession::upgrade(Request request) {
+  FrameService* service = front_.serviceFor(request.target());
+  if (service == nullptr) return refuse(404, "UNKNOWN_OP", "no WebSocket service at this path", false);
+  std::string why;
+  auto response = wsAcceptResponse(request, &why);
+  if (!response) return refuse(400, "BAD_FRAME", why, false);
+  done_ = true;
+  stream_.expires_never();
+  const auto early = buffer_.cdata();
+  const std::string_view bytes(static_cast<const char*>(early.data()), early.size());
+  auto session = std::make_shared<WsSession>(stream_.release_socket(), *service, front_);
+  session->start(std::move(*response), bytes);
+}
+
+void HttpSession::callBackend(const Request& request, std::string op) {
+  auto body = protocol::decodeObject(request.body().empty() ? std::string_view("{}") : std::string_view(request.body()),
+                                     protocol::kMaxBackendBodyBytes);
+  if (!body) {
+    return refuse(400, std::string(protocol::errorCodeName(body.error().code)), body.error().message, request.keep_alive());
+  }
+  const bool keepAlive = request.keep_alive();
+  std::string session(request["X-Session"]);
+  stream_.expires_never();
+  front_.backend().submit(std::move(op), std::move(body.value()), std::move(session), stream_.get_executor(),
+                          [self = shared_from_this(), keepAlive](BackendAnswer a) {
+                            std::string text = a.ok ? protocol::encodeOk(0, a.body) : protocol::encodeError(0, a.code, a.message);
+                            self->answer(200, std::move(text), keepAlive);
+                          });
+}
+
+void HttpSession::answer(unsigned status, std::string body, bool keepAlive) {
+  if (done_) return;
+  auto response = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(status), 11);
+  response->set(http::field::content_type, "application/json");
+  response->keep_alive(keepAlive && !front_.stopping());
+  response->body() = std::move(body);
+  response->prepare_payload();
+  stream_.expires_after(kReadTimeout);
+  http::async_write(stream_, *response, [self = shared_from_this(), response](const error_code& ec, std::size_t) {
+    if (ec || !response->keep_alive()) {
+      error_code ignored;
+      self->stream_.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
+      self->stream_.close();
+      return;
+    }
+    self->read();
+  });
+}
+
+void HttpSession::refuse(unsigned status, std::string_view code, std::string_view message, bool keepAlive) {
+  answer(status, protocol::encodeError(0, code, message), keepAlive);
+}
+
+}  // namespace server

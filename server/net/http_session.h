@@ -1,0 +1,47 @@
+#pragma once
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace server {
+
+class NetFront;
+
+// One HTTP connection: reads requests one after another (keep-alive), answers "POST /backend/<op>"
+// through the backend worker, and turns a WebSocket upgrade on a service path into a WsSession.
+// Every answer is JSON: the reply envelope with "re":0.
+class HttpSession : public std::enable_shared_from_this<HttpSession> {
+ public:
+  HttpSession(boost::asio::ip::tcp::socket socket, NetFront& front);
+
+  void start();
+  // Ends the connection because the server stops.
+  void shutdown();
+
+ private:
+  using Request = boost::beast::http::request<boost::beast::http::string_body>;
+
+  void read();
+  void onRead(const boost::system::error_code& ec);
+  void route(Request request);
+  void upgrade(Request request);
+  void callBackend(const Request& request, std::string op);
+  void answer(unsigned status, std::string body, bool keepAlive);
+  void refuse(unsigned status, std::string_view code, std::string_view message, bool keepAlive);
+
+  boost::beast::tcp_stream stream_;
+  boost::beast::flat_buffer buffer_;
+  std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
+  NetFront& front_;
+  bool done_ = false;
+};
+
+}  // namespace server

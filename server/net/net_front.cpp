@@ -1,0 +1,125 @@
+#include "server/net/net_front.h"
+
+#include <algorithm>
+
+#include "server/net/http_session.h"
+#include "server/net/ws_session.h"
+
+namespace server {
+namespace asio = boost::asio;
+using asio::ip::tcp;
+using boost::system::error_code;
+
+namespace {
+
+constexpr auto kStopGrace = std::chrono::milliseconds(2000);
+constexpr auto kStopStep = std::chrono::milliseconds(50);
+
+template <class T>
+void prune(std::vector<std::weak_ptr<T>>& sessions) {
+  std::erase_if(sessions, [](const std::weak_ptr<T>& s) { return s.expired(); });
+}
+
+}  // namespace
+
+NetFront::NetFront(asio::io_context& io, TimerQueue& timers, Services services, Log& log, Options options)
+    : io_(io),
+      timers_(timers),
+      services_(services),
+      log_(log),
+      options_(std::move(options)),
+      driver_(io, timers),
+      acceptor_(io),
+      grace_(io) {}
+
+NetFront::~NetFront() {
+  timers_.cancel(sweepTimer_);
+  driver_.stop();
+}
+
+bool NetFront::start(std::string* error) {
+  error_code ec;
+  const auto address = asio::ip::make_address(options_.address, ec);
+  if (ec) {
+    *error = "not an IP address: " + options_.address;
+    return false;
+  }
+  const tcp::endpoint endpoint(address, options_.port);
+  acceptor_.open(endpoint.protocol(), ec);
+  if (!ec) acceptor_.set_option(asio::socket_base::reuse_address(true), ec);
+  if (!ec) acceptor_.bind(endpoint, ec);
+  if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) {
+    *error = "cannot listen on " + options_.address + ":" + std::to_string(options_.port) + ": " + ec.message();
+    return false;
+  }
+  port_ = acceptor_.local_endpoint().port();
+  accept();
+  sweepTimer_ = timers_.schedule(options_.pingInterval / 2, [this] { sweep(); });
+  return true;
+}
+
+void NetFront::accept() {
+  acceptor_.async_accept([this](const error_code& ec, tcp::socket socket) {
+    if (stopping_) return;
+    if (!ec) {
+      std::make_shared<HttpSession>(std::move(socket), *this)->start();
+      prune(httpSessions_);
+    } else if (ec == asio::error::no_descriptors) {
+      log_.warn("net: out of file descriptors; refusing connections for now");
+    }
+    accept();
+  });
+}
+
+FrameService* NetFront::serviceFor(std::string_view path) {
+  if (path == "/rooms") return &services_.rooms;
+  if (path == "/chat") return &services_.chat;
+  if (path == "/backend") return &services_.backendFrames;
+  return nullptr;
+}
+
+// Every half ping interval: idle clients get a ping, silent ones are dropped.
+void NetFront::sweep() {
+  const TimerQueue::Duration now = timers_.now();
+  prune(wsSessions_);
+  const auto sessions = wsSessions_;  // a sweep may end sessions
+  for (const auto& weak : sessions) {
+    if (auto session = weak.lock()) session->sweep(now);
+  }
+  sweepTimer_ = timers_.schedule(options_.pingInterval / 2, [this] { sweep(); });
+}
+
+// Connections get a close frame; after a grace period any still open are cut, so that the loop runs out.
+void NetFront::stop() {
+  if (stopping_) return;
+  stopping_ = true;
+  error_code ignored;
+  acceptor_.close(ignored);
+  timers_.cancel(sweepTimer_);
+  for (const auto& weak : std::vector(wsSessions_)) {
+    if (auto session = weak.lock()) session->shutdown();
+  }
+  for (const auto& weak : std::vector(httpSessions_)) {
+    if (auto session = weak.lock()) session->shutdown();
+  }
+  driver_.stop();
+  awaitSessions(kStopGrace / kStopStep);
+}
+
+void NetFront::awaitSessions(int stepsLeft) {
+  prune(wsSessions_);
+  if (wsSessions_.empty()) return;
+  if (stepsLeft == 0) {
+    for (const auto& weak : std::vector(wsSessions_)) {
+      if (auto session = weak.lock()) session->shutdown();
+    }
+    return;
+  }
+  grace_.expires_after(kStopStep);
+  grace_.async_wait([this, stepsLeft](const error_code& ec) {
+    if (!ec) awaitSessions(stepsLeft - 1);
+  });
+}
+
+}  // namespace server

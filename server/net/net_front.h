@@ -1,0 +1,88 @@
+#pragma once
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <memory>
+#include <vector>
+
+#include "server/frame_service.h"
+#include "server/log.h"
+#include "server/net/asio_timer_driver.h"
+#include "server/net/backend_worker.h"
+#include "server/timer_queue.h"
+
+namespace server {
+
+class HttpSession;
+class WsSession;
+
+// The network front on one port: HTTP requests, "POST /backend/<op>" answered by the backend, and
+// WebSocket upgrades on /rooms, /chat and /backend handed to their services. Everything runs on
+// one Asio loop; the backend works on its own thread. Keeps every connection alive by pings and
+// drops those that stop answering.
+class NetFront {
+ public:
+  struct Options {
+    std::string address = "127.0.0.1";
+    unsigned short port = 4747;  // 0: any free port
+    std::chrono::milliseconds pingInterval{10000};
+    std::chrono::milliseconds pingTimeout{30000};
+    std::size_t maxQueuedBytes = 1 << 20;  // per connection; a client that lets more pile up is dropped
+  };
+  struct Services {
+    FrameService& rooms;
+    FrameService& chat;
+    FrameService& backendFrames;
+    BackendWorker& backend;
+  };
+
+  NetFront(boost::asio::io_context& io, TimerQueue& timers, Services services, Log& log, Options options);
+  ~NetFront();
+
+  // Running
+  // Opens the port and starts accepting; false with a reason when the port cannot be opened.
+  bool start(std::string* error);
+  unsigned short port() const { return port_; }
+  // Stops accepting and ends every connection (WebSocket clients get a close frame); the loop runs
+  // out once they are gone.
+  void stop();
+
+  // For the sessions
+  FrameService* serviceFor(std::string_view path);
+  BackendWorker& backend() { return services_.backend; }
+  Log& log() { return log_; }
+  const Options& options() const { return options_; }
+  bool stopping() const { return stopping_; }
+  // The current time, with the cores' timers run up to it; never call from inside a core.
+  TimerQueue::Duration now() { return driver_.sync(); }
+  // The time the cores last saw, without running timers.
+  TimerQueue::Duration lastNow() const { return timers_.now(); }
+  void track(const std::shared_ptr<WsSession>& session) { wsSessions_.push_back(session); }
+  void track(const std::shared_ptr<HttpSession>& session) { httpSessions_.push_back(session); }
+
+ private:
+  void accept();
+  void sweep();
+  void awaitSessions(int stepsLeft);
+
+  boost::asio::io_context& io_;
+  TimerQueue& timers_;
+  Services services_;
+  Log& log_;
+  Options options_;
+  AsioTimerDriver driver_;
+  boost::asio::ip::tcp::acceptor acceptor_;
+  boost::asio::steady_timer grace_;
+  unsigned short port_ = 0;
+  bool stopping_ = false;
+  TimerQueue::TimerId sweepTimer_ = 0;
+  // Sessions own themselves through their pending operations; the front only looks at them.
+  std::vector<std::weak_ptr<WsSession>> wsSessions_;
+  std::vector<std::weak_ptr<HttpSession>> httpSessions_;
+};
+
+}  // namespace server

@@ -1,0 +1,157 @@
+#include "server/net/ws_frame_parser.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace server {
+namespace {
+
+constexpr std::uint16_t kProtocolError = 1002;
+constexpr std::uint16_t kTooBig = 1009;
+
+void unmask(char* payload, std::size_t n, const unsigned char* key) {
+  for (std::size_t i = 0; i < n; ++i) payload[i] = static_cast<char>(payload[i] ^ key[i & 3]);
+}
+
+}  // namespace
+
+// Bytes of a frame whose start is already held are appended to it; whatever stays incomplete at
+// the end is kept for the next call. Payload of a dropped message is never kept.
+bool WsFrameParser::consume(char* data, std::size_t size, Handler& handler) {
+  if (ended_) return false;
+  if (skipRemaining_ > 0) {
+    const std::size_t dropped = std::min(size, skipRemaining_);
+    data += dropped;
+    size -= dropped;
+    skipRemaining_ -= dropped;
+    if (skipRemaining_ == 0 && skipFin_) {
+      handler.onOversized(messageBytes_);
+      endMessage();
+    }
+  }
+  if (size == 0) return true;
+  const bool held = !partial_.empty();
+  if (held) partial_.append(data, size);
+  char* p = held ? partial_.data() : data;
+  std::size_t n = held ? partial_.size() : size;
+  std::size_t used = 0;
+  while (used < n && !ended_) {
+    const std::size_t step = parseFrame(p + used, n - used, handler);
+    if (step == 0) break;
+    used += step;
+  }
+  if (ended_) {
+    std::string().swap(partial_);
+    return false;
+  }
+  if (held) {
+    partial_.erase(0, used);
+  } else {
+    partial_.assign(p + used, n - used);
+  }
+  if (partial_.empty() && partial_.capacity() > 256) std::string().swap(partial_);
+  return true;
+}
+
+// One frame from p: the bytes it took, or 0 when it has not fully arrived (a dropped payload is
+// taken as far as it has arrived).
+std::size_t WsFrameParser::parseFrame(char* p, std::size_t n, Handler& handler) {
+  if (n < 2) return 0;
+  const auto b0 = static_cast<unsigned char>(p[0]);
+  const auto b1 = static_cast<unsigned char>(p[1]);
+  const bool fin = (b0 & 0x80) != 0;
+  const unsigned op = b0 & 0x0f;
+  const bool control = (op & 0x08) != 0;
+  if ((b0 & 0x70) != 0) return fail(handler, kProtocolError, "reserved bits set");
+  if ((b1 & 0x80) == 0) return fail(handler, kProtocolError, "client frames must be masked");
+  std::size_t header = 2;
+  std::uint64_t len = b1 & 0x7f;
+  if (len == 126) {
+    if (n < 4) return 0;
+    len = (std::uint64_t{static_cast<unsigned char>(p[2])} << 8) | static_cast<unsigned char>(p[3]);
+    header = 4;
+  } else if (len == 127) {
+    if (n < 10) return 0;
+    len = 0;
+    for (int i = 2; i < 10; ++i) len = (len << 8) | static_cast<unsigned char>(p[i]);
+    header = 10;
+  }
+  const auto* key = reinterpret_cast<const unsigned char*>(p + header);
+  header += 4;
+  if (n < header) return 0;
+
+  if (control) {
+    if (!fin || len > 125) return fail(handler, kProtocolError, "bad control frame");
+    if (op != 8 && op != 9 && op != 10) return fail(handler, kProtocolError, "unknown opcode");
+    if (n < header + len) return 0;
+    char* payload = p + header;
+    unmask(payload, len, key);
+    if (op == 9) handler.onPing(std::string_view(payload, len));
+    if (op == 10) handler.onPong();
+    if (op == 8) {
+      if (len == 1) return fail(handler, kProtocolError, "bad close frame");
+      const std::uint16_t code =
+          len >= 2 ? static_cast<std::uint16_t>((static_cast<unsigned char>(payload[0]) << 8) |
+                                                static_cast<unsigned char>(payload[1]))
+                   : 1005;
+      ended_ = true;
+      handler.onClose(code);
+    }
+    return header + len;
+  }
+
+  if (op > 2) return fail(handler, kProtocolError, "unknown opcode");
+  if (op == 0 && !inMessage_) return fail(handler, kProtocolError, "continuation without a message");
+  if (op != 0 && inMessage_) return fail(handler, kProtocolError, "new message inside a fragmented one");
+  if (len > hardLimit_ || messageBytes_ + len > hardLimit_) return fail(handler, kTooBig, "message too big");
+  messageBytes_ += len;
+  inMessage_ = !fin;
+  if (messageBytes_ > maxMessage_ && !skipping_) {
+    skipping_ = true;
+    std::string().swap(message_);
+  }
+  if (skipping_) {
+    const std::size_t available = n - header;
+    if (available < len) {
+      skipRemaining_ = len - available;
+      skipFin_ = fin;
+      return n;
+    }
+    if (fin) {
+      handler.onOversized(messageBytes_);
+      endMessage();
+    }
+    return header + len;
+  }
+  if (n < header + len) return 0;
+  char* payload = p + header;
+  unmask(payload, len, key);
+  if (fin && message_.empty()) {
+    endMessage();
+    handler.onMessage(std::string_view(payload, len));
+  } else {
+    message_.append(payload, len);
+    if (fin) {
+      std::string whole = std::move(message_);
+      endMessage();
+      handler.onMessage(whole);
+    }
+  }
+  return header + len;
+}
+
+std::size_t WsFrameParser::fail(Handler& handler, std::uint16_t code, std::string_view why) {
+  ended_ = true;
+  handler.onProtocolError(code, why);
+  return 0;
+}
+
+void WsFrameParser::endMessage() {
+  message_.clear();
+  messageBytes_ = 0;
+  inMessage_ = false;
+  skipping_ = false;
+  skipFin_ = false;
+}
+
+}  // namespace server

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace server {
+
+// Frames the server sends: unmasked, unfragmented (RFC 6455).
+enum class WsOpcode : unsigned char { Text = 0x1, Close = 0x8, Ping = 0x9, Pong = 0xa };
+
+// Appends one frame carrying payload to out.
+void appendWsFrame(std::string& out, WsOpcode op, std::string_view payload);
+// The payload of a close frame: the code, then a reason cut to fit a control frame.
+std::string wsClosePayload(std::uint16_t code, std::string_view reason);
+
+}  // namespace server

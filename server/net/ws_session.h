@@ -1,0 +1,79 @@
+#pragma once
+
+#include <boost/asio/ip/tcp.hpp>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "server/frame_service.h"
+#include "server/net/ws_frame_parser.h"
+#include "server/timer_queue.h"
+
+namespace server {
+
+class NetFront;
+
+// One WebSocket connection after its handshake. It owns its socket, reads with a buffer shared by
+// the loop (an idle connection holds no read buffer), and writes with at most one write in flight:
+// frames queued during one pass of the loop go out together in that write. A client that lets more
+// than the cap pile up, or stops answering pings, is dropped.
+class WsSession : public Peer, private WsFrameParser::Handler, public std::enable_shared_from_this<WsSession> {
+ public:
+  WsSession(boost::asio::ip::tcp::socket socket, FrameService& service, NetFront& front);
+  ~WsSession() override;
+
+  // Starts with the handshake answer to write and any bytes the client sent after its request.
+  void start(std::string handshakeResponse, std::string_view early);
+
+  // Peer: what the core sends
+  void send(const Frame& frame) override;
+  void close(std::string_view reason) override;
+
+  // For the front
+  // Pings an idle client, drops one that missed its pings.
+  void sweep(TimerQueue::Duration now);
+  // Ends the connection because the server stops.
+  void shutdown();
+
+ private:
+  // WsFrameParser::Handler
+  void onMessage(std::string_view payload) override;
+  void onOversized(std::size_t bytes) override;
+  void onPing(std::string_view payload) override;
+  void onPong() override {}
+  void onClose(std::uint16_t code) override;
+  void onProtocolError(std::uint16_t code, std::string_view why) override;
+
+  void waitRead();
+  void onReadable(const boost::system::error_code& ec);
+  void feed(char* data, std::size_t size);
+  void scheduleFlush();
+  void flush();
+  void onWritten(const boost::system::error_code& ec);
+  void sendClose(std::uint16_t code, std::string_view reason);
+  void detach();
+  void finish();
+
+  boost::asio::ip::tcp::socket socket_;
+  FrameService& service_;
+  NetFront& front_;
+  ClientSlot* slot_ = nullptr;  // null once detached from the core
+  WsFrameParser parser_;
+  std::vector<Frame> queue_;
+  std::size_t queuedBytes_ = 0;
+  std::string out_;  // the bytes of the write in flight
+  std::unique_ptr<std::string> pong_;
+  std::unique_ptr<std::string> closeFrame_;
+  TimerQueue::Duration lastHeard_{0};
+  TimerQueue::Duration closingSince_{0};
+  bool writing_ = false;
+  bool flushPosted_ = false;
+  bool pingDue_ = false;
+  bool closeSent_ = false;  // our close frame is written or queued; nothing follows it
+  bool finished_ = false;
+};
+
+}  // namespace server

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace server {
+
+struct LoadedSettings;
+
+// Everything ludo-server can be told, from defaults, the data folder's "server.conf", a settings
+// file given with --config, and flags, each overriding the one before. Files hold "key=value" lines
+// ("#" starts a comment); every key is also a flag, "--key value" or "--key=value".
+struct ServerSettings {
+  std::filesystem::path dataDir = "data";
+  std::string listen = "127.0.0.1";
+  unsigned short port = 4747;
+  std::string roomAppId = "5d3c0b7e-6f1a-4c2e-9b8d-2a7f4e1c9a01";
+  std::string chatAppId = "9a1e4b2c-3d5f-4e6a-8b7c-1d2e3f4a5b60";
+  std::string tokenSecret;  // never logged; generated into the data folder when no setting has one
+  int tokenLifetimeSeconds = 3600;
+  std::size_t maxValueBytes = 10000;
+  double pingIntervalSeconds = 10;
+  double pingTimeoutSeconds = 30;
+  double backgroundTimeoutSeconds = 60;
+  std::size_t maxQueuedBytes = 1 << 20;
+
+  // Reads args (without the program name), then the files they name; reads nothing from disk but
+  // settings files.
+  static LoadedSettings load(std::span<const std::string_view> args);
+  // The --help text.
+  static std::string usage();
+
+  // Gives the settings a token secret when none is set: reuses nothing, generates 256 random bits,
+  // and appends them to the data folder's server.conf (mode 0600). True with a note for the log
+  // when one was generated; false with an error when it could not be stored.
+  bool ensureTokenSecret(std::string* note, std::string* error);
+  std::filesystem::path dataSettingsFile() const { return dataDir / "server.conf"; }
+};
+
+// The outcome of reading the command line and the files it leads to.
+struct LoadedSettings {
+  std::optional<ServerSettings> settings;  // absent on error or --help
+  bool help = false;
+  std::string error;  // one line, e.g. "server.conf:3: unknown setting \"prt\""
+};
+
+}  // namespace server
