@@ -1,0 +1,30 @@
+#include "shell/scene_catalog.h"
+
+#include <ostream>
+
+#include "engine/automation.h"
+#include "engine/device.h"
+#include "engine/game_object.h"
+#include "rules/board_text.h"
+#include "rules/game_scene_builder.h"
+
+namespace shell {
+
+void registerScenes(engine::Device& device) {
+  device.scenes().registerScene("GameScene", [](engine::Device& d, engine::GameObject& root) {
+    rules::buildGameScene(d, root);
+  });
+}
+
+void registerAutomationCommands(engine::Automation& automation, engine::Device& device) {
+  automation.addCommand("board", [&device](std::string_view, std::ostream& out, std::string& error) {
+    if (!device.findPath("GameScene/Board")) {
+      error = "no match scene is loaded";
+      return false;
+    }
+    out << rules::describeBoard();
+    return true;
+  });
+}
+
+}  // namespace shell
