@@ -104,13 +104,13 @@ std::size_t WsFrameParser::parseFrame(char* p, std::size_t n, Handler& handler) 
   if (op == 0 && !inMessage_) return fail(handler, kProtocolError, "continuation without a message");
   if (op != 0 && inMessage_) return fail(handler, kProtocolError, "new message inside a fragmented one");
   if (len > hardLimit_ || messageBytes_ + len > hardLimit_) return fail(handler, kTooBig, "message too big");
+  const bool drop = skipping_ || messageBytes_ + len > maxMessage_;
+  if (!drop && n < header + len) return 0;  // wait for the whole frame; nothing changes until then
   messageBytes_ += len;
   inMessage_ = !fin;
-  if (messageBytes_ > maxMessage_ && !skipping_) {
+  if (drop) {
+    if (!skipping_) std::string().swap(message_);
     skipping_ = true;
-    std::string().swap(message_);
-  }
-  if (skipping_) {
     const std::size_t available = n - header;
     if (available < len) {
       skipRemaining_ = len - available;
@@ -123,7 +123,6 @@ std::size_t WsFrameParser::parseFrame(char* p, std::size_t n, Handler& handler) 
     }
     return header + len;
   }
-  if (n < header + len) return 0;
   char* payload = p + header;
   unmask(payload, len, key);
   if (fin && message_.empty()) {
