@@ -1,0 +1,86 @@
+#include "bench/server/driver_options.h"
+
+#include <charconv>
+#include <iostream>
+#include <string_view>
+
+namespace bench {
+
+namespace {
+
+constexpr std::string_view kUsage = R"(usage:
+  load_driver --scenario S1|S2|S3 --port N --server-pid PID --server-name NAME [options]
+  load_driver --summarize RUNS.jsonl
+
+Drives one scenario against the server listening on 127.0.0.1:N and prints one JSON line.
+  --round N            the round number to record (default 1)
+  --quick              short windows and small loads (the --quick mode of run.sh)
+  --threads N          driver threads (default: from the cores, at least 2)
+  --app-id TEXT        application id sent with Authenticate (default ludo-bench)
+  --game-version TEXT  game version sent with Authenticate (default bench-1)
+  --user-prefix TEXT   custom ids are TEXT followed by a number (default bench-)
+  --seed N             seed of the rooms' start offsets (default 7)
+  --max-clients N      cap on simultaneous clients (default: the open-file limit less a margin)
+)";
+
+template <class T>
+bool readNumber(std::string_view text, T& out) {
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && p == text.data() + text.size();
+}
+
+bool fail(std::string_view why) {
+  std::cerr << "load_driver: " << why << "\n" << kUsage;
+  return false;
+}
+
+bool apply(DriverOptions& o, std::string_view flag, std::string_view value) {
+  if (flag == "--scenario") o.scenario = value;
+  else if (flag == "--summarize") o.summarize = value;
+  else if (flag == "--server-name") o.serverName = value;
+  else if (flag == "--app-id") o.appId = value;
+  else if (flag == "--game-version") o.gameVersion = value;
+  else if (flag == "--user-prefix") o.userPrefix = value;
+  else if (flag == "--port") return readNumber(value, o.port) || fail("--port needs a number");
+  else if (flag == "--server-pid") return readNumber(value, o.serverPid) || fail("--server-pid needs a number");
+  else if (flag == "--round") return readNumber(value, o.round) || fail("--round needs a number");
+  else if (flag == "--threads") return readNumber(value, o.threads) || fail("--threads needs a number");
+  else if (flag == "--seed") return readNumber(value, o.seed) || fail("--seed needs a number");
+  else if (flag == "--max-clients") return readNumber(value, o.maxClients) || fail("--max-clients needs a number");
+  else return fail("unknown option " + std::string(flag));
+  return true;
+}
+
+}  // namespace
+
+std::optional<DriverOptions> parseDriverOptions(int argc, char** argv) {
+  DriverOptions o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view flag = argv[i];
+    if (flag == "--help" || flag == "-h") {
+      std::cerr << kUsage;
+      return std::nullopt;
+    }
+    if (flag == "--quick") {
+      o.quick = true;
+      continue;
+    }
+    if (i + 1 >= argc) {
+      fail(std::string(flag) + " needs a value");
+      return std::nullopt;
+    }
+    if (!apply(o, flag, argv[++i])) return std::nullopt;
+  }
+  if (!o.summarize.empty()) return o;
+  if (o.scenario != "S1" && o.scenario != "S2" && o.scenario != "S3") {
+    fail("--scenario must be S1, S2 or S3");
+    return std::nullopt;
+  }
+  if (o.port <= 0 || o.port > 65535 || o.serverPid <= 0 || o.serverName.empty()) {
+    fail("--port, --server-pid and --server-name are needed");
+    return std::nullopt;
+  }
+  return o;
+}
+
+}  // namespace bench

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+namespace bench {
+
+// What one run of the driver measures, from its command line.
+struct DriverOptions {
+  std::string scenario;      // "S1", "S2" or "S3"
+  std::string summarize;     // a file of run lines to reduce to one line per scenario instead
+  int port = 0;              // of the server under test, always on 127.0.0.1
+  pid_t serverPid = 0;       // whose CPU time and memory are read
+  std::string serverName;    // the label of the run's server, e.g. "ludo-server" or "peer"
+  int round = 1;
+  bool quick = false;
+  int threads = 0;           // 0: chosen from the cores
+  std::string appId = "ludo-bench";
+  std::string gameVersion = "bench-1";
+  std::string userPrefix = "bench-";
+  unsigned long long seed = 7;
+  std::size_t maxClients = 0;  // 0: as many as the open-file limit allows
+};
+
+// The options, or nothing after printing why (or the usage) to stderr.
+std::optional<DriverOptions> parseDriverOptions(int argc, char** argv);
+
+}  // namespace bench

@@ -1,0 +1,49 @@
+#include <boost/json/array.hpp>
+#include <thread>
+
+#include "bench/server/echo_room.h"
+#include "bench/server/measurement.h"
+#include "bench/server/scenarios.h"
+
+namespace bench {
+namespace json = boost::json;
+
+namespace {
+
+constexpr std::size_t kPairs = 250;
+constexpr std::size_t kPayloads[] = {64, 512};
+constexpr auto kSetUpDeadline = std::chrono::seconds(60);
+
+}  // namespace
+
+json::object runEchoCeiling(const DriverOptions& o, const Target& target, const Fleet::Options& fleetOptions) {
+  const auto warmUp = o.quick ? std::chrono::milliseconds(500) : std::chrono::milliseconds(1000);
+  const auto window = o.quick ? std::chrono::milliseconds(1000) : std::chrono::milliseconds(3000);
+  json::object record = runRecord(o, fleetOptions.threads);
+  const ServerProbe probe(o.serverPid);
+  Fleet fleet(target, fleetOptions);
+  const RoomMaker make = [&](BenchRoom::Context c, std::size_t index, std::uint64_t firstUser) {
+    return std::make_unique<EchoRoom>(c, "echo-" + std::to_string(index), o.userPrefix, firstUser);
+  };
+  if (!fleet.prepare(kPairs, make, kSetUpDeadline)) return failedAt(record, "sign-in");
+  const std::int64_t before = probe.residentBytes();
+  if (!fleet.enter(kSetUpDeadline)) return failedAt(record, "entering rooms");
+  const std::int64_t growth = probe.residentBytes() - before;
+  fleet.start(Clock::now(), Clock::duration(0), o.seed);
+
+  json::array points;
+  for (const std::size_t payload : kPayloads) {
+    fleet.forEachRoom([payload](BenchRoom& room) { static_cast<EchoRoom&>(room).setPayload(payload); });
+    std::this_thread::sleep_for(warmUp);
+    WindowResult result = measureWindow(fleet, probe, window, std::chrono::milliseconds(200));
+    json::object point = pointJson(result, growth, fleet.clientCount());
+    point["label"] = std::to_string(payload) + "B";
+    point["payload_bytes"] = payload;
+    points.push_back(std::move(point));
+  }
+  record["points"] = std::move(points);
+  finishRun(fleet, record, std::chrono::seconds(1));
+  return record;
+}
+
+}  // namespace bench

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <boost/json/object.hpp>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "bench/server/driver_options.h"
+#include "bench/server/fleet.h"
+#include "bench/server/server_probe.h"
+#include "bench/server/window_metrics.h"
+
+namespace bench {
+
+// One measurement window: what the clients saw and what the server spent meanwhile.
+struct WindowResult {
+  WindowSnapshot snapshot;
+  double cpuSeconds = 0.0;   // the server's, between the window's ends
+  double wallSeconds = 0.0;
+};
+
+// Opens a window of `length` a moment from now, reads the server's CPU time at both ends, gives the
+// window's last sends `drain` to arrive, then collects. atStart runs as the window opens.
+WindowResult measureWindow(Fleet& fleet, const ServerProbe& probe, Clock::duration length, Clock::duration drain,
+                           const std::function<void()>& atStart = {});
+
+// The figures of one window: deliveries per server CPU-second, latency percentiles, memory per
+// connection (the resident-size growth since before the clients connected, divided by them).
+boost::json::object pointJson(WindowResult& result, std::int64_t residentGrowth, std::size_t connections);
+
+// The start of a run's line: scenario, server, round, mode.
+boost::json::object runRecord(const DriverOptions& options, int threads);
+
+// Stops the traffic, lets it drain, adds the run's fault counts to record and closes every client.
+void finishRun(Fleet& fleet, boost::json::object& record, Clock::duration drain);
+
+// Marks record as failed at a step; the run's figures are then not comparable.
+boost::json::object& failedAt(boost::json::object& record, std::string_view step);
+
+}  // namespace bench
