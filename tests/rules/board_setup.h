@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/game_object.h"
 #include "match/game_manager.h"
 #include "match/player_object.h"
 #include "rules/board_fixture.h"
@@ -41,7 +42,10 @@ inline void setUp(BoardFixture& board, const Position& position) {
     board.place(p.seat, p.pawn, entry);
   }
   for (const Joint& j : position.joints) board.makeJoint(j.seat, j.first, j.leader);
-  for (int seat : position.captured) board.gm().playerObjects[seat]->canEnterHome = true;
+  for (int seat : position.captured) {
+    board.gm().playerObjects[seat]->canEnterHome = true;
+    board.gm().playerObjects[seat]->homeLockObjects->setActive(false);
+  }
 }
 
 }  // namespace rules_test

@@ -204,6 +204,8 @@ const std::vector<LegalRow>& legalRows() {
   return rows;
 }
 
+void PrintTo(const LegalRow& row, std::ostream* out) { *out << row.name; }
+
 class LegalMoves : public ::testing::TestWithParam<LegalRow> {};
 
 TEST_P(LegalMoves, FollowTheRuleBook) {

@@ -81,6 +81,8 @@ const std::vector<ScoreRow>& scoreRows() {
   return rows;
 }
 
+void PrintTo(const ScoreRow& row, std::ostream* out) { *out << row.name; }
+
 class MoveScores : public ::testing::TestWithParam<ScoreRow> {};
 
 TEST_P(MoveScores, RankByTheFirstRuleThatApplies) {
