@@ -9,7 +9,7 @@ namespace protocol {
 namespace json = boost::json;
 namespace {
 
-constexpr std::size_t kMaxNameBytes = 64;         // op and ev names
+constexpr std::size_t kMaxNameBytes = 64;          // op and ev names
 constexpr std::int64_t kMaxId = 9007199254740991;  // ids stay exact in every JSON reader
 
 Error badFrame(std::string message) { return {ErrorCode::BadFrame, std::move(message)}; }
@@ -18,9 +18,8 @@ Error badFrame(std::string message) { return {ErrorCode::BadFrame, std::move(mes
 // rather than thrown.
 Result<json::object> parseObject(std::string_view text, std::size_t maxBytes, json::storage_ptr storage) {
   if (text.size() > maxBytes) {
-    return Error{ErrorCode::FrameTooLarge,
-                 "frame of " + std::to_string(text.size()) + " bytes exceeds the limit of " +
-                     std::to_string(maxBytes)};
+    return Error{ErrorCode::FrameTooLarge, "frame of " + std::to_string(text.size()) +
+                                               " bytes exceeds the limit of " + std::to_string(maxBytes)};
   }
   json::parse_options options;
   options.max_depth = kMaxJsonDepth;
@@ -154,7 +153,8 @@ Result<Request> decodeRequest(std::string_view frame, std::size_t maxBytes, json
   auto parsed = parseObject(frame, maxBytes, std::move(storage));
   if (!parsed) return parsed.error();
   json::object& o = parsed.value();
-  Request request{.op = {}, .id = 0, .body = json::object(o.storage()), .session = {}};  // body in the caller's storage
+  Request request{
+      .op = {}, .id = 0, .body = json::object(o.storage()), .session = {}};  // body in the caller's storage
   for (const auto& kv : o) {
     if (kv.key() != "op" && kv.key() != "id" && kv.key() != "body" && kv.key() != "session") {
       return badFrame("unexpected field in request");
@@ -166,7 +166,8 @@ Result<Request> decodeRequest(std::string_view frame, std::size_t maxBytes, json
   }
   if (auto err = readBody(o, request.body)) return *err;
   if (const json::value* s = o.if_contains("session")) {
-    if (!s->is_string() || s->get_string().size() > kMaxTokenBytes) return badFrame("\"session\" must be a text");
+    if (!s->is_string() || s->get_string().size() > kMaxTokenBytes)
+      return badFrame("\"session\" must be a text");
     request.session = s->get_string();
   }
   return request;

@@ -25,7 +25,11 @@ constexpr F boolean(std::string_view name, bool required = true) {
   return {.name = name, .type = T::Bool, .required = required};
 }
 constexpr F textList(std::string_view name, std::size_t maxItems, std::size_t maxLen, bool required = true) {
-  return {.name = name, .type = T::TextList, .required = required, .minLen = 1, .maxLen = maxLen,
+  return {.name = name,
+          .type = T::TextList,
+          .required = required,
+          .minLen = 1,
+          .maxLen = maxLen,
           .maxItems = maxItems};
 }
 constexpr F properties(std::string_view name, bool required = true) {
@@ -49,17 +53,19 @@ constexpr std::array kRoom{text("name", 1, kMaxRoomNameBytes),
                            boolean("isVisible"),
                            properties("props"),
                            textList("lobbyProps", kMaxRoomProperties, kMaxPropertyKeyBytes)};
-constexpr std::array kRoomSummary{text("name", 1, kMaxRoomNameBytes), integer("playerCount", 0, kMaxPlayersLimit),
+constexpr std::array kRoomSummary{text("name", 1, kMaxRoomNameBytes),
+                                  integer("playerCount", 0, kMaxPlayersLimit),
                                   integer("maxPlayers", 0, kMaxPlayersLimit), properties("props")};
 constexpr std::array kJoined{record("room", kRoom), integer("actor", 1, kInt32Max),
                              integer("master", 1, kInt32Max), records("players", kMaxPlayersLimit, kPlayer)};
 
 // Rooms requests and replies
-constexpr std::array kRoomsAuth{text("appId", 1, kMaxIdBytes),      text("gameVersion", 1, kMaxIdBytes),
-                                text("userId", 1, kMaxIdBytes),     text("username", 1, kMaxIdBytes),
-                                text("Token", 1, kMaxTokenBytes),   text("nickname", 0, kMaxIdBytes, false)};
+constexpr std::array kRoomsAuth{text("appId", 1, kMaxIdBytes),    text("gameVersion", 1, kMaxIdBytes),
+                                text("userId", 1, kMaxIdBytes),   text("username", 1, kMaxIdBytes),
+                                text("Token", 1, kMaxTokenBytes), text("nickname", 0, kMaxIdBytes, false)};
 constexpr std::array kRoomsAuthReply{text("userId", 1, kMaxIdBytes), text("nickname", 0, kMaxIdBytes)};
-constexpr std::array kJoinRandom{properties("expected", false), integer("maxPlayers", 0, kMaxPlayersLimit, false)};
+constexpr std::array kJoinRandom{properties("expected", false),
+                                 integer("maxPlayers", 0, kMaxPlayersLimit, false)};
 constexpr std::array kCreate{text("name", 1, kMaxRoomNameBytes, false),
                              integer("maxPlayers", 0, kMaxPlayersLimit, false),
                              boolean("isOpen", false),
@@ -72,7 +78,9 @@ constexpr std::array kFlags{boolean("isOpen", false), boolean("isVisible", false
 constexpr std::array kSetProps{properties("props")};
 constexpr std::array kRaise{integer("code", 0, 255),
                             F{.name = "content", .type = T::EventContent, .required = false}};
-constexpr std::array kBackgroundTimeout{F{.name = "seconds", .type = T::Number, .min = 0,
+constexpr std::array kBackgroundTimeout{F{.name = "seconds",
+                                          .type = T::Number,
+                                          .min = 0,
                                           .max = static_cast<std::int64_t>(kMaxBackgroundTimeoutSeconds)}};
 constexpr std::array kBackground{boolean("background")};
 
@@ -156,11 +164,13 @@ std::optional<Error> checkProperties(const F& f, const json::value& v) {
   const json::object& o = v.get_object();
   if (o.size() > f.maxItems) return bad(f.name, "has too many keys");
   for (const auto& kv : o) {
-    if (kv.key().empty() || kv.key().size() > kMaxPropertyKeyBytes) return bad(f.name, "has a key of bad length");
+    if (kv.key().empty() || kv.key().size() > kMaxPropertyKeyBytes)
+      return bad(f.name, "has a key of bad length");
     const json::value& p = kv.value();
-    const bool fits = p.is_null() || p.is_bool() || isInteger(p, std::numeric_limits<std::int64_t>::min(),
-                                                                std::numeric_limits<std::int64_t>::max()) ||
-                      textFits(p, 0, kMaxPropertyTextBytes);
+    const bool fits =
+        p.is_null() || p.is_bool() ||
+        isInteger(p, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()) ||
+        textFits(p, 0, kMaxPropertyTextBytes);
     if (!fits) return bad(f.name, "values must be texts, integers, true/false or null");
   }
   return std::nullopt;
@@ -186,20 +196,22 @@ std::optional<Error> checkField(const F& f, const json::value& v) {
   switch (f.type) {
     case T::Text:
       if (!textFits(v, f.minLen, f.maxLen)) {
-        return bad(f.name, "must be a text of " + std::to_string(f.minLen) + " to " + std::to_string(f.maxLen) +
-                               " bytes");
+        return bad(f.name, "must be a text of " + std::to_string(f.minLen) + " to " +
+                               std::to_string(f.maxLen) + " bytes");
       }
       return std::nullopt;
     case T::Int:
       if (!isInteger(v, f.min, f.max)) {
-        return bad(f.name, "must be an integer from " + std::to_string(f.min) + " to " + std::to_string(f.max));
+        return bad(f.name,
+                   "must be an integer from " + std::to_string(f.min) + " to " + std::to_string(f.max));
       }
       return std::nullopt;
     case T::Number: {
-      const bool fits = isInteger(v, f.min, f.max) ||
-                        (v.is_double() && v.get_double() >= static_cast<double>(f.min) &&
-                         v.get_double() <= static_cast<double>(f.max));
-      if (!fits) return bad(f.name, "must be a number from " + std::to_string(f.min) + " to " + std::to_string(f.max));
+      const bool fits =
+          isInteger(v, f.min, f.max) || (v.is_double() && v.get_double() >= static_cast<double>(f.min) &&
+                                         v.get_double() <= static_cast<double>(f.max));
+      if (!fits)
+        return bad(f.name, "must be a number from " + std::to_string(f.min) + " to " + std::to_string(f.max));
       return std::nullopt;
     }
     case T::Bool:

@@ -18,9 +18,9 @@ namespace protocol {
 enum class Service { Rooms, Chat };
 
 enum class FieldType {
-  Text,          // a string of minLen..maxLen bytes
-  Int,           // an integer in [min, max]
-  Number,        // an integer or a fraction in [min, max]
+  Text,    // a string of minLen..maxLen bytes
+  Int,     // an integer in [min, max]
+  Number,  // an integer or a fraction in [min, max]
   Bool,
   TextList,      // an array of up to maxItems strings of minLen..maxLen bytes each
   Properties,    // an object of up to maxItems keys (1..kMaxPropertyKeyBytes) whose values are

@@ -20,7 +20,8 @@ class BackendPort {
  public:
   virtual ~BackendPort() = default;
   // Runs one backend operation; session is the caller's session ticket (empty when none).
-  virtual BackendAnswer call(std::string_view op, const boost::json::object& body, std::string_view session) = 0;
+  virtual BackendAnswer call(std::string_view op, const boost::json::object& body,
+                             std::string_view session) = 0;
   // True when token is a valid, unexpired room-service token for userId; why gets a reason otherwise.
   virtual bool verifyRoomToken(std::string_view userId, std::string_view token, std::string* why) const = 0;
 };

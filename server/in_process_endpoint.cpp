@@ -56,7 +56,8 @@ class BackendConnection final : public protocol::Connection {
     const protocol::Request& r = request.value();
     try {
       BackendAnswer answer = backend_.call(r.op, r.body, r.session);
-      out_.push(answer.ok ? protocol::encodeOk(r.id, answer.body) : protocol::encodeError(r.id, answer.code, answer.message));
+      out_.push(answer.ok ? protocol::encodeOk(r.id, answer.body)
+                          : protocol::encodeError(r.id, answer.code, answer.message));
     } catch (const std::exception&) {
       out_.push(protocol::encodeError(r.id, "INTERNAL", "the server failed to handle the request"));
     }
@@ -72,10 +73,12 @@ class BackendConnection final : public protocol::Connection {
 
 }  // namespace
 
-InProcessEndpoint::InProcessEndpoint(TimerQueue& timers, FrameService& rooms, FrameService& chat, BackendPort& backend)
+InProcessEndpoint::InProcessEndpoint(TimerQueue& timers, FrameService& rooms, FrameService& chat,
+                                     BackendPort& backend)
     : timers_(timers), rooms_(rooms), chat_(chat), backend_(backend) {}
 
-std::unique_ptr<protocol::Connection> InProcessEndpoint::connect(std::string_view path, protocol::FrameSink& sink) {
+std::unique_ptr<protocol::Connection> InProcessEndpoint::connect(std::string_view path,
+                                                                 protocol::FrameSink& sink) {
   if (path == "/rooms") return std::make_unique<ServiceConnection>(rooms_, timers_, sink);
   if (path == "/chat") return std::make_unique<ServiceConnection>(chat_, timers_, sink);
   if (path == "/backend") return std::make_unique<BackendConnection>(backend_, timers_, sink);

@@ -9,9 +9,12 @@ namespace {
 
 std::string_view levelName(Log::Level level) {
   switch (level) {
-    case Log::Level::Info: return "info";
-    case Log::Level::Warn: return "warn";
-    case Log::Level::Error: return "error";
+    case Log::Level::Info:
+      return "info";
+    case Log::Level::Warn:
+      return "warn";
+    case Log::Level::Error:
+      return "error";
   }
   return "info";
 }

@@ -39,15 +39,16 @@ int serve(ServerSettings settings, Log& log) {
     return 1;
   }
   server::SqliteStorage storage(settings.dataDir);
-  server::BackendService backend(storage, {settings.dataDir, settings.tokenSecret, settings.tokenLifetimeSeconds,
-                                           settings.maxValueBytes});
+  server::BackendService backend(storage, {settings.dataDir, settings.tokenSecret,
+                                           settings.tokenLifetimeSeconds, settings.maxValueBytes});
   server::BackendServicePort port(backend);
 
   boost::asio::io_context io(1);
   server::TimerQueue timers;
   server::BackendWorker worker(port, log);
-  server::RoomsCore rooms(timers, port, log,
-                          {settings.roomAppId, millis(settings.backgroundTimeoutSeconds), std::random_device{}()});
+  server::RoomsCore rooms(
+      timers, port, log,
+      {settings.roomAppId, millis(settings.backgroundTimeoutSeconds), std::random_device{}()});
   server::ChatCore chat(port, log, {settings.chatAppId});
   server::BackendFrames backendFrames(worker, io.get_executor(), log);
   server::NetFront front(io, timers, {rooms, chat, backendFrames, worker}, log,

@@ -38,7 +38,9 @@ void sendError(Peer& peer, const protocol::Request& request, ErrorCode code, std
   peer.send(makeFrame(protocol::encodeError(request.id, protocol::errorCodeName(code), message)));
 }
 
-Frame pushFrame(std::string_view ev, const json::object& body) { return makeFrame(protocol::encodePush(ev, body)); }
+Frame pushFrame(std::string_view ev, const json::object& body) {
+  return makeFrame(protocol::encodePush(ev, body));
+}
 
 std::string_view bodyText(const json::object& body, std::string_view key) {
   const json::value* v = body.if_contains(key);

@@ -24,7 +24,8 @@ Admission admitRequest(protocol::Service service, std::string_view frame, boost:
 
 // Answers a request: success only when the client gave an id, failure always ("re":0 without id).
 void sendOk(Peer& peer, const protocol::Request& request, const boost::json::object& body = {});
-void sendError(Peer& peer, const protocol::Request& request, protocol::ErrorCode code, std::string_view message);
+void sendError(Peer& peer, const protocol::Request& request, protocol::ErrorCode code,
+               std::string_view message);
 
 // A push frame, encoded once for any number of receivers.
 Frame pushFrame(std::string_view ev, const boost::json::object& body = {});

@@ -52,23 +52,36 @@ const std::array<Key, 12>& keys() {
       {"listen", "address to listen on (default 127.0.0.1)",
        [](ServerSettings& s, std::string_view v) { return parseText(v, 1, s.listen); }},
       {"port", "port for HTTP and WebSocket, 0 for any free one (default 4747)",
-       [](ServerSettings& s, std::string_view v) { return parseNumber<unsigned short>(v, 0, 65535, s.port); }},
+       [](ServerSettings& s, std::string_view v) {
+         return parseNumber<unsigned short>(v, 0, 65535, s.port);
+       }},
       {"room-app-id", "application id the room service accepts",
        [](ServerSettings& s, std::string_view v) { return parseText(v, 1, s.roomAppId); }},
       {"chat-app-id", "application id the chat service accepts",
        [](ServerSettings& s, std::string_view v) { return parseText(v, 1, s.chatAppId); }},
-      {"token-secret", "secret that signs room-service tokens, at least 32 characters (generated when absent)",
+      {"token-secret",
+       "secret that signs room-service tokens, at least 32 characters (generated when absent)",
        [](ServerSettings& s, std::string_view v) { return parseText(v, 32, s.tokenSecret); }},
       {"token-lifetime", "seconds a room-service token stays valid (default 3600)",
-       [](ServerSettings& s, std::string_view v) { return parseNumber(v, 60, 30 * 24 * 3600, s.tokenLifetimeSeconds); }},
+       [](ServerSettings& s, std::string_view v) {
+         return parseNumber(v, 60, 30 * 24 * 3600, s.tokenLifetimeSeconds);
+       }},
       {"max-value-bytes", "largest user-data value in bytes (default 10000)",
-       [](ServerSettings& s, std::string_view v) { return parseNumber<std::size_t>(v, 16, 100000, s.maxValueBytes); }},
+       [](ServerSettings& s, std::string_view v) {
+         return parseNumber<std::size_t>(v, 16, 100000, s.maxValueBytes);
+       }},
       {"ping-interval", "seconds of silence before a client is pinged (default 10)",
-       [](ServerSettings& s, std::string_view v) { return parseNumber(v, 0.1, 3600.0, s.pingIntervalSeconds); }},
+       [](ServerSettings& s, std::string_view v) {
+         return parseNumber(v, 0.1, 3600.0, s.pingIntervalSeconds);
+       }},
       {"ping-timeout", "seconds of silence after which a client is dropped (default 30)",
-       [](ServerSettings& s, std::string_view v) { return parseNumber(v, 0.2, 7200.0, s.pingTimeoutSeconds); }},
+       [](ServerSettings& s, std::string_view v) {
+         return parseNumber(v, 0.2, 7200.0, s.pingTimeoutSeconds);
+       }},
       {"background-timeout", "seconds a client in the background stays until it sets its own (default 60)",
-       [](ServerSettings& s, std::string_view v) { return parseNumber(v, 0.0, 3600.0, s.backgroundTimeoutSeconds); }},
+       [](ServerSettings& s, std::string_view v) {
+         return parseNumber(v, 0.0, 3600.0, s.backgroundTimeoutSeconds);
+       }},
       {"max-queued-bytes", "bytes queued for a client before it is dropped as not reading (default 1048576)",
        [](ServerSettings& s, std::string_view v) {
          return parseNumber<std::size_t>(v, 4096, std::size_t{1} << 30, s.maxQueuedBytes);
@@ -158,7 +171,8 @@ LoadedSettings ServerSettings::load(std::span<const std::string_view> args) {
   }
   // The data folder comes first, since its own settings file lives in it.
   ServerSettings where;
-  if (auto err = apply(where, configPairs, config ? config->string() + ": " : ""); !err.empty()) return failed(err);
+  if (auto err = apply(where, configPairs, config ? config->string() + ": " : ""); !err.empty())
+    return failed(err);
   if (auto err = apply(where, flags, "--"); !err.empty()) return failed(err);
   Pairs dataPairs;
   const std::filesystem::path dataFile = where.dataSettingsFile();
@@ -170,9 +184,11 @@ LoadedSettings ServerSettings::load(std::span<const std::string_view> args) {
   }
   ServerSettings s;
   if (auto err = apply(s, dataPairs, dataFile.string() + ": "); !err.empty()) return failed(err);
-  if (auto err = apply(s, configPairs, config ? config->string() + ": " : ""); !err.empty()) return failed(err);
+  if (auto err = apply(s, configPairs, config ? config->string() + ": " : ""); !err.empty())
+    return failed(err);
   if (auto err = apply(s, flags, "--"); !err.empty()) return failed(err);
-  if (s.pingTimeoutSeconds <= s.pingIntervalSeconds) return failed("ping-timeout must be longer than ping-interval");
+  if (s.pingTimeoutSeconds <= s.pingIntervalSeconds)
+    return failed("ping-timeout must be longer than ping-interval");
   loaded.settings = std::move(s);
   return loaded;
 }
@@ -214,8 +230,10 @@ bool ServerSettings::ensureTokenSecret(std::string* note, std::string* error) {
   struct stat st {};
   const bool startsFresh = ::fstat(fd, &st) == 0 && st.st_size == 0;
   const std::string line = std::string(startsFresh ? "" : "\n") +
-                           "# signs room-service tokens; keep this file private\ntoken-secret=" + secret + "\n";
-  const bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) && ::fsync(fd) == 0;
+                           "# signs room-service tokens; keep this file private\ntoken-secret=" + secret +
+                           "\n";
+  const bool written =
+      ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) && ::fsync(fd) == 0;
   ::close(fd);
   if (!written) {
     *error = file + ": cannot store a token secret";

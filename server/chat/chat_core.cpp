@@ -102,7 +102,8 @@ void ChatCore::receive(ClientSlot& slot, std::string_view frame) {
 void ChatCore::receiveOversized(ClientSlot& slot, std::size_t bytes) {
   auto& c = static_cast<ChatClient&>(slot);
   if (c.closing) return;
-  fail(c, Request{}, ErrorCode::FrameTooLarge, "frame of " + std::to_string(bytes) + " bytes exceeds the limit");
+  fail(c, Request{}, ErrorCode::FrameTooLarge,
+       "frame of " + std::to_string(bytes) + " bytes exceeds the limit");
 }
 
 void ChatCore::detach(ClientSlot& slot) {
@@ -120,8 +121,10 @@ void ChatCore::detach(ClientSlot& slot) {
 
 void ChatCore::authenticate(ChatClient& c, const Request& r) {
   const json::object& b = r.body;
-  if (!c.userId.empty()) return fail(c, r, ErrorCode::AlreadyAuthenticated, "this connection is authenticated");
-  if (bodyText(b, "appId") != options_.appId) return fail(c, r, ErrorCode::WrongAppId, "Unknown application id");
+  if (!c.userId.empty())
+    return fail(c, r, ErrorCode::AlreadyAuthenticated, "this connection is authenticated");
+  if (bodyText(b, "appId") != options_.appId)
+    return fail(c, r, ErrorCode::WrongAppId, "Unknown application id");
   const std::string_view userId = bodyText(b, "userId");
   if (bodyText(b, "username") != userId) {
     return fail(c, r, ErrorCode::AuthFailed, "Authentication failed: username does not match the user id");
@@ -130,7 +133,8 @@ void ChatCore::authenticate(ChatClient& c, const Request& r) {
   if (!backend_.verifyRoomToken(userId, bodyText(b, "Token"), &why)) {
     return fail(c, r, ErrorCode::AuthFailed, "Authentication failed: " + why);
   }
-  if (auto old = online_.find(std::string(userId)); old != online_.end()) drop(*old->second, "signed in elsewhere");
+  if (auto old = online_.find(std::string(userId)); old != online_.end())
+    drop(*old->second, "signed in elsewhere");
   c.userId = userId;
   online_[c.userId] = &c;
   sendOk(*c.peer, r, {{"userId", c.userId}});
@@ -177,7 +181,8 @@ void ChatCore::addFriends(ChatClient& c, const Request& r) {
   const std::vector<std::string> ids = distinctTexts(r.body, "userIds");
   std::size_t added = 0;
   for (const std::string& id : ids) added += contains(c.friends, id) ? 0 : 1;
-  if (c.friends.size() + added > protocol::kMaxFriends) return fail(c, r, ErrorCode::LimitExceeded, "too many friends");
+  if (c.friends.size() + added > protocol::kMaxFriends)
+    return fail(c, r, ErrorCode::LimitExceeded, "too many friends");
   for (const std::string& id : ids) {
     if (contains(c.friends, id)) continue;
     c.friends.push_back(id);
@@ -245,8 +250,8 @@ void ChatCore::drop(ChatClient& c, std::string_view reason) {
 }
 
 void ChatCore::fail(ChatClient& c, const Request& r, ErrorCode code, std::string_view message) {
-  log_.info("chat: " + who(c) + " " + (r.op.empty() ? std::string("frame") : r.op) + " refused: " +
-            std::string(protocol::errorCodeName(code)) + " " + std::string(message));
+  log_.info("chat: " + who(c) + " " + (r.op.empty() ? std::string("frame") : r.op) +
+            " refused: " + std::string(protocol::errorCodeName(code)) + " " + std::string(message));
   sendError(*c.peer, r, code, message);
 }
 

@@ -11,7 +11,8 @@ AsioTimerDriver::AsioTimerDriver(boost::asio::io_context& io, TimerQueue& timers
 AsioTimerDriver::~AsioTimerDriver() { timers_.setOnEarlierTimer({}); }
 
 TimerQueue::Duration AsioTimerDriver::sync() {
-  timers_.advanceTo(std::chrono::duration_cast<TimerQueue::Duration>(std::chrono::steady_clock::now() - start_));
+  timers_.advanceTo(
+      std::chrono::duration_cast<TimerQueue::Duration>(std::chrono::steady_clock::now() - start_));
   return timers_.now();
 }
 

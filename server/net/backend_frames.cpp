@@ -19,24 +19,27 @@ void BackendFrames::receive(ClientSlot& slot, std::string_view frame) {
   auto& c = static_cast<Client&>(slot);
   auto request = protocol::decodeRequest(frame, protocol::kMaxBackendBodyBytes);
   if (!request) {
-    log_.info("backend: connection " + std::to_string(c.serial) + " frame refused: " + request.error().message);
+    log_.info("backend: connection " + std::to_string(c.serial) +
+              " frame refused: " + request.error().message);
     return c.peer->send(makeFrame(protocol::encodeError(0, request.error())));
   }
   protocol::Request& r = request.value();
   const std::uint64_t serial = c.serial;
   const std::int64_t id = r.id;
-  worker_.submit(std::move(r.op), std::move(r.body), std::move(r.session), executor_, [this, serial, id](BackendAnswer a) {
-    auto it = clients_.find(serial);
-    if (it == clients_.end()) return;
-    it->second->peer->send(makeFrame(a.ok ? protocol::encodeOk(id, a.body) : protocol::encodeError(id, a.code, a.message)));
-  });
+  worker_.submit(std::move(r.op), std::move(r.body), std::move(r.session), executor_,
+                 [this, serial, id](BackendAnswer a) {
+                   auto it = clients_.find(serial);
+                   if (it == clients_.end()) return;
+                   it->second->peer->send(makeFrame(a.ok ? protocol::encodeOk(id, a.body)
+                                                         : protocol::encodeError(id, a.code, a.message)));
+                 });
 }
 
 void BackendFrames::receiveOversized(ClientSlot& slot, std::size_t bytes) {
   auto& c = static_cast<Client&>(slot);
   log_.info("backend: connection " + std::to_string(c.serial) + " sent an oversized frame");
-  c.peer->send(makeFrame(protocol::encodeError(0, "FRAME_TOO_LARGE",
-                                               "frame of " + std::to_string(bytes) + " bytes exceeds the limit")));
+  c.peer->send(makeFrame(protocol::encodeError(
+      0, "FRAME_TOO_LARGE", "frame of " + std::to_string(bytes) + " bytes exceeds the limit")));
 }
 
 void BackendFrames::detach(ClientSlot& slot) { clients_.erase(static_cast<Client&>(slot).serial); }

@@ -34,7 +34,8 @@ class BackendFrames : public FrameService {
   boost::asio::any_io_executor executor_;
   Log& log_;
   std::uint64_t nextSerial_ = 1;
-  std::unordered_map<std::uint64_t, std::unique_ptr<Client>> clients_;  // by serial, so late answers find nobody
+  std::unordered_map<std::uint64_t, std::unique_ptr<Client>>
+      clients_;  // by serial, so late answers find nobody
 };
 
 }  // namespace server

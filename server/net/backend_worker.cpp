@@ -6,7 +6,10 @@
 namespace server {
 
 BackendWorker::BackendWorker(BackendPort& backend, Log& log)
-    : backend_(backend), log_(log), work_(boost::asio::make_work_guard(io_)), thread_([this] { io_.run(); }) {}
+    : backend_(backend),
+      log_(log),
+      work_(boost::asio::make_work_guard(io_)),
+      thread_([this] { io_.run(); }) {}
 
 BackendWorker::~BackendWorker() { stop(); }
 
@@ -21,7 +24,8 @@ void BackendWorker::submit(std::string op, boost::json::object body, std::string
       log_.error("backend: " + op + " failed inside the server: " + e.what());
       answer = {false, {}, "INTERNAL", "the server failed to handle the request"};
     }
-    boost::asio::post(replyOn, [done = std::move(done), answer = std::move(answer)]() mutable { done(std::move(answer)); });
+    boost::asio::post(
+        replyOn, [done = std::move(done), answer = std::move(answer)]() mutable { done(std::move(answer)); });
   });
 }
 

@@ -24,8 +24,8 @@ class BackendWorker {
   ~BackendWorker();
 
   // Queues one operation; done runs on replyOn with its answer (a failed answer if it threw).
-  void submit(std::string op, boost::json::object body, std::string session, boost::asio::any_io_executor replyOn,
-              Done done);
+  void submit(std::string op, boost::json::object body, std::string session,
+              boost::asio::any_io_executor replyOn, Done done);
   // Finishes the queued operations and ends the thread.
   void stop();
 

@@ -1,10 +1,9 @@
 #include "server/net/http_session.h"
 
-#include <cctype>
-
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
+#include <cctype>
 
 #include "protocol/envelope.h"
 #include "protocol/limits.h"
@@ -34,7 +33,8 @@ bool validOpName(std::string_view op) {
 
 }  // namespace
 
-HttpSession::HttpSession(boost::asio::ip::tcp::socket socket, NetFront& front) : stream_(std::move(socket)), front_(front) {}
+HttpSession::HttpSession(boost::asio::ip::tcp::socket socket, NetFront& front)
+    : stream_(std::move(socket)), front_(front) {}
 
 void HttpSession::start() {
   front_.track(shared_from_this());
@@ -60,10 +60,13 @@ void HttpSession::read() {
 // body over the limit still gets an answer.
 void HttpSession::onRead(const error_code& ec) {
   if (ec == http::error::body_limit) {
-    return refuse(413, "FRAME_TOO_LARGE", "the request body exceeds " + std::to_string(protocol::kMaxBackendBodyBytes) + " bytes", false);
+    return refuse(413, "FRAME_TOO_LARGE",
+                  "the request body exceeds " + std::to_string(protocol::kMaxBackendBodyBytes) + " bytes",
+                  false);
   }
   if (ec) {
-    if (ec != http::error::end_of_stream && ec != beast::error::timeout && ec != boost::asio::error::operation_aborted) {
+    if (ec != http::error::end_of_stream && ec != beast::error::timeout &&
+        ec != boost::asio::error::operation_aborted) {
       refuse(400, "BAD_FRAME", "not a valid HTTP request", false);
     } else {
       stream_.close();
@@ -76,8 +79,10 @@ void HttpSession::onRead(const error_code& ec) {
 void HttpSession::route(Request request) {
   const std::string_view target = request.target();
   if (beast::websocket::is_upgrade(request)) return upgrade(std::move(request));
-  if (!target.starts_with(kBackendPrefix)) return refuse(404, "UNKNOWN_OP", "nothing is served at this path", request.keep_alive());
-  if (request.method() != http::verb::post) return refuse(405, "BAD_FRAME", "backend operations are POST requests", request.keep_alive());
+  if (!target.starts_with(kBackendPrefix))
+    return refuse(404, "UNKNOWN_OP", "nothing is served at this path", request.keep_alive());
+  if (request.method() != http::verb::post)
+    return refuse(405, "BAD_FRAME", "backend operations are POST requests", request.keep_alive());
   std::string op(target.substr(kBackendPrefix.size()));
   if (!validOpName(op)) return refuse(404, "UNKNOWN_OP", "not an operation name", request.keep_alive());
   callBackend(request, std::move(op));
@@ -99,17 +104,20 @@ void HttpSession::upgrade(Request request) {
 }
 
 void HttpSession::callBackend(const Request& request, std::string op) {
-  auto body = protocol::decodeObject(request.body().empty() ? std::string_view("{}") : std::string_view(request.body()),
-                                     protocol::kMaxBackendBodyBytes);
+  auto body = protocol::decodeObject(
+      request.body().empty() ? std::string_view("{}") : std::string_view(request.body()),
+      protocol::kMaxBackendBodyBytes);
   if (!body) {
-    return refuse(400, std::string(protocol::errorCodeName(body.error().code)), body.error().message, request.keep_alive());
+    return refuse(400, std::string(protocol::errorCodeName(body.error().code)), body.error().message,
+                  request.keep_alive());
   }
   const bool keepAlive = request.keep_alive();
   std::string session(request["X-Session"]);
   stream_.expires_never();
   front_.backend().submit(std::move(op), std::move(body.value()), std::move(session), stream_.get_executor(),
                           [self = shared_from_this(), keepAlive](BackendAnswer a) {
-                            std::string text = a.ok ? protocol::encodeOk(0, a.body) : protocol::encodeError(0, a.code, a.message);
+                            std::string text = a.ok ? protocol::encodeOk(0, a.body)
+                                                    : protocol::encodeError(0, a.code, a.message);
                             self->answer(200, std::move(text), keepAlive);
                           });
 }
@@ -122,15 +130,16 @@ void HttpSession::answer(unsigned status, std::string body, bool keepAlive) {
   response->body() = std::move(body);
   response->prepare_payload();
   stream_.expires_after(kReadTimeout);
-  http::async_write(stream_, *response, [self = shared_from_this(), response](const error_code& ec, std::size_t) {
-    if (ec || !response->keep_alive()) {
-      error_code ignored;
-      self->stream_.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
-      self->stream_.close();
-      return;
-    }
-    self->read();
-  });
+  http::async_write(stream_, *response,
+                    [self = shared_from_this(), response](const error_code& ec, std::size_t) {
+                      if (ec || !response->keep_alive()) {
+                        error_code ignored;
+                        self->stream_.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
+                        self->stream_.close();
+                        return;
+                      }
+                      self->read();
+                    });
 }
 
 void HttpSession::refuse(unsigned status, std::string_view code, std::string_view message, bool keepAlive) {

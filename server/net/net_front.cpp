@@ -23,8 +23,7 @@ void prune(std::vector<std::weak_ptr<T>>& sessions) {
 }  // namespace
 
 NetFront::NetFront(asio::io_context& io, TimerQueue& timers, Services services, Log& log, Options options)
-    : io_(io),
-      timers_(timers),
+    : timers_(timers),
       services_(services),
       log_(log),
       options_(std::move(options)),
@@ -50,7 +49,8 @@ bool NetFront::start(std::string* error) {
   if (!ec) acceptor_.bind(endpoint, ec);
   if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
   if (ec) {
-    *error = "cannot listen on " + options_.address + ":" + std::to_string(options_.port) + ": " + ec.message();
+    *error =
+        "cannot listen on " + options_.address + ":" + std::to_string(options_.port) + ": " + ec.message();
     return false;
   }
   port_ = acceptor_.local_endpoint().port();

@@ -4,9 +4,9 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <memory>
 #include <vector>
 
 #include "server/frame_service.h"
@@ -69,7 +69,6 @@ class NetFront {
   void sweep();
   void awaitSessions(int stepsLeft);
 
-  boost::asio::io_context& io_;
   TimerQueue& timers_;
   Services services_;
   Log& log_;

@@ -20,11 +20,13 @@ class WsFrameParser {
     virtual void onOversized(std::size_t bytes) = 0;       // a message over maxMessage was dropped
     virtual void onPing(std::string_view payload) = 0;
     virtual void onPong() = 0;
-    virtual void onClose(std::uint16_t code) = 0;                           // the client's close frame
-    virtual void onProtocolError(std::uint16_t code, std::string_view why) = 0;  // stop reading, close with code
+    virtual void onClose(std::uint16_t code) = 0;  // the client's close frame
+    virtual void onProtocolError(std::uint16_t code,
+                                 std::string_view why) = 0;  // stop reading, close with code
   };
 
-  WsFrameParser(std::size_t maxMessage, std::size_t hardLimit) : maxMessage_(maxMessage), hardLimit_(hardLimit) {}
+  WsFrameParser(std::size_t maxMessage, std::size_t hardLimit)
+      : maxMessage_(maxMessage), hardLimit_(hardLimit) {}
 
   // Takes the next bytes of the stream (unmasking them in place) and reports every event they
   // complete. False once the stream has ended (close frame or protocol error): feed nothing more.
@@ -39,13 +41,13 @@ class WsFrameParser {
 
   std::size_t maxMessage_;
   std::size_t hardLimit_;
-  std::string partial_;             // the start of a frame whose end has not arrived
-  std::string message_;             // earlier fragments of the current message
-  std::size_t messageBytes_ = 0;    // payload bytes of the current message so far
-  bool inMessage_ = false;          // a fragmented message is open
-  bool skipping_ = false;           // the current message is over maxMessage
-  std::size_t skipRemaining_ = 0;   // payload bytes of the current frame still to drop
-  bool skipFin_ = false;            // the frame being dropped ends its message
+  std::string partial_;            // the start of a frame whose end has not arrived
+  std::string message_;            // earlier fragments of the current message
+  std::size_t messageBytes_ = 0;   // payload bytes of the current message so far
+  bool inMessage_ = false;         // a fragmented message is open
+  bool skipping_ = false;          // the current message is over maxMessage
+  std::size_t skipRemaining_ = 0;  // payload bytes of the current frame still to drop
+  bool skipFin_ = false;           // the frame being dropped ends its message
   bool ended_ = false;
 };
 

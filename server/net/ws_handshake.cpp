@@ -17,7 +17,8 @@ std::string wsAcceptKey(std::string_view clientKey) {
   return std::string(reinterpret_cast<const char*>(encoded), static_cast<std::size_t>(n));
 }
 
-std::optional<std::string> wsAcceptResponse(const http::request<http::string_body>& request, std::string* why) {
+std::optional<std::string> wsAcceptResponse(const http::request<http::string_body>& request,
+                                            std::string* why) {
   if (!boost::beast::websocket::is_upgrade(request)) {
     *why = "not a WebSocket upgrade";
     return std::nullopt;
@@ -31,7 +32,8 @@ std::optional<std::string> wsAcceptResponse(const http::request<http::string_bod
     *why = "bad Sec-WebSocket-Key";
     return std::nullopt;
   }
-  return "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: " +
+  return "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: "
+         "Upgrade\r\nSec-WebSocket-Accept: " +
          wsAcceptKey(key) + "\r\n\r\n";
 }
 

@@ -23,7 +23,10 @@ constexpr auto kClosingGrace = std::chrono::seconds(5);
 }  // namespace
 
 WsSession::WsSession(asio::ip::tcp::socket socket, FrameService& service, NetFront& front)
-    : socket_(std::move(socket)), service_(service), front_(front), parser_(service.maxFrameBytes(), kHardMessageLimit) {}
+    : socket_(std::move(socket)),
+      service_(service),
+      front_(front),
+      parser_(service.maxFrameBytes(), kHardMessageLimit) {}
 
 WsSession::~WsSession() = default;
 
@@ -36,9 +39,8 @@ void WsSession::start(std::string handshakeResponse, std::string_view early) {
   slot_ = &service_.attach(*this);
   out_ = std::move(handshakeResponse);
   writing_ = true;
-  asio::async_write(socket_, asio::buffer(out_), [self = shared_from_this()](const error_code& e, std::size_t) {
-    self->onWritten(e);
-  });
+  asio::async_write(socket_, asio::buffer(out_),
+                    [self = shared_from_this()](const error_code& e, std::size_t) { self->onWritten(e); });
   if (!early.empty()) {
     std::string copy(early);
     feed(copy.data(), copy.size());
@@ -52,7 +54,8 @@ void WsSession::send(const Frame& frame) {
   if (finished_ || closeSent_) return;
   queuedBytes_ += frame->size();
   if (queuedBytes_ > front_.options().maxQueuedBytes) {
-    front_.log().warn("net: dropping a client that does not read (" + std::to_string(queuedBytes_) + " bytes queued)");
+    front_.log().warn("net: dropping a client that does not read (" + std::to_string(queuedBytes_) +
+                      " bytes queued)");
     closeSent_ = true;  // nothing more is queued; the core hears of the drop after its current call
     asio::post(socket_.get_executor(), [self = shared_from_this()] { self->finish(); });
     return;
@@ -144,9 +147,8 @@ void WsSession::flush() {
   if (out.empty()) return;
   out_ = std::move(out);
   writing_ = true;
-  asio::async_write(socket_, asio::buffer(out_), [self = shared_from_this()](const error_code& e, std::size_t) {
-    self->onWritten(e);
-  });
+  asio::async_write(socket_, asio::buffer(out_),
+                    [self = shared_from_this()](const error_code& e, std::size_t) { self->onWritten(e); });
 }
 
 void WsSession::onWritten(const error_code& ec) {

@@ -20,7 +20,9 @@ class NetFront;
 // the loop (an idle connection holds no read buffer), and writes with at most one write in flight:
 // frames queued during one pass of the loop go out together in that write. A client that lets more
 // than the cap pile up, or stops answering pings, is dropped.
-class WsSession : public Peer, private WsFrameParser::Handler, public std::enable_shared_from_this<WsSession> {
+class WsSession : public Peer,
+                  private WsFrameParser::Handler,
+                  public std::enable_shared_from_this<WsSession> {
  public:
   WsSession(boost::asio::ip::tcp::socket socket, FrameService& service, NetFront& front);
   ~WsSession() override;

@@ -25,7 +25,8 @@ int Room::add(RoomClient& client) {
 }
 
 bool Room::remove(const RoomClient& client) {
-  auto it = std::find_if(members_.begin(), members_.end(), [&](const Member& m) { return m.client == &client; });
+  auto it =
+      std::find_if(members_.begin(), members_.end(), [&](const Member& m) { return m.client == &client; });
   if (it == members_.end()) return false;
   const bool wasMaster = it == members_.begin();
   members_.erase(it);
@@ -54,7 +55,8 @@ protocol::Result<bool> Room::mergeProps(const json::object& changes) {
                                    std::string_view(kv.key())) != options_.lobbyKeys.end();
     lobbyChanged = lobbyChanged || visible;
   }
-  if (merged.size() > protocol::kMaxRoomProperties || protocol::propertyBytes(merged) > protocol::kMaxRoomPropertyBytes) {
+  if (merged.size() > protocol::kMaxRoomProperties ||
+      protocol::propertyBytes(merged) > protocol::kMaxRoomPropertyBytes) {
     return protocol::Error{protocol::ErrorCode::LimitExceeded, "room properties would exceed their limit"};
   }
   options_.props = std::move(merged);
@@ -95,7 +97,8 @@ json::object Room::fullJson() const {
 json::array Room::playersJson() const {
   json::array players;
   for (const Member& m : members_) {
-    players.push_back(json::object{{"actor", m.actor}, {"userId", m.client->userId}, {"nickname", m.client->nickname}});
+    players.push_back(
+        json::object{{"actor", m.actor}, {"userId", m.client->userId}, {"nickname", m.client->nickname}});
   }
   return players;
 }

@@ -13,18 +13,19 @@ class RoomSpace;
 
 // The rooms core's state for one connection: kept small, since idle connections are many.
 struct RoomClient : ClientSlot {
-  RoomClient(Peer& p, std::uint64_t s, TimerQueue::Duration timeout) : peer(&p), serial(s), backgroundTimeout(timeout) {}
+  RoomClient(Peer& p, std::uint64_t s, TimerQueue::Duration timeout)
+      : peer(&p), serial(s), backgroundTimeout(timeout) {}
 
   Peer* peer;
-  std::uint64_t serial;    // names the connection in the log
-  std::string userId;      // set by Authenticate
+  std::uint64_t serial;  // names the connection in the log
+  std::string userId;    // set by Authenticate
   std::string nickname;
   RoomSpace* space = nullptr;  // the rooms of the client's game version; set by Authenticate
   Room* room = nullptr;
   int actor = 0;               // in room
   std::size_t lobbyIndex = 0;  // position in the lobby's member list while in the lobby
   bool inLobby = false;
-  bool closing = false;        // the core ended the connection; frames are ignored until detach
+  bool closing = false;  // the core ended the connection; frames are ignored until detach
   bool background = false;
   TimerQueue::Duration backgroundTimeout;
   TimerQueue::Duration backgroundSince{0};

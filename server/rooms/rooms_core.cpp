@@ -89,7 +89,8 @@ void RoomsCore::receive(ClientSlot& slot, std::string_view frame) {
 void RoomsCore::receiveOversized(ClientSlot& slot, std::size_t bytes) {
   auto& c = static_cast<RoomClient&>(slot);
   if (c.closing) return;
-  fail(c, Request{}, ErrorCode::FrameTooLarge, "frame of " + std::to_string(bytes) + " bytes exceeds the limit");
+  fail(c, Request{}, ErrorCode::FrameTooLarge,
+       "frame of " + std::to_string(bytes) + " bytes exceeds the limit");
 }
 
 void RoomsCore::detach(ClientSlot& slot) {
@@ -103,7 +104,8 @@ void RoomsCore::detach(ClientSlot& slot) {
   }
   timers_.cancel(c.backgroundTimer);
   if (c.space != nullptr && --c.space->clients == 0 && c.space->rooms().empty()) {
-    auto space = std::find_if(spaces_.begin(), spaces_.end(), [&](const auto& kv) { return kv.second.get() == c.space; });
+    auto space = std::find_if(spaces_.begin(), spaces_.end(),
+                              [&](const auto& kv) { return kv.second.get() == c.space; });
     spaces_.erase(space);
   }
   clients_.erase(it);
@@ -115,8 +117,10 @@ void RoomsCore::detach(ClientSlot& slot) {
 // must name the same user; the game version picks the space of rooms the client will see.
 void RoomsCore::authenticate(RoomClient& c, const Request& r) {
   const json::object& b = r.body;
-  if (!c.userId.empty()) return fail(c, r, ErrorCode::AlreadyAuthenticated, "this connection is authenticated");
-  if (bodyText(b, "appId") != options_.appId) return fail(c, r, ErrorCode::WrongAppId, "Unknown application id");
+  if (!c.userId.empty())
+    return fail(c, r, ErrorCode::AlreadyAuthenticated, "this connection is authenticated");
+  if (bodyText(b, "appId") != options_.appId)
+    return fail(c, r, ErrorCode::WrongAppId, "Unknown application id");
   const std::string_view userId = bodyText(b, "userId");
   if (bodyText(b, "username") != userId) {
     return fail(c, r, ErrorCode::AuthFailed, "Authentication failed: username does not match the user id");
@@ -137,7 +141,8 @@ void RoomsCore::authenticate(RoomClient& c, const Request& r) {
 }
 
 void RoomsCore::joinLobby(RoomClient& c, const Request& r) {
-  if (c.room != nullptr) return fail(c, r, ErrorCode::AlreadyInRoom, "leave the room before joining the lobby");
+  if (c.room != nullptr)
+    return fail(c, r, ErrorCode::AlreadyInRoom, "leave the room before joining the lobby");
   if (c.inLobby) return sendOk(*c.peer, r);
   sendOk(*c.peer, r);
   c.space->lobby().join(c, c.space->rooms());
@@ -213,7 +218,8 @@ void RoomsCore::setRoomFlags(RoomClient& c, const Request& r) {
   const bool changed = room.setFlags(bodyBool(r.body, "isOpen"), bodyBool(r.body, "isVisible"));
   sendOk(*c.peer, r);
   if (!changed) return;
-  sendToOthers(room, &c, pushFrame(ev::RoomFlagsChanged, {{"isOpen", room.isOpen()}, {"isVisible", room.isVisible()}}));
+  sendToOthers(room, &c,
+               pushFrame(ev::RoomFlagsChanged, {{"isOpen", room.isOpen()}, {"isVisible", room.isVisible()}}));
   c.space->lobby().roomChanged(room);
 }
 
@@ -242,7 +248,8 @@ void RoomsCore::raiseEvent(RoomClient& c, const Request& r) {
 
 void RoomsCore::setBackgroundTimeout(RoomClient& c, const Request& r) {
   const double seconds = bodyNumber(r.body, "seconds", 0.0);
-  c.backgroundTimeout = std::chrono::duration_cast<TimerQueue::Duration>(std::chrono::duration<double>(seconds));
+  c.backgroundTimeout =
+      std::chrono::duration_cast<TimerQueue::Duration>(std::chrono::duration<double>(seconds));
   if (c.background) armBackgroundTimer(c);
   sendOk(*c.peer, r);
 }
@@ -272,10 +279,15 @@ void RoomsCore::enter(RoomClient& c, Room& room, const Request& r) {
   c.actor = room.add(c);
   c.room = &room;
   sendOk(*c.peer, r,
-         {{"room", room.fullJson()}, {"actor", c.actor}, {"master", room.masterActor()}, {"players", room.playersJson()}});
-  sendToOthers(room, &c,
-               pushFrame(ev::PlayerEntered,
-                         {{"player", json::object{{"actor", c.actor}, {"userId", c.userId}, {"nickname", c.nickname}}}}));
+         {{"room", room.fullJson()},
+          {"actor", c.actor},
+          {"master", room.masterActor()},
+          {"players", room.playersJson()}});
+  sendToOthers(
+      room, &c,
+      pushFrame(
+          ev::PlayerEntered,
+          {{"player", json::object{{"actor", c.actor}, {"userId", c.userId}, {"nickname", c.nickname}}}}));
   c.space->lobby().roomChanged(room);
 }
 
@@ -292,7 +304,8 @@ void RoomsCore::exitRoom(RoomClient& c) {
     return;
   }
   sendToOthers(room, nullptr, pushFrame(ev::PlayerLeft, {{"actor", actor}, {"userId", c.userId}}));
-  if (wasMaster) sendToOthers(room, nullptr, pushFrame(ev::MasterClientSwitched, {{"actor", room.masterActor()}}));
+  if (wasMaster)
+    sendToOthers(room, nullptr, pushFrame(ev::MasterClientSwitched, {{"actor", room.masterActor()}}));
   c.space->lobby().roomChanged(room);
 }
 
@@ -330,8 +343,8 @@ std::string RoomsCore::freshRoomName(RoomSpace& space) {
 }
 
 void RoomsCore::fail(RoomClient& c, const Request& r, ErrorCode code, std::string_view message) {
-  log_.info("rooms: " + who(c) + " " + (r.op.empty() ? std::string("frame") : r.op) + " refused: " +
-            std::string(protocol::errorCodeName(code)) + " " + std::string(message));
+  log_.info("rooms: " + who(c) + " " + (r.op.empty() ? std::string("frame") : r.op) +
+            " refused: " + std::string(protocol::errorCodeName(code)) + " " + std::string(message));
   sendError(*c.peer, r, code, message);
 }
 

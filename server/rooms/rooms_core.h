@@ -24,9 +24,9 @@ namespace server {
 class RoomsCore : public FrameService {
  public:
   struct Options {
-    std::string appId;                                                 // the one application id accepted
+    std::string appId;                                                  // the one application id accepted
     TimerQueue::Duration backgroundTimeout = std::chrono::seconds(60);  // until a client sets its own
-    std::uint64_t seed = 1;                                            // names of rooms created without one
+    std::uint64_t seed = 1;                                             // names of rooms created without one
   };
 
   RoomsCore(TimerQueue& timers, const BackendPort& backend, Log& log, Options options);

@@ -65,7 +65,8 @@ TEST(ChatCore, FriendsStatusIsReportedOnRegistrationAndOnEveryChange) {
   h.call(b, "SetStatus", {{"status", 5}, {"message", "playing"}});
   h.disconnect(c);
   const json::object away{{"userId", "bob"}, {"status", 5}, {"message", "playing"}};
-  EXPECT_EQ(a.peer.pushes("StatusUpdate"), (std::vector<json::object>{status("carol", 2), away, status("carol", 0)}));
+  EXPECT_EQ(a.peer.pushes("StatusUpdate"),
+            (std::vector<json::object>{status("carol", 2), away, status("carol", 0)}));
 }
 
 TEST(ChatCore, RemovedFriendsAreNoLongerReported) {
@@ -95,15 +96,18 @@ TEST(ChatCore, PrivateMessagesCarryTheServerSetSender) {
   ChatHarness h;
   TestClient& a = h.signIn("alice");
   TestClient& b = h.signIn("bob");
-  const protocol::Reply r =
-      h.call(a, "SendPrivateMessage", {{"to", "bob"}, {"message", "INVITE_TO_PLAY_PRIVATE;Alice;10000;01234567"}});
+  const protocol::Reply r = h.call(
+      a, "SendPrivateMessage", {{"to", "bob"}, {"message", "INVITE_TO_PLAY_PRIVATE;Alice;10000;01234567"}});
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.body.at("delivered"), true);
   EXPECT_EQ(b.peer.pushes("PrivateMessage"),
-            (std::vector<json::object>{{{"sender", "alice"}, {"message", "INVITE_TO_PLAY_PRIVATE;Alice;10000;01234567"}}}));
+            (std::vector<json::object>{
+                {{"sender", "alice"}, {"message", "INVITE_TO_PLAY_PRIVATE;Alice;10000;01234567"}}}));
   EXPECT_TRUE(a.peer.pushes("PrivateMessage").empty());
-  EXPECT_EQ(h.call(a, "SendPrivateMessage", {{"to", "bob"}, {"message", "x"}, {"sender", "carol"}}).code, "BAD_BODY");
-  EXPECT_EQ(h.call(a, "SendPrivateMessage", {{"to", "nobody"}, {"message", "x"}}).body.at("delivered"), false);
+  EXPECT_EQ(h.call(a, "SendPrivateMessage", {{"to", "bob"}, {"message", "x"}, {"sender", "carol"}}).code,
+            "BAD_BODY");
+  EXPECT_EQ(h.call(a, "SendPrivateMessage", {{"to", "nobody"}, {"message", "x"}}).body.at("delivered"),
+            false);
 }
 
 TEST(ChatCore, ANewConnectionReplacesTheOlderOne) {
@@ -137,7 +141,8 @@ TEST(ChatCore, BadRequestsAreAnsweredAndLoggedOnce) {
       {"empty friend id", R"({"op":"AddFriends","id":1,"body":{"userIds":[""]}})", "BAD_BODY"},
       {"room op on chat", R"({"op":"JoinLobby","id":1})", "UNKNOWN_OP"},
       {"message too long",
-       R"({"op":"SendPrivateMessage","id":1,"body":{"to":"bob","message":")" + std::string(5000, 'x') + "\"}}",
+       R"({"op":"SendPrivateMessage","id":1,"body":{"to":"bob","message":")" + std::string(5000, 'x') +
+           "\"}}",
        "BAD_BODY"},
   };
   for (const Case& tc : cases) {

@@ -22,7 +22,8 @@ Player signUp(unsigned short port, const std::string& customId) {
   EXPECT_EQ(login.status, 200u);
   EXPECT_EQ(login.body.at("ok"), true) << json::serialize(login.body);
   const json::object& body = login.body.at("body").as_object();
-  Player p{std::string(body.at("playerId").as_string()), std::string(body.at("sessionTicket").as_string()), {}};
+  Player p{
+      std::string(body.at("playerId").as_string()), std::string(body.at("sessionTicket").as_string()), {}};
   const HttpAnswer token = backendCall(port, "GetRoomServiceToken", {{"applicationId", kRoomApp}}, p.ticket);
   EXPECT_EQ(token.body.at("ok"), true) << json::serialize(token.body);
   p.token = std::string(token.body.at("body").at("token").as_string());
@@ -30,7 +31,10 @@ Player signUp(unsigned short port, const std::string& customId) {
 }
 
 json::object auth(const Player& p, const char* app = kRoomApp) {
-  return {{"appId", app}, {"gameVersion", "1.0_com.ludo.qorvi.new2020"}, {"userId", p.id}, {"username", p.id},
+  return {{"appId", app},
+          {"gameVersion", "1.0_com.ludo.qorvi.new2020"},
+          {"userId", p.id},
+          {"username", p.id},
           {"Token", p.token}};
 }
 
@@ -59,7 +63,8 @@ TEST_F(LoopbackServer, RoomsMatchmakingAndEventsOverRealSockets) {
   ASSERT_TRUE(b.push("RoomListChanged"));
   ASSERT_EQ(b.call("JoinRandomRoom", {{"expected", {{"m", "QuickTwoPlayer10000"}}}}).code, "NO_MATCH_FOUND");
   const protocol::Reply created = a.call(
-      "CreateRoom", {{"maxPlayers", 2}, {"props", {{"m", "QuickTwoPlayer10000"}, {"fp", 1}}}, {"lobbyProps", {"m", "v"}}});
+      "CreateRoom",
+      {{"maxPlayers", 2}, {"props", {{"m", "QuickTwoPlayer10000"}, {"fp", 1}}}, {"lobbyProps", {"m", "v"}}});
   ASSERT_TRUE(created.ok) << created.message;
   const auto listed = b.push("RoomListChanged");
   ASSERT_TRUE(listed);
@@ -75,7 +80,8 @@ TEST_F(LoopbackServer, RoomsMatchmakingAndEventsOverRealSockets) {
   EXPECT_EQ(entered->at("player").at("userId"), json::value(bob.id));
 
   // Events in order, the sender set by the server, none back to the sender.
-  for (int i = 0; i < 100; ++i) b.send("RaiseEvent", {{"code", 50}, {"content", std::to_string(i % 7) + ";1"}});
+  for (int i = 0; i < 100; ++i)
+    b.send("RaiseEvent", {{"code", 50}, {"content", std::to_string(i % 7) + ";1"}});
   for (int i = 0; i < 100; ++i) {
     const auto ev = a.push("Event");
     ASSERT_TRUE(ev);
@@ -121,7 +127,8 @@ TEST_F(LoopbackServer, BadFramesAreAnsweredAndTheConnectionLives) {
       {R"({"op":"Teleport","id":5})", "UNKNOWN_OP"},
       {R"({"op":"JoinRoom","id":5,"body":{"name":[]}})", "BAD_BODY"},
       {R"({"op":"RaiseEvent","id":5,"body":{"code":1}})", "NOT_IN_ROOM"},
-      {R"({"op":"RaiseEvent","body":{"code":1,"content":")" + std::string(20000, 'x') + "\"}}", "FRAME_TOO_LARGE"},
+      {R"({"op":"RaiseEvent","body":{"code":1,"content":")" + std::string(20000, 'x') + "\"}}",
+       "FRAME_TOO_LARGE"},
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.code);
@@ -147,7 +154,9 @@ TEST_F(LoopbackServer, ChatPresenceAndPrivateMessages) {
   EXPECT_EQ(f.push("StatusUpdate")->at("status"), 0);
   ASSERT_TRUE(g.call("SetStatus", {{"status", 2}}).ok);
   EXPECT_EQ(f.push("StatusUpdate")->at("status"), 2);
-  ASSERT_TRUE(f.call("SendPrivateMessage", {{"to", gus.id}, {"message", "INVITE_TO_PLAY_PRIVATE;Fay;500;01234567"}}).ok);
+  ASSERT_TRUE(
+      f.call("SendPrivateMessage", {{"to", gus.id}, {"message", "INVITE_TO_PLAY_PRIVATE;Fay;500;01234567"}})
+          .ok);
   const auto message = g.push("PrivateMessage");
   ASSERT_TRUE(message);
   EXPECT_EQ(message->at("sender"), json::value(fay.id));
@@ -237,7 +246,8 @@ TEST(LoopbackShutdown, SigtermClosesEveryConnectionAndExitsCleanly) {
   // The generated secret is in the data folder, readable by its owner only, and never in the log.
   EXPECT_FALSE(server.waitForLine("generated a new token secret").empty());
   const auto perms = std::filesystem::status(server.dataDir() / "server.conf").permissions();
-  EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all), std::filesystem::perms::none);
+  EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+            std::filesystem::perms::none);
   std::ifstream conf(server.dataDir() / "server.conf");
   std::string text((std::istreambuf_iterator<char>(conf)), std::istreambuf_iterator<char>());
   const std::string secret = text.substr(text.find("token-secret=") + 13, 64);

@@ -36,7 +36,8 @@ namespace websocket = beast::websocket;
 
 // Sets how long a blocking read may wait on s, so that a test never hangs on a quiet server.
 inline void setReadTimeout(asio::ip::tcp::socket& s, std::chrono::milliseconds timeout) {
-  timeval tv{static_cast<time_t>(timeout.count() / 1000), static_cast<suseconds_t>((timeout.count() % 1000) * 1000)};
+  timeval tv{static_cast<time_t>(timeout.count() / 1000),
+             static_cast<suseconds_t>((timeout.count() % 1000) * 1000)};
   ::setsockopt(s.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
 }
 
@@ -44,8 +45,8 @@ inline void setReadTimeout(asio::ip::tcp::socket& s, std::chrono::milliseconds t
 class ServerProcess {
  public:
   explicit ServerProcess(std::vector<std::string> flags) {
-    dataDir_ = std::filesystem::temp_directory_path() / ("ludo-loopback-" + std::to_string(::getpid()) + "-" +
-                                                         std::to_string(counter()++));
+    dataDir_ = std::filesystem::temp_directory_path() /
+               ("ludo-loopback-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
     std::filesystem::remove_all(dataDir_);
     int fds[2];
     EXPECT_EQ(::pipe(fds), 0);
@@ -80,7 +81,8 @@ class ServerProcess {
   const std::filesystem::path& dataDir() const { return dataDir_; }
 
   // The first log line containing needle, waiting for it up to the timeout (empty when none came).
-  std::string waitForLine(const std::string& needle, std::chrono::seconds timeout = std::chrono::seconds(10)) {
+  std::string waitForLine(const std::string& needle,
+                          std::chrono::seconds timeout = std::chrono::seconds(10)) {
     std::unique_lock lock(mutex_);
     std::string found;
     changed_.wait_for(lock, timeout, [&] {
@@ -145,8 +147,8 @@ struct HttpAnswer {
   json::object body;
 };
 
-inline HttpAnswer httpRequest(unsigned short port, http::verb verb, const std::string& target, const std::string& body,
-                              const std::string& session = {}) {
+inline HttpAnswer httpRequest(unsigned short port, http::verb verb, const std::string& target,
+                              const std::string& body, const std::string& session = {}) {
   asio::io_context io;
   asio::ip::tcp::socket socket(io);
   socket.connect({asio::ip::make_address("127.0.0.1"), port});

@@ -15,7 +15,8 @@ TEST(ProtocolEnvelope, EncodesTheThreeFrameKindsExactly) {
   EXPECT_EQ(encodeRequest({"JoinRandomRoom", 7, {{"maxPlayers", 0}}, {}}),
             R"({"op":"JoinRandomRoom","id":7,"body":{"maxPlayers":0}})");
   EXPECT_EQ(encodeRequest({"RaiseEvent", 0, {}, {}}), R"({"op":"RaiseEvent","body":{}})");
-  EXPECT_EQ(encodeRequest({"GetUserData", 2, {}, "t1"}), R"({"op":"GetUserData","id":2,"body":{},"session":"t1"})");
+  EXPECT_EQ(encodeRequest({"GetUserData", 2, {}, "t1"}),
+            R"({"op":"GetUserData","id":2,"body":{},"session":"t1"})");
   EXPECT_EQ(encodeOk(7, {{"actor", 1}}), R"({"re":7,"ok":true,"body":{"actor":1}})");
   EXPECT_EQ(encodeError(7, "ROOM_FULL", "Game full"),
             R"({"re":7,"ok":false,"error":{"code":"ROOM_FULL","message":"Game full"}})");
@@ -60,7 +61,8 @@ TEST(ProtocolEnvelope, RefusesMalformedRequests) {
       {"session number", R"({"op":"X","session":5})", ErrorCode::BadFrame},
       {"too deep", R"({"op":"X","body":{"a":)" + std::string(20, '[') + std::string(20, ']') + "}}",
        ErrorCode::BadFrame},
-      {"too large", R"({"op":"X","body":{"a":")" + std::string(kMaxFrameBytes, 'a') + "\"}}", ErrorCode::FrameTooLarge},
+      {"too large", R"({"op":"X","body":{"a":")" + std::string(kMaxFrameBytes, 'a') + "\"}}",
+       ErrorCode::FrameTooLarge},
       {"invalid UTF-8", "{\"op\":\"X\xc3\x28\"}", ErrorCode::BadFrame},
   };
   for (const Case& tc : cases) {

@@ -41,9 +41,16 @@ struct BodyCase {
 TEST(ProtocolOperations, BodiesAreCheckedAgainstTheirShape) {
   const std::string longKey(kMaxPropertyKeyBytes + 1, 'k');
   const std::vector<BodyCase> cases = {
-      {"create with everything", Service::Rooms, "CreateRoom",
-       {{"name", "01234567"}, {"maxPlayers", 4}, {"isOpen", true}, {"isVisible", true},
-        {"props", {{"pc", 500}, {"rt", "Classic"}, {"flag", false}}}, {"lobbyProps", {"pc", "rt"}}}, true},
+      {"create with everything",
+       Service::Rooms,
+       "CreateRoom",
+       {{"name", "01234567"},
+        {"maxPlayers", 4},
+        {"isOpen", true},
+        {"isVisible", true},
+        {"props", {{"pc", 500}, {"rt", "Classic"}, {"flag", false}}},
+        {"lobbyProps", {"pc", "rt"}}},
+       true},
       {"create with nothing", Service::Rooms, "CreateRoom", {}, true},
       {"maxPlayers above the cap", Service::Rooms, "CreateRoom", {{"maxPlayers", 256}}, false},
       {"maxPlayers negative", Service::Rooms, "CreateRoom", {{"maxPlayers", -1}}, false},
@@ -53,14 +60,20 @@ TEST(ProtocolOperations, BodiesAreCheckedAgainstTheirShape) {
       {"property of fraction", Service::Rooms, "CreateRoom", {{"props", {{"x", 1.5}}}}, false},
       {"property of object", Service::Rooms, "CreateRoom", {{"props", {{"x", json::object{}}}}}, false},
       {"property key too long", Service::Rooms, "CreateRoom", {{"props", {{longKey, 1}}}}, false},
-      {"property text too long", Service::Rooms, "CreateRoom",
-       {{"props", {{"x", std::string(kMaxPropertyTextBytes + 1, 'x')}}}}, false},
+      {"property text too long",
+       Service::Rooms,
+       "CreateRoom",
+       {{"props", {{"x", std::string(kMaxPropertyTextBytes + 1, 'x')}}}},
+       false},
       {"lobby key not text", Service::Rooms, "CreateRoom", {{"lobbyProps", {1}}}, false},
       {"props not an object", Service::Rooms, "SetRoomProperties", {{"props", json::array{}}}, false},
       {"props missing", Service::Rooms, "SetRoomProperties", {}, false},
       {"null property deletes", Service::Rooms, "SetRoomProperties", {{"props", {{"x", nullptr}}}}, true},
-      {"random with expectations", Service::Rooms, "JoinRandomRoom",
-       {{"expected", {{"m", "ClassicTwoPlayer500"}}}, {"maxPlayers", 0}}, true},
+      {"random with expectations",
+       Service::Rooms,
+       "JoinRandomRoom",
+       {{"expected", {{"m", "ClassicTwoPlayer500"}}}, {"maxPlayers", 0}},
+       true},
       {"timeout fraction", Service::Rooms, "SetBackgroundTimeout", {{"seconds", 0.2}}, true},
       {"timeout above the cap", Service::Rooms, "SetBackgroundTimeout", {{"seconds", 3600.5}}, false},
       {"timeout negative", Service::Rooms, "SetBackgroundTimeout", {{"seconds", -1}}, false},
@@ -70,9 +83,16 @@ TEST(ProtocolOperations, BodiesAreCheckedAgainstTheirShape) {
       {"event bool content", Service::Rooms, "RaiseEvent", {{"code", 0}, {"content", true}}, false},
       {"chat status", Service::Chat, "SetStatus", {{"status", 2}}, true},
       {"chat status with message", Service::Chat, "SetStatus", {{"status", 2}, {"message", "hi"}}, true},
-      {"too many friends at once", Service::Chat, "AddFriends",
-       {{"userIds", json::array(kMaxListEntries + 1, "u")}}, false},
-      {"friend id too long", Service::Chat, "AddFriends", {{"userIds", {std::string(kMaxIdBytes + 1, 'u')}}}, false},
+      {"too many friends at once",
+       Service::Chat,
+       "AddFriends",
+       {{"userIds", json::array(kMaxListEntries + 1, "u")}},
+       false},
+      {"friend id too long",
+       Service::Chat,
+       "AddFriends",
+       {{"userIds", {std::string(kMaxIdBytes + 1, 'u')}}},
+       false},
       {"private message", Service::Chat, "SendPrivateMessage", {{"to", "bob"}, {"message", ""}}, true},
       {"private message without recipient", Service::Chat, "SendPrivateMessage", {{"message", "x"}}, false},
   };
@@ -101,8 +121,13 @@ TEST(ProtocolOperations, PushAndReplyShapesDescribeWhatTheServerSends) {
   EXPECT_TRUE(checkFields(event->body, {{"code", 50}, {"content", "4;0"}}));
   const OperationSpec* join = findOperation(Service::Rooms, "JoinRoom");
   const json::object joined{
-      {"room", {{"name", "r"}, {"maxPlayers", 4}, {"isOpen", true}, {"isVisible", true}, {"props", json::object{}},
-                {"lobbyProps", json::array{}}}},
+      {"room",
+       {{"name", "r"},
+        {"maxPlayers", 4},
+        {"isOpen", true},
+        {"isVisible", true},
+        {"props", json::object{}},
+        {"lobbyProps", json::array{}}}},
       {"actor", 1},
       {"master", 1},
       {"players", json::array{json::object{{"actor", 1}, {"userId", "a"}, {"nickname", "a"}}}}};
@@ -110,7 +135,8 @@ TEST(ProtocolOperations, PushAndReplyShapesDescribeWhatTheServerSends) {
 }
 
 TEST(ProtocolErrorCodes, NamesRoundTrip) {
-  for (ErrorCode code : {ErrorCode::BadFrame, ErrorCode::RoomFull, ErrorCode::Internal, ErrorCode::LimitExceeded}) {
+  for (ErrorCode code :
+       {ErrorCode::BadFrame, ErrorCode::RoomFull, ErrorCode::Internal, ErrorCode::LimitExceeded}) {
     EXPECT_EQ(parseErrorCode(errorCodeName(code)), code);
   }
   EXPECT_EQ(errorCodeName(ErrorCode::RoomNameTaken), "ROOM_NAME_TAKEN");

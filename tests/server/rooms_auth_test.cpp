@@ -20,7 +20,11 @@ const AuthCase kAuthCases[] = {
     {"empty token", [](json::object& b) { b["Token"] = ""; }, "BAD_BODY"},
     {"token of wrong type", [](json::object& b) { b["Token"] = 12; }, "BAD_BODY"},
     {"username of another user", [](json::object& b) { b["username"] = "mallory"; }, "AUTH_FAILED"},
-    {"claimed user id of another user", [](json::object& b) { b["userId"] = "mallory"; b["username"] = "mallory"; },
+    {"claimed user id of another user",
+     [](json::object& b) {
+       b["userId"] = "mallory";
+       b["username"] = "mallory";
+     },
      "AUTH_FAILED"},
     {"missing game version", [](json::object& b) { b.erase("gameVersion"); }, "BAD_BODY"},
     {"unknown field", [](json::object& b) { b["admin"] = true; }, "BAD_BODY"},
@@ -55,12 +59,13 @@ TEST(RoomsAuth, TheTokenNeverReachesTheLog) {
   json::object body = h.authBody("alice");
   body["Token"] = "expired:alice-secret-part";
   h.call(c, "Authenticate", body);
-  for (const std::string& line : h.log().lines()) EXPECT_EQ(line.find("secret-part"), std::string::npos) << line;
+  for (const std::string& line : h.log().lines())
+    EXPECT_EQ(line.find("secret-part"), std::string::npos) << line;
 }
 
 TEST(RoomsAuth, EveryOperationNeedsAuthenticationFirst) {
-  const char* ops[] = {"JoinLobby", "LeaveLobby", "JoinRandomRoom", "CreateRoom", "LeaveRoom", "SetRoomFlags",
-                       "SetBackground", "SetBackgroundTimeout"};
+  const char* ops[] = {"JoinLobby", "LeaveLobby",   "JoinRandomRoom", "CreateRoom",
+                       "LeaveRoom", "SetRoomFlags", "SetBackground",  "SetBackgroundTimeout"};
   RoomsHarness h;
   TestClient& c = h.connect();
   for (const char* op : ops) {

@@ -98,7 +98,9 @@ TEST(RoomsDisconnect, BadFramesAreAnsweredLoggedOnceAndChangeNothing) {
       {"wrong field type", "{\"op\":\"JoinRoom\",\"id\":3,\"body\":{\"name\":7}}", "BAD_BODY", 3},
       {"name too long", "{\"op\":\"JoinRoom\",\"id\":3,\"body\":{\"name\":\"" + std::string(65, 'n') + "\"}}",
        "BAD_BODY", 3},
-      {"oversized", "{\"op\":\"RaiseEvent\",\"id\":3,\"body\":{\"code\":1,\"content\":\"" + std::string(17000, 'x') + "\"}}",
+      {"oversized",
+       "{\"op\":\"RaiseEvent\",\"id\":3,\"body\":{\"code\":1,\"content\":\"" + std::string(17000, 'x') +
+           "\"}}",
        "FRAME_TOO_LARGE", 0},
       {"deeply nested", std::string(100, '[') + std::string(100, ']'), "BAD_FRAME", 0},
   };

@@ -25,15 +25,17 @@ TEST(RoomsEvents, RelayedToEveryOtherPlayerWithTheServerSetSender) {
     const char* what;
     json::value content;
   };
-  const Case cases[] = {{"null", nullptr},       {"int32", 172},          {"negative", -2147483647 - 1},
-                        {"text", "2;1;6"},      {"empty text", ""},      {"largest int32", 2147483647}};
+  const Case cases[] = {{"null", nullptr}, {"int32", 172},     {"negative", -2147483647 - 1},
+                        {"text", "2;1;6"}, {"empty text", ""}, {"largest int32", 2147483647}};
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.what);
     Room4 room;
-    const protocol::Reply r = room.h.call(*room.players[1], "RaiseEvent", {{"code", 51}, {"content", tc.content}});
+    const protocol::Reply r =
+        room.h.call(*room.players[1], "RaiseEvent", {{"code", 51}, {"content", tc.content}});
     ASSERT_TRUE(r.ok) << r.message;
     const json::object expected{{"code", 51}, {"sender", 2}, {"content", tc.content}};
-    for (int i : {0, 2, 3}) EXPECT_EQ(room.players[i]->peer.pushes("Event"), std::vector<json::object>{expected});
+    for (int i : {0, 2, 3})
+      EXPECT_EQ(room.players[i]->peer.pushes("Event"), std::vector<json::object>{expected});
     EXPECT_EQ(room.players[1]->peer.kinds(), std::vector<std::string>{"reply"});
   }
 }
@@ -74,8 +76,9 @@ TEST(RoomsEvents, ArriveInTheOrderRaised) {
   Room4 room;
   for (int i = 0; i < 200; ++i) {
     const int sender = i % 2;  // two senders interleaved
-    room.h.sendRaw(*room.players[sender],
-                   protocol::encodeRequest({"RaiseEvent", 0, {{"code", 50}, {"content", std::to_string(i)}}, {}}));
+    room.h.sendRaw(
+        *room.players[sender],
+        protocol::encodeRequest({"RaiseEvent", 0, {{"code", 50}, {"content", std::to_string(i)}}, {}}));
   }
   const auto got = room.players[3]->peer.pushes("Event");
   ASSERT_EQ(got.size(), 200u);

@@ -25,9 +25,13 @@ struct Services {
   InProcessEndpoint endpoint{timers, rooms, chat, backend};
 
   std::string auth(const std::string& user, std::int64_t id) {
-    return protocol::encodeRequest({"Authenticate", id,
-                                    {{"appId", kAppId}, {"gameVersion", kVersion}, {"userId", user},
-                                     {"username", user}, {"Token", FakeBackend::tokenFor(user)}},
+    return protocol::encodeRequest({"Authenticate",
+                                    id,
+                                    {{"appId", kAppId},
+                                     {"gameVersion", kVersion},
+                                     {"userId", user},
+                                     {"username", user},
+                                     {"Token", FakeBackend::tokenFor(user)}},
                                     {}});
   }
   void pass() { timers.advanceBy(std::chrono::microseconds(1)); }
@@ -63,8 +67,9 @@ TEST(RoomsInProcess, BackendAnswersEveryRequestFrameOnce) {
   s.pass();
   ASSERT_EQ(sink.frames.size(), 3u);
   EXPECT_EQ(sink.frames[0], R"({"re":4,"ok":true,"body":{"body":{"x":1},"session":"ticket"}})");
-  EXPECT_EQ(sink.frames[1],
-            R"({"re":5,"ok":false,"error":{"code":"UNKNOWN_OPERATION","message":"no such backend operation"}})");
+  EXPECT_EQ(
+      sink.frames[1],
+      R"({"re":5,"ok":false,"error":{"code":"UNKNOWN_OPERATION","message":"no such backend operation"}})");
   EXPECT_NE(sink.frames[2].find("BAD_FRAME"), std::string::npos);
 }
 

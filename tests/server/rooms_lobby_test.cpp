@@ -11,7 +11,8 @@ std::map<std::string, json::object> listOf(const TestClient& c) {
     for (const json::value& room : change.at("updated").as_array()) {
       rooms[std::string(room.at("name").as_string())] = room.as_object();
     }
-    for (const json::value& name : change.at("removed").as_array()) rooms.erase(std::string(name.as_string()));
+    for (const json::value& name : change.at("removed").as_array())
+      rooms.erase(std::string(name.as_string()));
   }
   return rooms;
 }
@@ -22,15 +23,17 @@ TEST(RoomsLobby, JoinedOnlyOnRequest) {
   h.call(c, "Authenticate", h.authBody("alice"));
   EXPECT_EQ(c.peer.kinds(), (std::vector<std::string>{"reply", "ConnectedToMaster"}));
   ASSERT_TRUE(h.call(c, "JoinLobby").ok);
-  EXPECT_EQ(c.peer.kinds(),
-            (std::vector<std::string>{"reply", "ConnectedToMaster", "reply", "JoinedLobby", "RoomListChanged"}));
+  EXPECT_EQ(c.peer.kinds(), (std::vector<std::string>{"reply", "ConnectedToMaster", "reply", "JoinedLobby",
+                                                      "RoomListChanged"}));
 }
 
 TEST(RoomsLobby, ListsOpenVisibleRoomsWithLobbyPropertiesOnly) {
   RoomsHarness h;
   TestClient& maker = h.signIn("maker");
   ASSERT_TRUE(h.call(maker, "CreateRoom",
-                     {{"name", "listed"}, {"maxPlayers", 2}, {"props", {{"m", "ClassicTwoPlayer500"}, {"bt", "1,2;2.0"}}},
+                     {{"name", "listed"},
+                      {"maxPlayers", 2},
+                      {"props", {{"m", "ClassicTwoPlayer500"}, {"bt", "1,2;2.0"}}},
                       {"lobbyProps", {"m", "v"}}})
                   .ok);
   TestClient& m2 = h.signIn("maker2");
@@ -61,13 +64,37 @@ TEST(RoomsLobby, ListFollowsEveryChange) {
     std::optional<std::int64_t> players;  // nothing: the room is not listed
   };
   std::vector<Step> steps = {
-      {"created", [&] { h.call(a, "CreateRoom", {{"name", "r"}, {"lobbyProps", {"pc"}}, {"props", {{"pc", 500}}}}); }, 1},
-      {"joined", [&] { h.call(b, "JoinRoom", {{"name", "r"}}); }, 2},
-      {"hidden", [&] { h.call(a, "SetRoomFlags", {{"isVisible", false}}); }, std::nullopt},
-      {"shown", [&] { h.call(a, "SetRoomFlags", {{"isVisible", true}}); }, 2},
+      {"created",
+       [&] {
+         h.call(a, "CreateRoom", {{"name", "r"}, {"lobbyProps", {"pc"}}, {"props", {{"pc", 500}}}});
+       },
+       1},
+      {"joined",
+       [&] {
+         h.call(b, "JoinRoom", {{"name", "r"}});
+       },
+       2},
+      {"hidden",
+       [&] {
+         h.call(a, "SetRoomFlags", {{"isVisible", false}});
+       },
+       std::nullopt},
+      {"shown",
+       [&] {
+         h.call(a, "SetRoomFlags", {{"isVisible", true}});
+       },
+       2},
       {"left", [&] { h.call(b, "LeaveRoom"); }, 1},
-      {"closed", [&] { h.call(a, "SetRoomFlags", {{"isOpen", false}}); }, std::nullopt},
-      {"reopened", [&] { h.call(a, "SetRoomFlags", {{"isOpen", true}}); }, 1},
+      {"closed",
+       [&] {
+         h.call(a, "SetRoomFlags", {{"isOpen", false}});
+       },
+       std::nullopt},
+      {"reopened",
+       [&] {
+         h.call(a, "SetRoomFlags", {{"isOpen", true}});
+       },
+       1},
       {"emptied", [&] { h.call(a, "LeaveRoom"); }, std::nullopt},
   };
   for (const Step& step : steps) {
@@ -129,7 +156,8 @@ TEST(RoomsLobby, LongListsArriveInBoundedPushes) {
   TestClient& viewer = h.signIn("viewer");
   h.call(viewer, "JoinLobby");
   std::vector<std::size_t> sizes;
-  for (const json::object& p : viewer.peer.pushes("RoomListChanged")) sizes.push_back(p.at("updated").as_array().size());
+  for (const json::object& p : viewer.peer.pushes("RoomListChanged"))
+    sizes.push_back(p.at("updated").as_array().size());
   EXPECT_EQ(sizes, (std::vector<std::size_t>{50, 50, 20}));
   EXPECT_EQ(listOf(viewer).size(), 120u);
 }
@@ -142,7 +170,8 @@ TEST(RoomsLobby, GameVersionsNeverMeet) {
   h.call(now, "JoinLobby");
   EXPECT_TRUE(listOf(now).empty());
   EXPECT_EQ(h.call(now, "JoinRoom", {{"name", "r"}}).code, "ROOM_NOT_FOUND");
-  EXPECT_EQ(h.call(now, "JoinRandomRoom", {{"expected", {{"m", "QuickTwoPlayer10000"}}}}).code, "NO_MATCH_FOUND");
+  EXPECT_EQ(h.call(now, "JoinRandomRoom", {{"expected", {{"m", "QuickTwoPlayer10000"}}}}).code,
+            "NO_MATCH_FOUND");
   // The same name is free in the other version.
   EXPECT_TRUE(h.call(now, "CreateRoom", {{"name", "r"}}).ok);
 }

@@ -7,7 +7,8 @@ namespace {
 
 std::vector<std::string> userIdsOf(const protocol::Reply& joined) {
   std::vector<std::string> ids;
-  for (const json::value& p : joined.body.at("players").as_array()) ids.emplace_back(p.at("userId").as_string());
+  for (const json::value& p : joined.body.at("players").as_array())
+    ids.emplace_back(p.at("userId").as_string());
   return ids;
 }
 
@@ -31,8 +32,16 @@ struct RandomCase {
 
 const std::vector<RandomCase>& randomCases() {
   static const std::vector<RandomCase> cases = {
-      {"equal match key", {{"a", 2, true, true, {{"m", "QuickTwoPlayer10000"}}, 0}}, {{"m", "QuickTwoPlayer10000"}}, 0, "a"},
-      {"other mode", {{"a", 2, true, true, {{"m", "QuickTwoPlayer10000"}}, 0}}, {{"m", "ClassicTwoPlayer10000"}}, 0, ""},
+      {"equal match key",
+       {{"a", 2, true, true, {{"m", "QuickTwoPlayer10000"}}, 0}},
+       {{"m", "QuickTwoPlayer10000"}},
+       0,
+       "a"},
+      {"other mode",
+       {{"a", 2, true, true, {{"m", "QuickTwoPlayer10000"}}, 0}},
+       {{"m", "ClassicTwoPlayer10000"}},
+       0,
+       ""},
       {"key missing", {{"a", 2, true, true, {{"bt", "x"}}, 0}}, {{"m", "QuickTwoPlayer10000"}}, 0, ""},
       {"closed", {{"a", 2, false, true, {{"m", "k"}}, 0}}, {{"m", "k"}}, 0, ""},
       {"invisible", {{"a", 2, true, false, {{"m", "k"}}, 0}}, {{"m", "k"}}, 0, ""},
@@ -67,8 +76,11 @@ TEST(RoomsMatchmaking, JoinRandomRoomByExpectedProperties) {
     for (const Existing& room : tc.rooms) {
       TestClient& creator = h.signIn("creator" + std::to_string(n++));
       ASSERT_TRUE(h.call(creator, "CreateRoom",
-                         {{"name", room.name}, {"maxPlayers", room.maxPlayers}, {"isOpen", room.open},
-                          {"isVisible", room.visible}, {"props", room.props}})
+                         {{"name", room.name},
+                          {"maxPlayers", room.maxPlayers},
+                          {"isOpen", room.open},
+                          {"isVisible", room.visible},
+                          {"props", room.props}})
                       .ok);
       for (int i = 0; i < room.extraPlayers; ++i) {
         TestClient& extra = h.signIn("extra" + std::to_string(n++));
@@ -76,7 +88,8 @@ TEST(RoomsMatchmaking, JoinRandomRoomByExpectedProperties) {
       }
     }
     TestClient& seeker = h.signIn("seeker");
-    const protocol::Reply r = h.call(seeker, "JoinRandomRoom", {{"expected", tc.expected}, {"maxPlayers", tc.maxPlayers}});
+    const protocol::Reply r =
+        h.call(seeker, "JoinRandomRoom", {{"expected", tc.expected}, {"maxPlayers", tc.maxPlayers}});
     if (std::string(tc.joins).empty()) {
       EXPECT_EQ(r.code, "NO_MATCH_FOUND");
       EXPECT_EQ(r.message, "No match found");
@@ -90,10 +103,11 @@ TEST(RoomsMatchmaking, JoinRandomRoomByExpectedProperties) {
 TEST(RoomsMatchmaking, CreatorReadsItsOwnOptionsBack) {
   RoomsHarness h;
   TestClient& a = h.signIn("alice");
-  const protocol::Reply r = h.call(a, "CreateRoom",
-                                   {{"maxPlayers", 4},
-                                    {"props", {{"m", "ClassicFourPlayer500"}, {"bt", "1,6;2.5"}, {"fp", 3}, {"gone", nullptr}}},
-                                    {"lobbyProps", {"m", "v", "m"}}});
+  const protocol::Reply r =
+      h.call(a, "CreateRoom",
+             {{"maxPlayers", 4},
+              {"props", {{"m", "ClassicFourPlayer500"}, {"bt", "1,6;2.5"}, {"fp", 3}, {"gone", nullptr}}},
+              {"lobbyProps", {"m", "v", "m"}}});
   ASSERT_TRUE(r.ok);
   const json::object& room = r.body.at("room").as_object();
   EXPECT_EQ(room.at("name").as_string().size(), 32u);
@@ -182,7 +196,8 @@ TEST(RoomsMatchmaking, PlayersGetActorNumbersInArrivalOrder) {
   // Others hear of each newcomer with its actor number and nickname.
   const auto entered = a.peer.pushes("PlayerEntered");
   ASSERT_EQ(entered.size(), 2u);
-  EXPECT_EQ(entered[1].at("player"), (json::object{{"actor", 3}, {"userId", "carol"}, {"nickname", "carol"}}));
+  EXPECT_EQ(entered[1].at("player"),
+            (json::object{{"actor", 3}, {"userId", "carol"}, {"nickname", "carol"}}));
   EXPECT_TRUE(c.peer.pushes("PlayerEntered").empty());
   // Numbers are not reused after a leave.
   h.call(b, "LeaveRoom");
@@ -234,7 +249,8 @@ TEST(RoomsMatchmaking, PropertiesChangeForEveryPlayer) {
   EXPECT_EQ(a.peer.pushes("RoomPropertiesChanged"), std::vector<json::object>{change});
   EXPECT_EQ(b.peer.pushes("RoomPropertiesChanged"), std::vector<json::object>{change});
   TestClient& c = h.signIn("carol");
-  EXPECT_EQ(h.call(c, "JoinRoom", {{"name", "r"}}).body.at("room").at("props"), (json::object{{"m", "k"}, {"x", "y"}}));
+  EXPECT_EQ(h.call(c, "JoinRoom", {{"name", "r"}}).body.at("room").at("props"),
+            (json::object{{"m", "k"}, {"x", "y"}}));
 }
 
 TEST(RoomsMatchmaking, PropertyLimitsRefuseTheWholeChange) {
@@ -261,7 +277,8 @@ TEST(RoomsMatchmaking, FlagsReachTheOthersAndGateJoining) {
   h.call(a, "CreateRoom", {{"name", "r"}, {"maxPlayers", 4}, {"props", {{"m", "k"}}}});
   h.call(b, "JoinRoom", {{"name", "r"}});
   ASSERT_TRUE(h.call(b, "SetRoomFlags", {{"isOpen", false}, {"isVisible", false}}).ok);
-  EXPECT_EQ(a.peer.pushes("RoomFlagsChanged"), (std::vector<json::object>{{{"isOpen", false}, {"isVisible", false}}}));
+  EXPECT_EQ(a.peer.pushes("RoomFlagsChanged"),
+            (std::vector<json::object>{{{"isOpen", false}, {"isVisible", false}}}));
   EXPECT_TRUE(b.peer.pushes("RoomFlagsChanged").empty());
   // Setting the same flags again tells nobody.
   h.call(b, "SetRoomFlags", {{"isOpen", false}});

@@ -39,7 +39,8 @@ class FakeBackend : public BackendPort {
   }
   bool verifyRoomToken(std::string_view userId, std::string_view token, std::string* why) const override {
     if (token == "good:" + std::string(userId)) return true;
-    if (why != nullptr) *why = token.starts_with("expired:") ? "token expired" : "token not valid for this user";
+    if (why != nullptr)
+      *why = token.starts_with("expired:") ? "token expired" : "token not valid for this user";
     return false;
   }
   std::vector<std::string> calls;
@@ -55,7 +56,8 @@ class RecordingPeer : public Peer {
     std::vector<protocol::Reply> out;
     for (const std::string& f : frames) {
       auto d = protocol::decodeServerFrame(f);
-      if (d && std::holds_alternative<protocol::Reply>(d.value())) out.push_back(std::get<protocol::Reply>(d.value()));
+      if (d && std::holds_alternative<protocol::Reply>(d.value()))
+        out.push_back(std::get<protocol::Reply>(d.value()));
     }
     return out;
   }
@@ -64,7 +66,8 @@ class RecordingPeer : public Peer {
     std::vector<json::object> out;
     for (const std::string& f : frames) {
       auto d = protocol::decodeServerFrame(f);
-      if (d && std::holds_alternative<protocol::Push>(d.value()) && std::get<protocol::Push>(d.value()).ev == ev) {
+      if (d && std::holds_alternative<protocol::Push>(d.value()) &&
+          std::get<protocol::Push>(d.value()).ev == ev) {
         out.push_back(std::get<protocol::Push>(d.value()).body);
       }
     }
@@ -134,7 +137,10 @@ class Harness {
     return c;
   }
   json::object authBody(const std::string& userId, const std::string& version = kVersion) const {
-    json::object b{{"appId", appId()}, {"gameVersion", version}, {"userId", userId}, {"username", userId},
+    json::object b{{"appId", appId()},
+                   {"gameVersion", version},
+                   {"userId", userId},
+                   {"username", userId},
                    {"Token", FakeBackend::tokenFor(userId)}};
     return b;
   }
@@ -153,7 +159,8 @@ class Harness {
  private:
   std::unique_ptr<Core> makeCore() {
     if constexpr (std::is_same_v<Core, RoomsCore>) {
-      return std::make_unique<RoomsCore>(timers_, backend_, log_, RoomsCore::Options{kAppId, std::chrono::seconds(60), 7});
+      return std::make_unique<RoomsCore>(timers_, backend_, log_,
+                                         RoomsCore::Options{kAppId, std::chrono::seconds(60), 7});
     } else {
       return std::make_unique<ChatCore>(backend_, log_, ChatCore::Options{kChatAppId});
     }

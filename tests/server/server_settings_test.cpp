@@ -1,5 +1,7 @@
 // Settings of ludo-server: defaults, files and flags in their order, and a one-line error for
 // anything wrong.
+#include "server/server_settings.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,8 +10,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include "server/server_settings.h"
 
 namespace server {
 namespace {
@@ -66,9 +66,15 @@ TEST_F(ServerSettingsTest, EveryMistakeIsOneClearLine) {
       {"short secret", "", {"--token-secret", "short"}, "token-secret: must have at least 32 characters"},
       {"unknown key in file", "prot=1\n", {}, "server.conf:1: unknown setting \"prot\""},
       {"line without equals", "\n\nport 1\n", {}, "server.conf:3: expected key=value"},
-      {"bad value in file", "token-lifetime=5\n", {}, "server.conf: token-lifetime: must be a number from 60"},
+      {"bad value in file",
+       "token-lifetime=5\n",
+       {},
+       "server.conf: token-lifetime: must be a number from 60"},
       {"data inside data", "data=/elsewhere\n", {}, "cannot be set inside it"},
-      {"timeout not above interval", "", {"--ping-interval", "5", "--ping-timeout", "5"}, "ping-timeout must be longer"},
+      {"timeout not above interval",
+       "",
+       {"--ping-interval", "5", "--ping-timeout", "5"},
+       "ping-timeout must be longer"},
       {"missing config file", "", {"--config", "/nonexistent/ludo.conf"}, "ludo.conf: cannot be read"},
   };
   for (const Case& tc : cases) {

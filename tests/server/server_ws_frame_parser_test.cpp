@@ -12,7 +12,8 @@ namespace server {
 namespace {
 
 // A client frame: fin bit, opcode, masked payload (mask bytes 1,2,3,4 unless unmasked).
-std::string frame(unsigned op, std::string_view payload, bool fin = true, bool masked = true, unsigned rsv = 0) {
+std::string frame(unsigned op, std::string_view payload, bool fin = true, bool masked = true,
+                  unsigned rsv = 0) {
   std::string out;
   out.push_back(static_cast<char>((fin ? 0x80 : 0) | rsv | op));
   const std::size_t n = payload.size();
@@ -29,7 +30,8 @@ std::string frame(unsigned op, std::string_view payload, bool fin = true, bool m
   }
   const char key[4] = {1, 2, 3, 4};
   if (masked) out.append(key, 4);
-  for (std::size_t i = 0; i < n; ++i) out.push_back(masked ? static_cast<char>(payload[i] ^ key[i % 4]) : payload[i]);
+  for (std::size_t i = 0; i < n; ++i)
+    out.push_back(masked ? static_cast<char>(payload[i] ^ key[i % 4]) : payload[i]);
   return out;
 }
 
@@ -47,7 +49,9 @@ struct Events : WsFrameParser::Handler {
   void onPing(std::string_view p) override { seen.push_back("ping:" + std::string(p)); }
   void onPong() override { seen.push_back("pong"); }
   void onClose(std::uint16_t code) override { seen.push_back("close:" + std::to_string(code)); }
-  void onProtocolError(std::uint16_t code, std::string_view) override { seen.push_back("error:" + std::to_string(code)); }
+  void onProtocolError(std::uint16_t code, std::string_view) override {
+    seen.push_back("error:" + std::to_string(code));
+  }
   std::vector<std::string> seen;
 };
 
@@ -79,7 +83,9 @@ TEST(WsFrameParser, ReadsWhatClientsSendInPiecesOfAnySize) {
       {"binary frame", frame(2, "{}"), {"msg:{}"}},
       {"two frames", frame(1, "a") + frame(1, "b"), {"msg:a", "msg:b"}},
       {"fragments", frame(1, "he", false) + frame(0, "ll", false) + frame(0, "o"), {"msg:hello"}},
-      {"ping between fragments", frame(1, "he", false) + frame(9, "p") + frame(0, "y"), {"ping:p", "msg:hey"}},
+      {"ping between fragments",
+       frame(1, "he", false) + frame(9, "p") + frame(0, "y"),
+       {"ping:p", "msg:hey"}},
       {"pong", frame(10, ""), {"pong"}},
       {"16-bit length", frame(1, std::string(90, 'x') + std::string(30, 'y')), {"oversized:120"}},
       {"close with code", frame(8, std::string("\x03\xe8", 2)), {"close:1000"}},
@@ -101,8 +107,9 @@ TEST(WsFrameParser, OversizedMessagesAreSkippedAndTheStreamGoesOn) {
   for (std::size_t piece : {0, 1, 5, 64}) {
     SCOPED_TRACE(piece);
     EXPECT_EQ(parse(frame(1, over) + frame(1, "next"), piece), (V{"oversized:150", "msg:next"}));
-    EXPECT_EQ(parse(frame(1, std::string(60, 'a'), false) + frame(0, std::string(60, 'b')) + frame(1, "ok"), piece),
-              (V{"oversized:120", "msg:ok"}));
+    EXPECT_EQ(
+        parse(frame(1, std::string(60, 'a'), false) + frame(0, std::string(60, 'b')) + frame(1, "ok"), piece),
+        (V{"oversized:120", "msg:ok"}));
   }
 }
 
