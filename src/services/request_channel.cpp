@@ -1,0 +1,127 @@
+#include "services/request_channel.h"
+
+#include <utility>
+
+#include "engine/device.h"
+#include "engine/log.h"
+#include "services/service_error.h"
+
+namespace services {
+
+namespace {
+
+protocol::Reply failedReply(std::int64_t id, std::string code, std::string message) {
+  protocol::Reply reply;
+  reply.re = id;
+  reply.ok = false;
+  reply.code = std::move(code);
+  reply.message = std::move(message);
+  return reply;
+}
+
+}  // namespace
+
+RequestChannel::RequestChannel(engine::Device& device, Transport& transport, std::string path,
+                               std::optional<protocol::Service> shapes, Events events)
+    : device_(device),
+      transport_(transport),
+      path_(std::move(path)),
+      shapes_(shapes),
+      events_(std::move(events)) {}
+
+RequestChannel::~RequestChannel() { transport_.close(); }
+
+void RequestChannel::open() {
+  if (!transport_.isOpen()) transport_.open(path_, *this);
+}
+
+void RequestChannel::close() {
+  transport_.close();
+  std::map<std::int64_t, Pending> pending;
+  pending.swap(pending_);
+  for (auto& [id, p] : pending) {
+    postReply(std::move(p.onReply), failedReply(id, errc::Disconnected, "the connection was closed"));
+  }
+}
+
+void RequestChannel::request(std::string_view op, boost::json::object body, ReplyHandler onReply,
+                             std::string session) {
+  const std::int64_t id = nextId_++;
+  if (!transport_.isOpen()) {
+    return postReply(std::move(onReply), failedReply(id, errc::NotConnected, "not connected to " + path_));
+  }
+  pending_.emplace(id, Pending{std::string(op), std::move(onReply)});
+  transport_.send(protocol::encodeRequest({std::string(op), id, std::move(body), std::move(session)}));
+}
+
+void RequestChannel::onFrame(std::string frame) {
+  auto decoded = protocol::decodeServerFrame(frame);
+  if (!decoded) return ignored("a frame that is not a server frame: " + decoded.error().message);
+  if (auto* reply = std::get_if<protocol::Reply>(&decoded.value())) return handleReply(std::move(*reply));
+  handlePush(std::move(std::get<protocol::Push>(decoded.value())));
+}
+
+// A reply whose body does not have the operation's shape fails the call rather than handing the
+// caller half a room.
+void RequestChannel::handleReply(protocol::Reply reply) {
+  if (reply.re == 0) {
+    return ignored("a refusal of no request: " + reply.code + " " + reply.message);
+  }
+  auto it = pending_.find(reply.re);
+  if (it == pending_.end()) return ignored("a reply to no pending request");
+  Pending pending = std::move(it->second);
+  pending_.erase(it);
+  if (reply.ok && shapes_) {
+    const protocol::OperationSpec* spec = protocol::findOperation(*shapes_, pending.op);
+    if (spec != nullptr) {
+      if (auto error = protocol::checkFields(spec->reply, reply.body)) {
+        ignored("a " + pending.op + " reply of the wrong shape: " + error->message);
+        reply = failedReply(reply.re, errc::BadReply, "the service's answer could not be read");
+      }
+    }
+  }
+  if (pending.onReply) pending.onReply(reply);
+}
+
+void RequestChannel::handlePush(protocol::Push push) {
+  if (shapes_) {
+    const protocol::PushSpec* spec = protocol::findPush(*shapes_, push.ev);
+    if (spec == nullptr) return ignored("an unknown push " + push.ev);
+    if (auto error = protocol::checkFields(spec->body, push.body)) {
+      return ignored("a " + push.ev + " push of the wrong shape: " + error->message);
+    }
+  }
+  if (events_.onPush) events_.onPush(push);
+}
+
+void RequestChannel::onClosed(std::string reason) {
+  std::map<std::int64_t, Pending> pending;
+  pending.swap(pending_);
+  std::weak_ptr<bool> alive = alive_;
+  failPending(std::move(pending), errc::Disconnected, "the connection was lost: " + reason);
+  if (alive.expired()) return;
+  if (events_.onClosed) events_.onClosed(reason);
+}
+
+void RequestChannel::failPending(std::map<std::int64_t, Pending> pending, const char* code,
+                                 const std::string& message) {
+  std::weak_ptr<bool> alive = alive_;
+  for (auto& [id, p] : pending) {
+    if (alive.expired()) return;
+    if (p.onReply) p.onReply(failedReply(id, code, message));
+  }
+}
+
+void RequestChannel::postReply(ReplyHandler onReply, protocol::Reply reply) {
+  if (!onReply) return;
+  std::weak_ptr<bool> alive = alive_;
+  device_.post([alive, onReply = std::move(onReply), reply = std::move(reply)] {
+    if (!alive.expired()) onReply(reply);
+  });
+}
+
+void RequestChannel::ignored(std::string_view why) {
+  device_.log().warn("services: " + path_ + " ignored " + std::string(why));
+}
+
+}  // namespace services

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <boost/json/object.hpp>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "protocol/envelope.h"
+#include "protocol/operations.h"
+#include "services/transport.h"
+
+namespace engine {
+class Device;
+}
+
+namespace services {
+
+// Requests with ids over one transport, and the pushes between them: the part every client
+// shares. Each request gets exactly one reply — the service's, or a failed reply with the code
+// "DISCONNECTED" when the connection ends first. Frames that cannot be read, replies to no pending
+// request (a duplicate) and, when a service's shape table is given, replies and pushes of the
+// wrong shape are logged and ignored.
+class RequestChannel : private TransportHandler {
+ public:
+  using ReplyHandler = std::function<void(const protocol::Reply&)>;
+  struct Events {
+    std::function<void(const protocol::Push&)> onPush;
+    // The connection ended without close(); pending requests have had their replies.
+    std::function<void(const std::string& reason)> onClosed;
+  };
+
+  // shapes: the service whose operation table checks replies and pushes; nothing checks none.
+  RequestChannel(engine::Device& device, Transport& transport, std::string path,
+                 std::optional<protocol::Service> shapes, Events events);
+  // Closes the transport; pending handlers are dropped without a call.
+  ~RequestChannel() override;
+  RequestChannel(const RequestChannel&) = delete;
+  RequestChannel& operator=(const RequestChannel&) = delete;
+
+  // Connection
+  void open();
+  // Ends the connection; pending requests get "DISCONNECTED" on the next frame, no onClosed follows.
+  void close();
+  bool isOpen() const { return transport_.isOpen(); }
+
+  // Requests
+  // Sends op with body (and the session ticket, when given); onReply runs once, never inside
+  // this call. Without an open connection the reply is "NOT_CONNECTED".
+  void request(std::string_view op, boost::json::object body, ReplyHandler onReply, std::string session = {});
+  std::size_t pendingCount() const { return pending_.size(); }
+
+ private:
+  struct Pending {
+    std::string op;
+    ReplyHandler onReply;
+  };
+
+  void onFrame(std::string frame) override;
+  void onClosed(std::string reason) override;
+  void handleReply(protocol::Reply reply);
+  void handlePush(protocol::Push push);
+  // Fails every pending request with code and message, in the order they were sent.
+  void failPending(std::map<std::int64_t, Pending> pending, const char* code, const std::string& message);
+  void postReply(ReplyHandler onReply, protocol::Reply reply);
+  void ignored(std::string_view why);
+
+  engine::Device& device_;
+  Transport& transport_;
+  std::string path_;
+  std::optional<protocol::Service> shapes_;
+  Events events_;
+  std::int64_t nextId_ = 1;
+  std::map<std::int64_t, Pending> pending_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace services

@@ -1,0 +1,321 @@
+#include "services/room_client.h"
+
+#include <algorithm>
+
+#include "engine/device.h"
+#include "engine/log.h"
+#include "services/room_codec.h"
+
+namespace services {
+namespace json = boost::json;
+namespace ev = protocol::ev;
+namespace op = protocol::op;
+
+RoomClient::RoomClient(engine::Device& device, Transport& transport, RoomSettings settings)
+    : device_(device),
+      channel_(device, transport, "/rooms", protocol::Service::Rooms,
+               {[this](const protocol::Push& push) { onPush(push); },
+                [this](const std::string& reason) { onClosed(reason); }}),
+      settings_(std::move(settings)) {}
+
+// ---- connection
+
+// A connect while connected starts over: the old connection's pending calls fail first. The token
+// is a secret from here on, so no log line shows it.
+void RoomClient::connect(const CustomAuth& auth, const std::string& gameVersion, const std::string& nickname,
+                         DoneCallback ok, ErrorCallback err) {
+  if (channel_.isOpen()) {
+    channel_.close();
+    resetState();
+  }
+  device_.log().registerSecret(auth.token);
+  channel_.open();
+  json::object body{{"appId", settings_.appId},  {"gameVersion", gameVersion}, {"userId", auth.userId},
+                    {"username", auth.username}, {"Token", auth.token},        {"nickname", nickname}};
+  channel_.request(op::Authenticate, std::move(body),
+                   [this, ok = std::move(ok), err = std::move(err)](const protocol::Reply& r) {
+                     if (!r.ok) {
+                       channel_.close();
+                       if (err) err({r.code, r.message});
+                       return;
+                     }
+                     connected_ = true;
+                     nickname_ = std::string(r.body.at("nickname").get_string());
+                     if (backgroundTimeoutSet_) {
+                       channel_.request(op::SetBackgroundTimeout, {{"seconds", backgroundTimeout_}}, {});
+                     }
+                     if (ok) ok();
+                   });
+}
+
+void RoomClient::disconnect() {
+  const bool wasConnected = connected_;
+  channel_.close();
+  resetState();
+  if (!wasConnected) return;
+  std::weak_ptr<bool> alive = alive_;
+  device_.post([this, alive] {
+    if (alive.expired()) return;
+    listeners_.notify([](RoomListener& l) { l.onDisconnected("disconnected by the client"); });
+  });
+}
+
+// The service ended the connection (or it was lost): everything known about rooms is void.
+void RoomClient::onClosed(const std::string& reason) {
+  const bool wasConnected = connected_;
+  resetState();
+  device_.log().info("Room service disconnected: " + reason);
+  if (wasConnected) listeners_.notify([&reason](RoomListener& l) { l.onDisconnected(reason); });
+}
+
+void RoomClient::resetState() {
+  connected_ = false;
+  inLobby_ = false;
+  roomList_.clear();
+  room_.reset();
+  actor_ = 0;
+}
+
+// ---- lobby
+
+void RoomClient::joinLobby(DoneCallback ok, ErrorCallback err) {
+  send(op::JoinLobby, {}, std::move(ok), std::move(err));
+}
+
+void RoomClient::leaveLobby(DoneCallback ok, ErrorCallback err) {
+  send(op::LeaveLobby, {}, std::move(ok), std::move(err));
+}
+
+// ---- matchmaking and rooms
+
+void RoomClient::joinRandomRoom(const Properties& expected, int maxPlayers, ResultCallback<RoomInfo> ok,
+                                ErrorCallback err) {
+  enter(op::JoinRandomRoom, {{"expected", room_codec::toJson(expected)}, {"maxPlayers", maxPlayers}},
+        Entry::Random, std::move(ok), std::move(err));
+}
+
+void RoomClient::createRoom(const std::string& name, const RoomOptions& options, ResultCallback<RoomInfo> ok,
+                            ErrorCallback err) {
+  enter(op::CreateRoom, room_codec::createBody(name, options), Entry::Create, std::move(ok), std::move(err));
+}
+
+void RoomClient::joinRoom(const std::string& name, ResultCallback<RoomInfo> ok, ErrorCallback err) {
+  enter(op::JoinRoom, {{"name", name}}, Entry::ByName, std::move(ok), std::move(err));
+}
+
+// The joined room replaces whatever was known; the caller hears first, then the listeners: the
+// failure of its kind, or created (for a create) and joined.
+void RoomClient::enter(std::string_view opName, json::object body, Entry entry, ResultCallback<RoomInfo> ok,
+                       ErrorCallback err) {
+  channel_.request(opName, std::move(body),
+                   [this, entry, ok = std::move(ok), err = std::move(err)](const protocol::Reply& r) {
+                     if (!r.ok) {
+                       const ServiceError e{r.code, r.message};
+                       if (err) err(e);
+                       listeners_.notify([&e, entry](RoomListener& l) {
+                         if (entry == Entry::Random) l.onJoinRandomFailed(e);
+                         if (entry == Entry::Create) l.onCreateRoomFailed(e);
+                         if (entry == Entry::ByName) l.onJoinRoomFailed(e);
+                       });
+                       return;
+                     }
+                     room_ = room_codec::readJoinedRoom(r.body, &actor_);
+                     if (ok) ok(*room_);
+                     if (entry == Entry::Create)
+                       listeners_.notify([](RoomListener& l) { l.onCreatedRoom(); });
+                     listeners_.notify([](RoomListener& l) { l.onJoinedRoom(); });
+                   });
+}
+
+void RoomClient::leaveRoom(bool inactive, DoneCallback ok, ErrorCallback err) {
+  channel_.request(op::LeaveRoom, {{"inactive", inactive}},
+                   [this, ok = std::move(ok), err = std::move(err)](const protocol::Reply& r) {
+                     if (!r.ok) {
+                       if (err) err({r.code, r.message});
+                       return;
+                     }
+                     room_.reset();
+                     actor_ = 0;
+                     if (ok) ok();
+                     listeners_.notify([](RoomListener& l) { l.onLeftRoom(); });
+                   });
+}
+
+// ---- the current room
+
+std::optional<PlayerInfo> RoomClient::localPlayer() const {
+  const PlayerInfo* me = findPlayer(actor_);
+  if (me == nullptr) return std::nullopt;
+  return *me;
+}
+
+std::vector<PlayerInfo> RoomClient::otherPlayers() const {
+  std::vector<PlayerInfo> others;
+  if (!room_) return others;
+  for (const PlayerInfo& p : room_->players) {
+    if (p.actor != actor_) others.push_back(p);
+  }
+  return others;
+}
+
+bool RoomClient::isMasterClient() const { return room_ && actor_ != 0 && room_->masterActor == actor_; }
+
+// The service tells only the other players of a flag change, so the local copy follows the answer.
+void RoomClient::setRoomFlags(std::optional<bool> isOpen, std::optional<bool> isVisible, DoneCallback ok,
+                              ErrorCallback err) {
+  json::object body;
+  if (isOpen) body["isOpen"] = *isOpen;
+  if (isVisible) body["isVisible"] = *isVisible;
+  channel_.request(
+      op::SetRoomFlags, std::move(body),
+      [this, isOpen, isVisible, ok = std::move(ok), err = std::move(err)](const protocol::Reply& r) {
+        if (!r.ok) {
+          if (err) err({r.code, r.message});
+          return;
+        }
+        if (room_ && isOpen) room_->isOpen = *isOpen;
+        if (room_ && isVisible) room_->isVisible = *isVisible;
+        if (ok) ok();
+      });
+}
+
+// Every player, this one included, hears the change as a push, which updates the local copy.
+void RoomClient::setRoomProperties(const Properties& changes, DoneCallback ok, ErrorCallback err) {
+  send(op::SetRoomProperties, {{"props", room_codec::toJson(changes)}}, std::move(ok), std::move(err));
+}
+
+void RoomClient::raiseEvent(std::uint8_t code, const EventContent& content, DoneCallback ok,
+                            ErrorCallback err) {
+  send(op::RaiseEvent, {{"code", code}, {"content", room_codec::toJson(content)}}, std::move(ok),
+       std::move(err));
+}
+
+// ---- background
+
+// Set before connecting, the timeout is kept and sent once the connection is authenticated.
+void RoomClient::setBackgroundTimeout(double seconds, DoneCallback ok, ErrorCallback err) {
+  backgroundTimeout_ = seconds;
+  backgroundTimeoutSet_ = true;
+  if (connected_)
+    return send(op::SetBackgroundTimeout, {{"seconds", seconds}}, std::move(ok), std::move(err));
+  std::weak_ptr<bool> alive = alive_;
+  device_.post([alive, ok = std::move(ok)] {
+    if (!alive.expired() && ok) ok();
+  });
+}
+
+void RoomClient::setBackground(bool background, DoneCallback ok, ErrorCallback err) {
+  send(op::SetBackground, {{"background", background}}, std::move(ok), std::move(err));
+}
+
+// ---- pushes
+
+void RoomClient::onPush(const protocol::Push& push) {
+  if (push.ev == ev::ConnectedToMaster) {
+    return listeners_.notify([](RoomListener& l) { l.onConnectedToMaster(); });
+  }
+  if (push.ev == ev::JoinedLobby) {
+    inLobby_ = true;
+    roomList_.clear();
+    return listeners_.notify([](RoomListener& l) { l.onJoinedLobby(); });
+  }
+  if (push.ev == ev::LeftLobby) {
+    inLobby_ = false;
+    roomList_.clear();
+    return listeners_.notify([](RoomListener& l) { l.onLeftLobby(); });
+  }
+  if (push.ev == ev::RoomListChanged) return onListChanged(push.body);
+  onRoomPush(push);
+}
+
+// Updated rooms replace their entry or join the end of the list; removed ones leave it.
+void RoomClient::onListChanged(const json::object& body) {
+  if (!inLobby_) return;
+  for (const json::value& v : body.at("updated").get_array()) {
+    RoomListEntry entry = room_codec::readListEntry(v.get_object());
+    auto it =
+        std::find_if(roomList_.begin(), roomList_.end(), [&](const auto& e) { return e.name == entry.name; });
+    if (it != roomList_.end()) {
+      *it = std::move(entry);
+    } else {
+      roomList_.push_back(std::move(entry));
+    }
+  }
+  for (const std::string& name : room_codec::readTexts(body.at("removed"))) {
+    std::erase_if(roomList_, [&](const RoomListEntry& e) { return e.name == name; });
+  }
+  listeners_.notify([this](RoomListener& l) { l.onRoomListUpdate(roomList_); });
+}
+
+// Pushes about a room this client is no longer in (sent before its leave was seen) are dropped.
+void RoomClient::onRoomPush(const protocol::Push& push) {
+  if (!room_) return;
+  const json::object& b = push.body;
+  if (push.ev == ev::PlayerEntered) {
+    const PlayerInfo player = room_codec::readPlayer(b.at("player").get_object());
+    if (findPlayer(player.actor) != nullptr) return;
+    room_->players.push_back(player);
+    return listeners_.notify([&player](RoomListener& l) { l.onPlayerEntered(player); });
+  }
+  if (push.ev == ev::PlayerLeft) {
+    const int actor = static_cast<int>(b.at("actor").to_number<std::int64_t>());
+    const PlayerInfo* known = findPlayer(actor);
+    if (known == nullptr) return;
+    const PlayerInfo player = *known;
+    std::erase_if(room_->players, [actor](const PlayerInfo& p) { return p.actor == actor; });
+    return listeners_.notify([&player](RoomListener& l) { l.onPlayerLeft(player); });
+  }
+  if (push.ev == ev::MasterClientSwitched) {
+    room_->masterActor = static_cast<int>(b.at("actor").to_number<std::int64_t>());
+    const PlayerInfo* master = findPlayer(room_->masterActor);
+    const PlayerInfo player = master != nullptr ? *master : PlayerInfo{room_->masterActor, {}, {}};
+    return listeners_.notify([&player](RoomListener& l) { l.onMasterClientSwitched(player); });
+  }
+  if (push.ev == ev::RoomPropertiesChanged) {
+    const Properties changed = room_codec::readProperties(b.at("props").get_object());
+    mergeProperties(changed);
+    return listeners_.notify([&changed](RoomListener& l) { l.onRoomPropertiesChanged(changed); });
+  }
+  if (push.ev == ev::RoomFlagsChanged) {
+    room_->isOpen = b.at("isOpen").get_bool();
+    room_->isVisible = b.at("isVisible").get_bool();
+    return;
+  }
+  if (push.ev == ev::Event) {
+    const auto code = static_cast<std::uint8_t>(b.at("code").to_number<std::int64_t>());
+    const int sender = static_cast<int>(b.at("sender").to_number<std::int64_t>());
+    const EventContent content = room_codec::readContent(b.at("content"));
+    listeners_.notify([&](RoomListener& l) { l.onEvent(code, content, sender); });
+  }
+}
+
+void RoomClient::mergeProperties(const Properties& changes) {
+  for (const auto& [key, value] : changes) {
+    if (std::holds_alternative<std::monostate>(value)) {
+      room_->props.erase(key);
+    } else {
+      room_->props[key] = value;
+    }
+  }
+}
+
+const PlayerInfo* RoomClient::findPlayer(int actor) const {
+  if (!room_) return nullptr;
+  for (const PlayerInfo& p : room_->players) {
+    if (p.actor == actor) return &p;
+  }
+  return nullptr;
+}
+
+void RoomClient::send(std::string_view opName, json::object body, DoneCallback ok, ErrorCallback err) {
+  channel_.request(opName, std::move(body),
+                   [ok = std::move(ok), err = std::move(err)](const protocol::Reply& r) {
+                     if (!r.ok) {
+                       if (err) err({r.code, r.message});
+                     } else if (ok) {
+                       ok();
+                     }
+                   });
+}
+
+}  // namespace services

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <boost/json/object.hpp>
+#include <boost/json/value.hpp>
+#include <vector>
+
+#include "services/room_types.h"
+
+namespace services::room_codec {
+
+// The JSON forms of the room service's values. Readers take bodies whose shape the operation table
+// has already checked, so they only map types.
+
+// Properties and event contents
+boost::json::object toJson(const Properties& props);
+Properties readProperties(const boost::json::object& props);
+boost::json::value toJson(const EventContent& content);
+EventContent readContent(const boost::json::value& content);
+
+// Requests
+boost::json::object createBody(const std::string& name, const RoomOptions& options);
+
+// Replies and pushes
+PlayerInfo readPlayer(const boost::json::object& player);
+// The room of a JoinRandomRoom / CreateRoom / JoinRoom reply, and the joiner's actor number.
+RoomInfo readJoinedRoom(const boost::json::object& body, int* actor);
+RoomListEntry readListEntry(const boost::json::object& entry);
+std::vector<std::string> readTexts(const boost::json::value& list);
+
+}  // namespace services::room_codec

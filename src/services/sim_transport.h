@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "protocol/endpoint.h"
+#include "services/transport.h"
+
+namespace engine {
+class Device;
+}
+
+namespace services {
+
+// A transport to service cores in the same process (a protocol::Endpoint), for tests and the
+// simulator. Every frame, each way, takes the virtual latency of this device's link, and frames
+// keep their order even when the latency changes; arrivals are delivered by the device's timed
+// calls, so they follow the device's virtual clock.
+class SimTransport : public Transport {
+ public:
+  SimTransport(engine::Device& device, protocol::Endpoint& endpoint, double latencySeconds = 0.0);
+  ~SimTransport() override;
+  SimTransport(const SimTransport&) = delete;
+  SimTransport& operator=(const SimTransport&) = delete;
+
+  // The one-way delay of every later frame.
+  void setLatency(double seconds) { latency_ = seconds; }
+  double latency() const { return latency_; }
+
+  // Transport
+  void open(const std::string& path, TransportHandler& handler) override;
+  void send(std::string frame) override;
+  void close() override;
+  bool isOpen() const override { return link_ != nullptr; }
+
+  // Faults for tests
+  // Hands a frame to the handler as if the service had sent it (after the latency).
+  void injectFrame(std::string frame);
+  // Ends the connection as a lost link would: the service sees a disconnect now, the handler
+  // hears of it after the latency.
+  void dropConnection(std::string reason);
+
+ private:
+  struct Link;
+  // Frames and the close from the service (or a test) on their way to the handler.
+  void deliverDown(std::string frame);
+  void deliverClose(std::string reason);
+  // The delay after which something sent now arrives, never before what was sent earlier.
+  double arrivalDelay(double& lastArrival);
+
+  engine::Device& device_;
+  protocol::Endpoint& endpoint_;
+  double latency_;
+  std::shared_ptr<Link> link_;
+};
+
+}  // namespace services
