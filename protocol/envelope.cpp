@@ -1,5 +1,6 @@
 #include "protocol/envelope.h"
 
+#include <boost/json/monotonic_resource.hpp>
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 #include <boost/json/value.hpp>
@@ -11,6 +12,7 @@ namespace {
 
 constexpr std::size_t kMaxNameBytes = 64;          // op and ev names
 constexpr std::int64_t kMaxId = 9007199254740991;  // ids stay exact in every JSON reader
+constexpr std::size_t kEncodeBufferBytes = 2048;
 
 Error badFrame(std::string message) { return {ErrorCode::BadFrame, std::move(message)}; }
 
@@ -120,8 +122,11 @@ std::string encodeReply(const Reply& reply) {
   return encodeError(reply.re, reply.code, reply.message);
 }
 
+// Frames are assembled in a buffer on the stack, so that encoding costs one allocation: the text.
 std::string encodeOk(std::int64_t re, const json::object& body) {
-  json::object o;
+  unsigned char buffer[kEncodeBufferBytes];
+  json::monotonic_resource arena(buffer, sizeof buffer);
+  json::object o(&arena);
   o["re"] = re;
   o["ok"] = true;
   o["body"] = body;
@@ -129,7 +134,9 @@ std::string encodeOk(std::int64_t re, const json::object& body) {
 }
 
 std::string encodeError(std::int64_t re, std::string_view code, std::string_view message) {
-  json::object o;
+  unsigned char buffer[kEncodeBufferBytes];
+  json::monotonic_resource arena(buffer, sizeof buffer);
+  json::object o(&arena);
   o["re"] = re;
   o["ok"] = false;
   o["error"] = json::object{{"code", code}, {"message", message}};
@@ -141,7 +148,9 @@ std::string encodeError(std::int64_t re, const Error& error) {
 }
 
 std::string encodePush(std::string_view ev, const json::object& body) {
-  json::object o;
+  unsigned char buffer[kEncodeBufferBytes];
+  json::monotonic_resource arena(buffer, sizeof buffer);
+  json::object o(&arena);
   o["ev"] = ev;
   o["body"] = body;
   return json::serialize(o);

@@ -239,9 +239,10 @@ void RoomsCore::setRoomProperties(RoomClient& c, const Request& r) {
 void RoomsCore::raiseEvent(RoomClient& c, const Request& r) {
   if (c.room == nullptr) return fail(c, r, ErrorCode::NotInRoom, "join a room before raising events");
   const json::value* content = r.body.if_contains("content");
-  json::object body{{"code", bodyInt(r.body, "code", 0)},
-                    {"sender", c.actor},
-                    {"content", content != nullptr ? json::value(*content, {}) : json::value(nullptr)}};
+  json::object body(r.body.storage());  // in the request's buffer: relaying allocates only the frame
+  body["code"] = bodyInt(r.body, "code", 0);
+  body["sender"] = c.actor;
+  body["content"] = content != nullptr ? *content : json::value(nullptr);
   sendOk(*c.peer, r);
   sendToOthers(*c.room, &c, pushFrame(ev::Event, body));
 }
