@@ -143,6 +143,8 @@ void HttpSession::answer(unsigned status, std::string body, bool keepAlive) {
 }
 
 void HttpSession::refuse(unsigned status, std::string_view code, std::string_view message, bool keepAlive) {
+  front_.log().info("http: refused with " + std::to_string(status) + " " + std::string(code) + " " +
+                    std::string(message));
   answer(status, protocol::encodeError(0, code, message), keepAlive);
 }
 
