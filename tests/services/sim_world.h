@@ -14,13 +14,7 @@
 
 #include "engine/device.h"
 #include "engine/log.h"
-#include "server/backend/backend_service.h"
-#include "server/backend_port.h"
-#include "server/chat/chat_core.h"
-#include "server/in_process_endpoint.h"
-#include "server/log.h"
-#include "server/rooms/rooms_core.h"
-#include "server/storage/sqlite_storage.h"
+#include "server/local_server.h"
 #include "server/timer_queue.h"
 #include "services/backend_client.h"
 #include "services/chat_client.h"
@@ -33,23 +27,6 @@ namespace services::test {
 inline constexpr const char* kRoomsAppId = "rooms-app-id";
 inline constexpr const char* kChatAppId = "chat-app-id";
 inline constexpr const char* kGameVersion = "1.0_test";
-
-// The backend service as the cores and the in-process endpoint reach it.
-class BackendAdapter : public server::BackendPort {
- public:
-  explicit BackendAdapter(server::BackendService& service) : service_(service) {}
-  server::BackendAnswer call(std::string_view op, const boost::json::object& body,
-                             std::string_view session) override {
-    server::BackendReply r = service_.handle(op, body, session);
-    return {r.ok, std::move(r.body), std::move(r.code), std::move(r.message)};
-  }
-  bool verifyRoomToken(std::string_view userId, std::string_view token, std::string* why) const override {
-    return service_.verifyRoomToken(userId, token, why);
-  }
-
- private:
-  server::BackendService& service_;
-};
 
 // One phone: a device on virtual time with its three clients, each over its own link.
 struct Phone {
@@ -92,18 +69,12 @@ struct Phone {
   BackendClient backend;
 };
 
+// The whole server in process, driven by the same virtual clock as the phones.
 class SimWorld {
  public:
-  static constexpr std::int64_t kStartUnixSeconds = 1'700'000'000;
-
   SimWorld()
       : dataDir_(testing_support::TestDevice::freshDir("server")),
-        storage_(dataDir_),
-        backend_(storage_, backendOptions(dataDir_), [this] { return kStartUnixSeconds + wholeSeconds(); }),
-        port_(backend_),
-        rooms_(timers_, port_, log_, {kRoomsAppId, std::chrono::seconds(60), 11}),
-        chat_(port_, log_, {kChatAppId}),
-        endpoint_(timers_, rooms_, chat_, port_) {}
+        server_(timers_, serverOptions(dataDir_)) {}
   ~SimWorld() {
     while (!phones_.empty()) phones_.pop_back();
     std::error_code ec;
@@ -111,11 +82,12 @@ class SimWorld {
   }
 
   Phone& addPhone(const std::string& name, double latency = 0.0) {
-    phones_.push_back(std::make_unique<Phone>(name, 100 + phones_.size(), endpoint_, latency));
+    phones_.push_back(std::make_unique<Phone>(name, 100 + phones_.size(), server_.endpoint(), latency));
     return *phones_.back();
   }
 
-  // Runs every phone and the cores together for `seconds` of virtual time.
+  // Runs every phone and the server together for `seconds` of virtual time, in the largest steps
+  // that skip no due moment of either.
   void run(double seconds) {
     const double end = now_ + seconds;
     while (now_ < end - 1e-12) {
@@ -140,19 +112,19 @@ class SimWorld {
   }
 
   double now() const { return now_; }
-  server::RoomsCore& roomsCore() { return rooms_; }
-  server::ChatCore& chatCore() { return chat_; }
-  server::Log& serverLog() { return log_; }
+  server::LocalServer& server() { return server_; }
 
  private:
-  static server::BackendService::Options backendOptions(const std::filesystem::path& dir) {
-    server::BackendService::Options o;
+  static server::LocalServer::Options serverOptions(const std::filesystem::path& dir) {
+    server::LocalServer::Options o;
     o.dataDir = dir;
-    o.tokenSecret = "sim-world-token-secret";
+    o.roomAppId = kRoomsAppId;
+    o.chatAppId = kChatAppId;
+    o.seed = 11;
     return o;
   }
   static double toSeconds(server::TimerQueue::Duration d) { return std::chrono::duration<double>(d).count(); }
-  std::int64_t wholeSeconds() const { return static_cast<std::int64_t>(std::floor(now_)); }
+  // Runs the server's timers up to now, including those its own timers added for now.
   void flushServer() {
     const auto t = std::chrono::microseconds(static_cast<std::int64_t>(std::llround(now_ * 1e6)));
     for (int pass = 0; pass < 100; ++pass) {
@@ -165,13 +137,7 @@ class SimWorld {
   std::filesystem::path dataDir_;
   double now_ = 0;
   server::TimerQueue timers_;
-  server::Log log_;
-  server::SqliteStorage storage_;
-  server::BackendService backend_;
-  BackendAdapter port_;
-  server::RoomsCore rooms_;
-  server::ChatCore chat_;
-  server::InProcessEndpoint endpoint_;
+  server::LocalServer server_;
   std::vector<std::unique_ptr<Phone>> phones_;
 };
 
