@@ -1,6 +1,7 @@
 // The core cases once more, through real sockets against a ludo-server process: backend sign-in and
 // room-service token over HTTP, then rooms, events, chat and every kind of bad input over WebSocket.
 #include <fstream>
+#include <set>
 
 #include "loopback_support.h"
 
@@ -220,14 +221,24 @@ TEST(LoopbackLiveness, DeadAndBackgroundedClientsLeaveTheirRoom) {
   ASSERT_TRUE(i.call("SetBackgroundTimeout", {{"seconds", 0.1}}).ok);
   ASSERT_TRUE(i.call("SetBackground", {{"background", true}}).ok);
   EXPECT_EQ(i.awaitClose().reason, "background timeout");
-  // hal stops reading, so its pings go unanswered; jon keeps reading and so answers his.
-  const auto left = j.push("PlayerLeft");
-  ASSERT_TRUE(left);
-  EXPECT_EQ(left->at("actor"), 2);
-  const auto second = j.push("PlayerLeft");
-  ASSERT_TRUE(second);
-  EXPECT_EQ(second->at("actor"), 1);
-  EXPECT_EQ(j.push("MasterClientSwitched")->at("actor"), 3);
+  // hal stops reading, so its pings go unanswered; jon keeps reading and so answers his. Which of
+  // the two leaves first depends on the machine's pace; either way jon ends up master.
+  std::set<std::int64_t> left;
+  std::int64_t master = 0;
+  while (left.size() < 2) {
+    auto f = j.next();
+    ASSERT_TRUE(f) << "jon's connection ended";
+    const auto* p = std::get_if<protocol::Push>(&*f);
+    if (p != nullptr && p->ev == "PlayerLeft") left.insert(p->body.at("actor").as_int64());
+    if (p != nullptr && p->ev == "MasterClientSwitched") master = p->body.at("actor").as_int64();
+  }
+  EXPECT_EQ(left, (std::set<std::int64_t>{1, 2}));
+  if (master != 3) {
+    const auto last = j.push("MasterClientSwitched");  // follows the master's PlayerLeft
+    ASSERT_TRUE(last);
+    master = last->at("actor").as_int64();
+  }
+  EXPECT_EQ(master, 3);
   EXPECT_FALSE(server.waitForLine("missed its pings").empty());
 }
 
