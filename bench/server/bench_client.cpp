@@ -30,9 +30,10 @@ BenchClient::BenchClient(BenchRoom& room, int seat, std::string customId)
 
 BenchClient::~BenchClient() { close(); }
 
-void BenchClient::setCredentials(std::string userId, std::string token) {
+void BenchClient::setCredentials(std::string userId, std::string token, std::int64_t expiresAt) {
   userId_ = std::move(userId);
   token_ = std::move(token);
+  tokenExpiresAt_ = expiresAt;
 }
 
 void BenchClient::connect(boost::asio::io_context& io, const Target& target) {

@@ -32,8 +32,10 @@ class BenchClient : public WsConnection::Handler {
 
   // Sign-in (done by the sign-in pool before connecting)
   const std::string& customId() const { return customId_; }
-  void setCredentials(std::string userId, std::string token);
+  void setCredentials(std::string userId, std::string token, std::int64_t expiresAt);
   const std::string& userId() const { return userId_; }
+  const std::string& token() const { return token_; }
+  std::int64_t tokenExpiresAt() const { return tokenExpiresAt_; }
 
   // Connection and room
   void connect(boost::asio::io_context& io, const Target& target);
@@ -62,6 +64,7 @@ class BenchClient : public WsConnection::Handler {
   std::string customId_;
   std::string userId_;
   std::string token_;
+  std::int64_t tokenExpiresAt_ = 0;
   const Target* target_ = nullptr;
   std::shared_ptr<WsConnection> ws_;
   std::int64_t nextId_ = 1;

@@ -14,6 +14,7 @@ constexpr std::string_view kUsage = R"(usage:
 
 Drives one scenario against the server listening on 127.0.0.1:N and prints one JSON line.
   --round N            the round number to record (default 1)
+  --server-core N      the core the server is pinned to: its busy share is recorded with each window
   --quick              short windows and small loads (the --quick mode of run.sh)
   --threads N          driver threads (default: from the cores, at least 2)
   --app-id TEXT        application id sent with Authenticate (default ludo-bench)
@@ -21,6 +22,7 @@ Drives one scenario against the server listening on 127.0.0.1:N and prints one J
   --user-prefix TEXT   custom ids are TEXT followed by a number (default bench-)
   --seed N             seed of the rooms' start offsets (default 7)
   --max-clients N      cap on simultaneous clients (default: the open-file limit less a margin)
+  --token-cache FILE   reuse the room-service tokens in FILE and add new ones (keep it private)
 )";
 
 template <class T>
@@ -41,8 +43,10 @@ bool apply(DriverOptions& o, std::string_view flag, std::string_view value) {
   else if (flag == "--app-id") o.appId = value;
   else if (flag == "--game-version") o.gameVersion = value;
   else if (flag == "--user-prefix") o.userPrefix = value;
+  else if (flag == "--token-cache") o.tokenCache = value;
   else if (flag == "--port") return readNumber(value, o.port) || fail("--port needs a number");
   else if (flag == "--server-pid") return readNumber(value, o.serverPid) || fail("--server-pid needs a number");
+  else if (flag == "--server-core") return readNumber(value, o.serverCore) || fail("--server-core needs a number");
   else if (flag == "--round") return readNumber(value, o.round) || fail("--round needs a number");
   else if (flag == "--threads") return readNumber(value, o.threads) || fail("--threads needs a number");
   else if (flag == "--seed") return readNumber(value, o.seed) || fail("--seed needs a number");

@@ -12,6 +12,7 @@ struct DriverOptions {
   std::string summarize;     // a file of run lines to reduce to one line per scenario instead
   int port = 0;              // of the server under test, always on 127.0.0.1
   pid_t serverPid = 0;       // whose CPU time and memory are read
+  int serverCore = -1;       // the core the server is pinned to, watched for other load; -1: none
   std::string serverName;    // the label of the run's server, e.g. "ludo-server" or "peer"
   int round = 1;
   bool quick = false;
@@ -21,6 +22,7 @@ struct DriverOptions {
   std::string userPrefix = "bench-";
   unsigned long long seed = 7;
   std::size_t maxClients = 0;  // 0: as many as the open-file limit allows
+  std::string tokenCache;      // a file of room-service tokens to reuse and extend; none when empty
 };
 
 // The options, or nothing after printing why (or the usage) to stderr.

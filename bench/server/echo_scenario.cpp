@@ -21,21 +21,24 @@ json::object runEchoCeiling(const DriverOptions& o, const Target& target, const 
   const auto window = o.quick ? std::chrono::milliseconds(1000) : std::chrono::milliseconds(3000);
   json::object record = runRecord(o, fleetOptions.threads);
   const ServerProbe probe(o.serverPid);
+  const CoreProbe core(o.serverCore);
   Fleet fleet(target, fleetOptions);
   const RoomMaker make = [&](BenchRoom::Context c, std::size_t index, std::uint64_t firstUser) {
     return std::make_unique<EchoRoom>(c, "echo-" + std::to_string(index), o.userPrefix, firstUser);
   };
+  const Clock::time_point setUp = Clock::now();
   if (!fleet.prepare(kPairs, make, kSetUpDeadline)) return failedAt(record, "sign-in");
   const std::int64_t before = probe.residentBytes();
   if (!fleet.enter(kSetUpDeadline)) return failedAt(record, "entering rooms");
   const std::int64_t growth = probe.residentBytes() - before;
+  record["setup_s"] = std::chrono::duration<double>(Clock::now() - setUp).count();
   fleet.start(Clock::now(), Clock::duration(0), o.seed);
 
   json::array points;
   for (const std::size_t payload : kPayloads) {
     fleet.forEachRoom([payload](BenchRoom& room) { static_cast<EchoRoom&>(room).setPayload(payload); });
     std::this_thread::sleep_for(warmUp);
-    WindowResult result = measureWindow(fleet, probe, window, std::chrono::milliseconds(200));
+    WindowResult result = measureWindow(fleet, probe, core, window, std::chrono::milliseconds(200));
     json::object point = pointJson(result, growth, fleet.clientCount());
     point["label"] = std::to_string(payload) + "B";
     point["payload_bytes"] = payload;

@@ -43,34 +43,50 @@ bool Fleet::waitFor(const std::function<bool(Shard&)>& done, Clock::duration dea
   }
 }
 
+// Rooms are built here and handed to their threads before any of their clients does anything.
 bool Fleet::prepare(std::size_t count, const RoomMaker& make, Clock::duration deadline) {
+  constexpr std::int64_t kTokenMargin = 900;  // seconds a reused token must stay valid: a whole run
   std::vector<std::vector<std::unique_ptr<BenchRoom>>> batches(shards_.size());
+  std::vector<std::vector<BenchClient*>> toSignIn(shards_.size());
+  std::vector<BenchClient*> batchClients;
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t index = rooms_ + i;
-    Shard& shard = *shards_[index % shards_.size()];
-    auto room = make({shard.worker.io(), shard.metrics, target_}, index, clients_);
+    const std::size_t s = index % shards_.size();
+    auto room = make({shards_[s]->worker.io(), shards_[s]->metrics, target_}, index, clients_);
     clients_ += static_cast<std::size_t>(room->seats());
-    batches[index % shards_.size()].push_back(std::move(room));
+    for (int seat = 0; seat < room->seats(); ++seat) {
+      BenchClient& client = room->client(seat);
+      batchClients.push_back(&client);
+      const auto cached = options_.tokens ? options_.tokens->find(client.customId(), kTokenMargin) : std::nullopt;
+      if (cached) client.setCredentials(cached->userId, cached->token, cached->expiresAt);
+      else toSignIn[s].push_back(&client);
+    }
+    batches[s].push_back(std::move(room));
   }
   rooms_ += count;
   for (std::size_t s = 0; s < shards_.size(); ++s) {
     Shard& shard = *shards_[s];
     shard.worker.call([&] {
       shard.batchStart = shard.rooms.size();
-      std::vector<BenchClient*> clients;
-      for (auto& room : batches[s]) {
-        for (int seat = 0; seat < room->seats(); ++seat) clients.push_back(&room->client(seat));
-        shard.rooms.push_back(std::move(room));
-      }
+      for (auto& room : batches[s]) shard.rooms.push_back(std::move(room));
       shard.signedIn = false;
-      shard.signIn->run(std::move(clients), options_.signInLanes, [&shard](std::size_t failures) {
+      shard.signIn->run(std::move(toSignIn[s]), options_.signInLanes, [&shard](std::size_t failures) {
         shard.signInFailures = failures;
         shard.signedIn = true;
       });
     });
   }
   const bool finished = waitFor([](Shard& s) { return s.signedIn; }, deadline);
+  if (finished && options_.tokens) keepTokens(batchClients);
   return finished && waitFor([](Shard& s) { return s.signInFailures == 0; }, std::chrono::seconds(0));
+}
+
+// The sign-ins are over (the waits above were answered by every worker), so the clients' fields are
+// safe to read here.
+void Fleet::keepTokens(const std::vector<BenchClient*>& clients) {
+  for (const BenchClient* c : clients) {
+    if (!c->token().empty()) options_.tokens->put(c->customId(), {c->userId(), c->token(), c->tokenExpiresAt()});
+  }
 }
 
 bool Fleet::enter(Clock::duration deadline) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/server/bench_room.h"
+#include "bench/server/token_cache.h"
 #include "bench/server/window_metrics.h"
 
 namespace bench {
@@ -25,6 +26,7 @@ class Fleet {
     int signInLanes = 4;      // HTTP connections per thread
     int entersInFlight = 32;  // rooms connecting at once per thread
     std::string userPrefix = "bench-";
+    TokenCache* tokens = nullptr;  // tokens to reuse, and to keep those of new sign-ins
   };
 
   Fleet(Target target, Options options);
@@ -56,6 +58,7 @@ class Fleet {
  private:
   struct Shard;
   void enterNext(Shard& shard);
+  void keepTokens(const std::vector<BenchClient*>& clients);
   bool waitFor(const std::function<bool(Shard&)>& done, Clock::duration deadline);
 
   Target target_;

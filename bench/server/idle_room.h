@@ -8,8 +8,8 @@
 
 namespace bench {
 
-// Four players who joined and then do nothing, as at a table whose players are all thinking. A sweep
-// (one event from seat 0) at the end proves that every idle connection is still served.
+// Four players who joined and then do nothing, as at a table whose players are all thinking. Sweeps
+// (one event from seat 0 each) at the end prove that every idle connection is still served.
 class IdleRoom : public BenchRoom {
  public:
   IdleRoom(Context context, std::string name, const std::string& userPrefix, std::uint64_t firstUser);

@@ -9,8 +9,14 @@ namespace bench {
 namespace json = boost::json;
 
 namespace {
+
 constexpr auto kSetUpDeadline = std::chrono::seconds(120);
-}
+// Five sweeps 200 ms apart inside a window of 1.2 s: enough deliveries to time the server's CPU by.
+constexpr int kSweeps = 5;
+constexpr auto kSweepInterval = std::chrono::milliseconds(200);
+constexpr auto kSweepWindow = std::chrono::milliseconds(1200);
+
+}  // namespace
 
 // Memory is read once the clients are in and the server has settled; the idle window shows what
 // idle connections cost in CPU (keep-alive pings, timers), the sweep that they are all still served.
@@ -21,19 +27,25 @@ json::object runIdleClients(const DriverOptions& o, const Target& target, const 
   const auto idle = o.quick ? std::chrono::seconds(1) : std::chrono::seconds(3);
   json::object record = runRecord(o, fleetOptions.threads);
   const ServerProbe probe(o.serverPid);
+  const CoreProbe core(o.serverCore);
   Fleet fleet(target, fleetOptions);
   const RoomMaker make = [&](BenchRoom::Context c, std::size_t index, std::uint64_t firstUser) {
     return std::make_unique<IdleRoom>(c, "idle-" + std::to_string(index), o.userPrefix, firstUser);
   };
+  const Clock::time_point setUp = Clock::now();
   if (!fleet.prepare(clients / 4, make, kSetUpDeadline)) return failedAt(record, "sign-in");
   const std::int64_t before = probe.residentBytes();
   if (!fleet.enter(kSetUpDeadline)) return failedAt(record, "entering rooms");
+  record["setup_s"] = std::chrono::duration<double>(Clock::now() - setUp).count();
   std::this_thread::sleep_for(settle);
   const std::int64_t growth = probe.residentBytes() - before;
 
-  WindowResult quiet = measureWindow(fleet, probe, idle, std::chrono::milliseconds(0));
-  WindowResult sweep = measureWindow(fleet, probe, std::chrono::milliseconds(500), std::chrono::milliseconds(500), [&] {
-    fleet.forEachRoom([](BenchRoom& room) { static_cast<IdleRoom&>(room).sweep(); });
+  WindowResult quiet = measureWindow(fleet, probe, core, idle, std::chrono::milliseconds(0));
+  WindowResult sweep = measureWindow(fleet, probe, core, kSweepWindow, std::chrono::milliseconds(500), [&] {
+    for (int i = 0; i < kSweeps; ++i) {
+      if (i > 0) std::this_thread::sleep_for(kSweepInterval);
+      fleet.forEachRoom([](BenchRoom& room) { static_cast<IdleRoom&>(room).sweep(); });
+    }
   });
 
   json::object point = pointJson(sweep, growth, fleet.clientCount());

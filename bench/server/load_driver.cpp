@@ -27,10 +27,11 @@ std::size_t raiseFileLimit() {
   return static_cast<std::size_t>(limit.rlim_cur);
 }
 
-// The server has a core of its own; the driver takes the rest, up to eight threads, at least two.
+// The server has a core of its own; the driver takes from the rest two to four threads. More threads
+// only wake more often: on loopback the server pays for waking the receiving thread.
 int defaultThreads() {
   const int cores = static_cast<int>(std::thread::hardware_concurrency());
-  return std::clamp(cores - 2, 2, 8);
+  return std::clamp(cores - 2, 2, 4);
 }
 
 }  // namespace
@@ -50,14 +51,20 @@ int main(int argc, char** argv) {
   target.host = "127.0.0.1:" + std::to_string(options->port);
   target.appId = options->appId;
   target.gameVersion = options->gameVersion;
+  bench::TokenCache tokens;
+  if (!options->tokenCache.empty()) tokens.load(options->tokenCache);
   bench::Fleet::Options fleet;
   fleet.threads = options->threads;
   fleet.userPrefix = options->userPrefix;
+  fleet.tokens = options->tokenCache.empty() ? nullptr : &tokens;
 
   boost::json::object record;
   if (options->scenario == "S1") record = bench::runEchoCeiling(*options, target, fleet);
   if (options->scenario == "S2") record = bench::runLudoRooms(*options, target, fleet);
   if (options->scenario == "S3") record = bench::runIdleClients(*options, target, fleet);
+  if (!options->tokenCache.empty() && !tokens.save(options->tokenCache)) {
+    std::cerr << "load_driver: cannot write " << options->tokenCache << "\n";
+  }
   std::cout << bench::jsonLine(record) << std::endl;
   return record.contains("failed") ? 1 : 0;
 }

@@ -45,6 +45,7 @@ json::object runLudoRooms(const DriverOptions& o, const Target& target, const Fl
   const auto budget = o.quick ? std::chrono::seconds(25) : std::chrono::seconds(150);
   json::object record = runRecord(o, fleetOptions.threads);
   const ServerProbe probe(o.serverPid);
+  const CoreProbe core(o.serverCore);
   Fleet fleet(target, fleetOptions);
   const RoomMaker make = [&](BenchRoom::Context c, std::size_t index, std::uint64_t firstUser) {
     return std::make_unique<LudoRoom>(c, "table-" + std::to_string(index), seatsOf(index), o.userPrefix, firstUser);
@@ -61,6 +62,7 @@ json::object runLudoRooms(const DriverOptions& o, const Target& target, const Fl
       stoppedBy = "time budget";
       break;
     }
+    const Clock::time_point setUp = Clock::now();
     if (!fleet.prepare(rooms - fleet.roomCount(), make, kSetUpDeadline)) {
       failedAt(record, "sign-in at " + std::to_string(rooms) + " rooms");
       break;
@@ -70,12 +72,14 @@ json::object runLudoRooms(const DriverOptions& o, const Target& target, const Fl
       failedAt(record, "entering rooms at " + std::to_string(rooms) + " rooms");
       break;
     }
+    const Clock::duration setUpTime = Clock::now() - setUp;
     fleet.start(Clock::now() + std::chrono::milliseconds(100), LudoRoom::kTurnInterval, o.seed + rooms);
     std::this_thread::sleep_for(settle);
-    WindowResult result = measureWindow(fleet, probe, window, std::chrono::milliseconds(300));
+    WindowResult result = measureWindow(fleet, probe, core, window, std::chrono::milliseconds(300));
     json::object point = pointJson(result, probe.residentBytes() - before, fleet.clientCount());
     point["label"] = "rooms=" + std::to_string(rooms);
     point["rooms"] = rooms;
+    point["setup_s"] = std::chrono::duration<double>(setUpTime).count();
     const double p99 = point["p99_ms"].as_double();
     points.push_back(std::move(point));
     if (p99 > kP99LimitMs) {

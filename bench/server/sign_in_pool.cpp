@@ -80,8 +80,11 @@ class SignInPool::Lane : public std::enable_shared_from_this<Lane> {
       if (session_.empty() || userId_.empty()) return retry("sign-in answer without ticket or player id");
       post("GetRoomServiceToken", {{"applicationId", pool_->target_.appId}}, [this](json::object tokenBody) {
         const std::string token = textOf(tokenBody, "token");
-        if (token.empty()) return retry("token answer without a token");
-        client_->setCredentials(userId_, token);
+        const json::value* expiresAt = tokenBody.if_contains("expiresAt");
+        if (token.empty() || expiresAt == nullptr || !expiresAt->is_int64()) {
+          return retry("token answer without a token and its expiry");
+        }
+        client_->setCredentials(userId_, token, expiresAt->get_int64());
         next();
       });
     });

@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# The server bench: builds ludo-server and the load driver (Release), installs the reference relay
+# peer's npm packages, then runs every scenario against ludo-server and against the peer, each
+# server pinned to one core, alternating A/B/A/B, and prints one summary line per scenario (medians
+# over the rounds). See README.md beside this file for what the figures mean.
+#
+#   bench/server/run.sh [--quick] [--rounds N] [--scenarios "S1 S2 S3"]
+#
+# Environment: BUILD (build folder, default <repo>/build-bench), OUT (results folder, default
+# $BUILD/bench-server). Only 127.0.0.1 is used; every wait is bounded.
+set -euo pipefail
+
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+ROOT="$(cd "$HERE/../.." && pwd)"
+BUILD="${BUILD:-$ROOT/build-bench}"
+OUT="${OUT:-$BUILD/bench-server}"
+
+QUICK=0
+ROUNDS=""
+SCENARIOS="S1 S2 S3"
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --quick) QUICK=1 ;;
+    --rounds) ROUNDS="$2"; shift ;;
+    --scenarios) SCENARIOS="$2"; shift ;;
+    -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "run.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+if [ -z "$ROUNDS" ]; then
+  if [ "$QUICK" = 1 ]; then ROUNDS=1; else ROUNDS=3; fi
+fi
+case "$ROUNDS" in ''|*[!0-9]*) echo "run.sh: --rounds needs a number" >&2; exit 2 ;; esac
+
+log() { echo "run.sh: $*" >&2; }
+
+# ---- build and install
+
+log "building ludo-server and load_driver (Release) in $BUILD"
+cmake -G Ninja -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DLUDO_BENCH=ON -DLUDO_TESTS=OFF >/dev/null
+cmake --build "$BUILD" --target ludo-server load_driver >/dev/null
+SERVER_BIN="$BUILD/server/ludo-server"
+DRIVER_BIN="$BUILD/bench/server/load_driver"
+
+command -v node >/dev/null || { echo "run.sh: node is needed for the reference peer" >&2; exit 1; }
+log "installing the peer's npm packages"
+(cd "$HERE/peer" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+
+# ---- machine
+
+ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
+log "open files allowed per process: $(ulimit -n)"
+CORES="$(nproc)"
+if [ "$CORES" -lt 2 ]; then
+  SERVER_CORE=0
+  DRIVER_CORES=0
+else
+  SERVER_CORE=$((CORES - 1))
+  DRIVER_CORES="0-$((CORES - 2))"
+fi
+log "$CORES cores: servers on core $SERVER_CORE, driver on $DRIVER_CORES"
+LOAD="$(cut -d' ' -f1 /proc/loadavg)"
+log "load average $LOAD before the runs"
+if awk -v l="$LOAD" -v c="$CORES" 'BEGIN { exit !(l > c / 4) }'; then
+  log "the machine is busy: other processes share the cores (also the servers' core), so figures will scatter"
+fi
+
+mkdir -p "$OUT/logs"
+RUNS="$OUT/runs.jsonl"
+SUMMARY="$OUT/summary.jsonl"
+: >"$RUNS"
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then DATA="$(mktemp -d /dev/shm/ludo-bench.XXXXXX)"; else DATA="$(mktemp -d)"; fi
+SERVER_PID=""
+
+stop_server() {
+  [ -n "$SERVER_PID" ] || return 0
+  kill -TERM "$SERVER_PID" 2>/dev/null || true
+  for _ in $(seq 1 50); do
+    kill -0 "$SERVER_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$SERVER_PID" 2>/dev/null || true
+  wait "$SERVER_PID" 2>/dev/null || true
+  SERVER_PID=""
+}
+cleanup() {
+  stop_server
+  rm -rf "$DATA"
+}
+trap cleanup EXIT
+
+# Waits until the server accepts connections, at most 10 s.
+wait_ready() {
+  local port="$1"
+  for _ in $(seq 1 100); do
+    if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then return 0; fi
+    kill -0 "$SERVER_PID" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# The server's account data lives on a memory file system for the whole run, so sign-ins cost no
+# disk flushes and later rounds find the accounts of the first. The same private folder keeps the
+# room-service tokens the driver got, so each account signs in once per bench run.
+start_server() {
+  local name="$1" port="$2" logfile="$3"
+  case "$name" in
+    ludo-server)
+      taskset -c "$SERVER_CORE" "$SERVER_BIN" --data "$DATA" --port "$port" --room-app-id ludo-bench >"$logfile" 2>&1 &
+      ;;
+    peer)
+      taskset -c "$SERVER_CORE" node "$HERE/peer/relay_peer.js" --port "$port" >"$logfile" 2>&1 &
+      ;;
+  esac
+  SERVER_PID=$!
+  wait_ready "$port" || { log "$name did not start on port $port (see $logfile)"; return 1; }
+}
+
+# ---- runs: per scenario A/B/A/B..., a fresh server process and port for every run
+
+PORT=24740  # below the usual ephemeral range (32768-60999), so no client socket holds it
+QUICK_FLAG=""
+[ "$QUICK" = 1 ] && QUICK_FLAG="--quick"
+STARTED=$SECONDS
+for scenario in $SCENARIOS; do
+  for round in $(seq 1 "$ROUNDS"); do
+    for name in ludo-server peer; do
+      PORT=$((PORT + 1))
+      logfile="$OUT/logs/$scenario-$name-$round.log"
+      log "$scenario round $round: $name on port $PORT"
+      start_server "$name" "$PORT" "$logfile" || exit 1
+      taskset -c "$DRIVER_CORES" "$DRIVER_BIN" --scenario "$scenario" --port "$PORT" \
+        --server-pid "$SERVER_PID" --server-core "$SERVER_CORE" --server-name "$name" --round "$round" \
+        --app-id ludo-bench --token-cache "$DATA/tokens-$name" $QUICK_FLAG >>"$RUNS" ||
+        log "$scenario round $round against $name failed (its line says where)"
+      stop_server
+    done
+  done
+done
+log "runs took $((SECONDS - STARTED)) s; every run line is in $RUNS"
+
+"$DRIVER_BIN" --summarize "$RUNS" | tee "$SUMMARY"
