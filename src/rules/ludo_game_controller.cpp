@@ -137,33 +137,51 @@ void LudoGameController::HighlightPawnsToMove(int /*player*/, int value) {
   steps = value;
   if (decideSixes(value)) return;
 
+  const ThrowChoice choice = choosePawn(*seat, value);
+  switch (choice.kind) {
+    case ThrowChoice::Kind::NoPawn:
+      pauseTimers();
+      invoke("sendFinishTurnWithDelay", kTurnEndDelay, [this] { sendFinishTurnWithDelay(); });
+      break;
+    case ThrowChoice::Kind::OnlyChoice:
+      moveWithoutChoice(choice.pawn, seat->isBot);
+      break;
+    case ThrowChoice::Kind::BotsChoice:
+      movePawn(choice.pawn, true);
+      break;
+    case ThrowChoice::Kind::PlayersChoice:
+      break;
+  }
+}
+
+// A joint is one piece: when its two pawns are the only legal ones, it is
+// moved through the pawn that does not lead it. A bot takes the first pawn,
+// in index order, with the highest score.
+LudoGameController::ThrowChoice LudoGameController::choosePawn(const match::PlayerObject& seat, int value) {
+  botPawns.clear();
   LudoPawnController* last = nullptr;
-  for (LudoPawnController* pawn : seatPawns(*seat)) {
-    if (!pawn->CheckIfCanMove(value)) continue;
+  for (engine::GameObject* object : seat.pawns) {
+    auto* pawn = object ? object->getComponent<LudoPawnController>() : nullptr;
+    if (!pawn || !pawn->CheckIfCanMove(value)) continue;
     botPawns.push_back(pawn);
     last = pawn;
   }
-
+  if (botPawns.empty()) return {ThrowChoice::Kind::NoPawn, nullptr};
   if (botPawns.size() == 2 && last->inJoint()) {
-    moveWithoutChoice(last->mainInJoint ? last->pawnInJoint : last, seat->isBot);
-  } else if (botPawns.size() == 1) {
-    moveWithoutChoice(last, seat->isBot);
-  } else if (!botPawns.empty()) {
-    if (!seat->isBot) return;
-    LudoPawnController* best = botPawns.front();
-    int bestScore = best->GetMoveScore(value);
-    for (LudoPawnController* pawn : botPawns) {
-      const int score = pawn->GetMoveScore(value);
-      if (score > bestScore) {
-        best = pawn;
-        bestScore = score;
-      }
-    }
-    movePawn(best, true);
-  } else {
-    pauseTimers();
-    invoke("sendFinishTurnWithDelay", kTurnEndDelay, [this] { sendFinishTurnWithDelay(); });
+    return {ThrowChoice::Kind::OnlyChoice, last->mainInJoint ? last->pawnInJoint : last};
   }
+  if (botPawns.size() == 1) return {ThrowChoice::Kind::OnlyChoice, last};
+  if (!seat.isBot) return {ThrowChoice::Kind::PlayersChoice, nullptr};
+  LudoPawnController* best = botPawns.front();
+  int bestScore = best->GetMoveScore(value);
+  for (LudoPawnController* pawn : botPawns) {
+    const int score = pawn->GetMoveScore(value);
+    if (score > bestScore) {
+      best = pawn;
+      bestScore = score;
+    }
+  }
+  return {ThrowChoice::Kind::BotsChoice, best};
 }
 
 // No real choice: the local player's pawn moves without a tap (and raises
@@ -174,15 +192,6 @@ void LudoGameController::moveWithoutChoice(LudoPawnController* pawn, bool bot) {
   } else {
     pawn->MakeMove();
   }
-}
-
-std::vector<LudoPawnController*> LudoGameController::seatPawns(const match::PlayerObject& seat) const {
-  std::vector<LudoPawnController*> pawns;
-  pawns.reserve(seat.pawns.size());
-  for (engine::GameObject* object : seat.pawns) {
-    if (auto* pawn = object ? object->getComponent<LudoPawnController>() : nullptr) pawns.push_back(pawn);
-  }
-  return pawns;
 }
 
 void LudoGameController::Unhighlight() {

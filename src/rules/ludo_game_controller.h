@@ -69,6 +69,15 @@ class LudoGameController : public engine::Component, public match::IMiniGame, pu
 
   // Resolving a throw of the current seat; `player` does not change the result.
   void HighlightPawnsToMove(int player, int steps);
+  // What a throw of `value` leaves the seat: no legal pawn, one piece that
+  // moves by itself, the bot's pick, or the local player's tap. Highlights
+  // the legal pawns and lists them in botPawns; moves nothing.
+  struct ThrowChoice {
+    enum class Kind { NoPawn, OnlyChoice, BotsChoice, PlayersChoice };
+    Kind kind;
+    LudoPawnController* pawn;
+  };
+  ThrowChoice choosePawn(const match::PlayerObject& seat, int value);
   // Removes every highlight of the board.
   void Unhighlight();
   // Moves a bot's pawn, after the script's next delay when `delay` is set.
@@ -102,7 +111,6 @@ class LudoGameController : public engine::Component, public match::IMiniGame, pu
   engine::Task movePawnTask(LudoPawnController* pawn, bool delay);
   // The script's next delay (entry botCounter + 1, modulo its length).
   std::optional<double> nextBotDelay() const;
-  std::vector<LudoPawnController*> seatPawns(const match::PlayerObject& seat) const;
   bool decideSixes(int value);
   void moveWithoutChoice(LudoPawnController* pawn, bool bot);
   void onDiceRoll(std::string_view text, int senderActor);

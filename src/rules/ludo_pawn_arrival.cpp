@@ -46,7 +46,7 @@ void LudoPawnController::arrive() {
   if (!here.isProtectedPlace) captureOrJoin(here);
   if (!inJoint()) RepositionPawns(static_cast<int>(here.pawns.size()), currentPosition);
   if (isFinished() && inHomeSound) inHomeSound->play();
-  if ((myTurn || currentSeatIsBot()) && isFinished() && countFinishedPawn()) return;
+  if ((myTurn || ownSeatIsBot()) && isFinished() && countFinishedPawn()) return;
   if (endsElsewhere) return;
   endOfMove();
 }
@@ -103,11 +103,11 @@ void LudoPawnController::captureOrJoin(LudoPathObjectController& here) {
 // the finish brings both its pawns home, so both count. True when the seat
 // has finished the game (its first pawn in Quick, its fourth otherwise).
 bool LudoPawnController::countFinishedPawn() {
-  match::PlayerObject* current = currentSeat();
-  if (!current) return false;
-  current->finishedPawns += inJoint() ? 2 : 1;
+  match::PlayerObject* owner = seat();
+  if (!owner) return false;
+  owner->finishedPawns += inJoint() ? 2 : 1;
   const int needed = gameManager().mode == match::MyGameMode::Quick ? 1 : 4;
-  if (current->finishedPawns >= needed) {
+  if (owner->finishedPawns >= needed) {
     ludoController->finishedGame();
     return true;
   }
@@ -117,14 +117,17 @@ bool LudoPawnController::countFinishedPawn() {
 
 // Only the deciding device (the mover's own for a human seat, every device
 // for a bot) grants the extra throw or ends the turn; the others just
-// refill the clock they had paused for the move.
+// refill the clock they had paused for the move. The decision goes by the
+// moving pawn's own seat: a replayed move may still be landing when the
+// mover's hand-over has already started the next seat's turn here, and
+// that seat, a bot perhaps, must not take the arrival for its own.
 void LudoPawnController::endOfMove() {
-  const bool deciding = (myTurn && gameManager().diceShot) || currentSeatIsBot();
+  const bool deciding = (myTurn && gameManager().diceShot) || ownSeatIsBot();
   if (deciding) {
     if (ludoController->nextShotPossible) {
-      match::PlayerObject* current = currentSeat();
+      const match::PlayerObject* owner = seat();
       GameDiceController* die =
-          current && current->dice ? current->dice->getComponent<GameDiceController>() : nullptr;
+          owner && owner->dice ? owner->dice->getComponent<GameDiceController>() : nullptr;
       if (die) die->EnableShot();
     } else {
       CheckTurnDelay();

@@ -114,6 +114,7 @@ class LudoPawnController : public engine::Component {
   match::PlayerObject* seat() const;
   match::PlayerObject* currentSeat() const;
   bool currentSeatIsBot() const;
+  bool ownSeatIsBot() const;
   void showJointPicture(bool joint);
   void startMove();
   void sendMoveEvent() const;

@@ -49,6 +49,11 @@ match::PlayerObject* LudoPawnController::seat() const {
 
 match::PlayerObject* LudoPawnController::currentSeat() const { return gameManager().currentPlayer.get(); }
 
+bool LudoPawnController::ownSeatIsBot() const {
+  const match::PlayerObject* owner = seat();
+  return owner && owner->isBot;
+}
+
 bool LudoPawnController::currentSeatIsBot() const {
   const match::PlayerObject* current = currentSeat();
   return current && current->isBot;

@@ -489,6 +489,29 @@ TEST(ReplayedMoves, EndOnTheMoversDeviceOnly) {
   EXPECT_BOARD_OK(board.scene());
 }
 
+// The mover hands its turn on as soon as its move has landed on its own
+// device; here the replay may still be landing when the next seat's turn
+// has begun. That seat must not take the arrival for its own.
+TEST(ReplayedMoves, ALandingAfterTheHandOverIsNotTakenForTheNextSeats) {
+  BoardFixture board({.seats = {"alice", "bob", "carol_BOT", "dave"}, .mode = MyGameMode::Quick});
+  board.gm().botDiceValues = {1, 2, 3};
+  board.gm().botDelays = {2.0, 2.0, 2.0};
+  board.place(1, 0, 55);
+  board.gm().playerObjects[1]->canEnterHome = true;
+  board.setTurn(1);
+  board.room().deliver(kPawnMove, std::string("0;1;1"), 2);
+  board.setTurn(2);
+  board.run(0.2);
+  EXPECT_EQ(board.pawn(1, 0).currentPosition, 56);
+  EXPECT_EQ(board.gm().playerObjects[2]->finishedPawns, 0);
+  EXPECT_EQ(board.gm().playerObjects[1]->finishedPawns, 0) << "counted on bob's own device";
+  EXPECT_EQ(board.turns().count("FinishedGame"), 0);
+  board.run(1.5);
+  EXPECT_EQ(board.turns().count("SendFinishTurn"), 0) << "the bot's turn goes on";
+  EXPECT_EQ(board.board().botCounter, 0) << "and no extra throw was started for it";
+  EXPECT_BOARD_OK(board.scene());
+}
+
 TEST(ReplayedMoves, ARemoteJointHalvesTheValueOnArrival) {
   BoardFixture board({.mode = MyGameMode::Master});
   board.place(1, 0, 10);
