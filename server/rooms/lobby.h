@@ -24,7 +24,6 @@ class Lobby {
   void join(RoomClient& client, const Rooms& rooms);
   // Removes the client; tells it LeftLobby unless its connection is ending.
   void leave(RoomClient& client);
-  std::size_t size() const { return members_.size(); }
 
   // Room list
   // The room's listing may have changed (created, joined, left, flags or lobby-visible properties).

@@ -33,7 +33,6 @@ class FakeBackend : public BackendPort {
   static std::string tokenFor(const std::string& userId) { return "good:" + userId; }
 
   BackendAnswer call(std::string_view op, const json::object& body, std::string_view session) override {
-    calls.push_back(std::string(op));
     if (op == "Echo") return {true, json::object{{"body", body}, {"session", session}}, {}, {}};
     return {false, {}, "UNKNOWN_OPERATION", "no such backend operation"};
   }
@@ -43,7 +42,6 @@ class FakeBackend : public BackendPort {
       *why = token.starts_with("expired:") ? "token expired" : "token not valid for this user";
     return false;
   }
-  std::vector<std::string> calls;
 };
 
 // Records what a core sends to one client.
@@ -96,7 +94,6 @@ class RecordingPeer : public Peer {
 struct TestClient {
   RecordingPeer peer;
   ClientSlot* slot = nullptr;
-  std::string userId;
   bool attached = true;
 };
 
@@ -130,7 +127,6 @@ class Harness {
   // A connected, authenticated client whose recorded frames are cleared.
   TestClient& signIn(const std::string& userId, const std::string& version = kVersion) {
     TestClient& c = connect();
-    c.userId = userId;
     const protocol::Reply r = call(c, "Authenticate", authBody(userId, version));
     EXPECT_TRUE(r.ok) << r.code << " " << r.message;
     c.peer.frames.clear();
