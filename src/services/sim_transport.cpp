@@ -28,7 +28,15 @@ struct SimTransport::Link final : protocol::FrameSink {
 SimTransport::SimTransport(engine::Device& device, protocol::Endpoint& endpoint, double latencySeconds)
     : device_(device), endpoint_(endpoint), latency_(latencySeconds) {}
 
-SimTransport::~SimTransport() { close(); }
+// A transport that goes away takes its connection with it at once, so nothing scheduled on the
+// device still refers to the service after the transport's owner is gone.
+SimTransport::~SimTransport() {
+  if (!link_) return;
+  link_->owner = nullptr;
+  device_.scheduler().cancelAll(&link_->downTag);
+  device_.scheduler().cancelAll(&link_->upTag);
+  link_->connection.reset();
+}
 
 void SimTransport::open(const std::string& path, TransportHandler& handler) {
   close();

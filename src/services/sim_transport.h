@@ -15,7 +15,8 @@ namespace services {
 // A transport to service cores in the same process (a protocol::Endpoint), for tests and the
 // simulator. Every frame, each way, takes the virtual latency of this device's link, and frames
 // keep their order even when the latency changes; arrivals are delivered by the device's timed
-// calls, so they follow the device's virtual clock.
+// calls, so they follow the device's virtual clock. Destroying the transport ends its connection at
+// once; the endpoint must outlive the device (a closed link may wait in its timed calls).
 class SimTransport : public Transport {
  public:
   SimTransport(engine::Device& device, protocol::Endpoint& endpoint, double latencySeconds = 0.0);
