@@ -125,10 +125,7 @@ void LudoPawnController::endOfMove() {
   const bool deciding = (myTurn && gameManager().diceShot) || ownSeatIsBot();
   if (deciding) {
     if (ludoController->nextShotPossible) {
-      const match::PlayerObject* owner = seat();
-      GameDiceController* die =
-          owner && owner->dice ? owner->dice->getComponent<GameDiceController>() : nullptr;
-      if (die) die->EnableShot();
+      if (diceController) diceController->EnableShot();
     } else {
       CheckTurnDelay();
       return;

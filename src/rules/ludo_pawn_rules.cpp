@@ -1,5 +1,4 @@
 // Which moves a pawn may make and how a bot ranks them.
-#include <cassert>
 
 #include "match/game_enums.h"
 #include "match/game_manager.h"

@@ -18,6 +18,7 @@
 #include "rules/ludo_game_controller.h"
 #include "rules/ludo_path_object_controller.h"
 #include "rules/ludo_pawn_controller.h"
+#include "support/test_device.h"
 
 namespace {
 
@@ -140,6 +141,22 @@ TEST(GameScene, BoardFillsTheScalerButNeverGetsWiderThanTheCamera) {
   // Scaler 1000 wide over a 720-wide board, canvas at scale 1, camera 1080.
   EXPECT_NEAR(board.scene().board->rect().scale.x, 1000.0 / 720.0, 1e-9);
   EXPECT_NEAR(board.scene().board->rect().scale.y, 1000.0 / 720.0, 1e-9);
+}
+
+TEST(GameScene, ABoardWiderThanTheCameraIsShrunkToTheCamera) {
+  testing_support::TestDevice device;
+  rules::BoardScene scene;
+  device->scenes().registerScene("GameScene", [&](engine::Device& d, engine::GameObject& root) {
+    scene = rules::buildGameScene(d, root);
+    scene.controller->cameraPixelWidth = 600;
+    scene.controller->gameObject().child("Canvas")->rect().scale.x = 1.2;
+  });
+  device->scenes().loadScene("GameScene");
+  device->runFrame(0.02);  // the scene loads at the end of this frame
+  device->runFrame(0.02);  // and the board is fitted at the end of its first
+  // Scaler 1000 at canvas scale 1.2 is 1200 pixels: twice the camera.
+  EXPECT_NEAR(scene.board->rect().scale.x, 1000.0 / 720.0 * 0.5, 1e-9);
+  EXPECT_NEAR(scene.board->rect().scale.y, 1000.0 / 720.0 * 0.5, 1e-9);
 }
 
 TEST(GameScene, RegistersItsBoardAsTheMatchsMiniGameUntilItIsLeft) {

@@ -1,0 +1,318 @@
+// What a move's arrival does: captures, joints, safe squares, the home
+// lock, finishing and extra throws, and a joint's end of move run once.
+// Every case ends with the board invariant.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/game_object.h"
+#include "match/game_manager.h"
+#include "match/player_object.h"
+#include "rules/board_fixture.h"
+#include "rules/board_invariant.h"
+#include "rules/board_setup.h"
+#include "rules/game_dice_controller.h"
+#include "rules/ludo_game_controller.h"
+#include "rules/ludo_path_object_controller.h"
+#include "rules/ludo_pawn_controller.h"
+#include "rules/turn_control_stand_in.h"
+
+namespace {
+
+using match::MyGameMode;
+using rules::LudoPawnController;
+using rules_test::BoardFixture;
+using rules_test::Placed;
+using rules_test::Position;
+
+constexpr std::uint8_t kPawnMove = 51;
+
+// Where a pawn must stand after the move: its own route entry, -1 for the yard.
+struct Expect {
+  int seat;
+  int pawn;
+  int entry;
+};
+
+enum class Then { ExtraThrow, TurnEnds, SeatFinished };
+
+// The local player (seat 0) moves one pawn; the die value decides, as the
+// throw's resolution would, whether a six already grants another throw.
+struct ArrivalRow {
+  const char* name;
+  MyGameMode mode;
+  Position position;
+  int pawn;
+  int die;
+  std::vector<Expect> after;
+  Then then;
+  bool canEnterHome = false;
+  std::optional<int> jointPartner = std::nullopt;  // of the moved pawn, after the move
+  int finishedPawns = 0;
+};
+
+const std::vector<ArrivalRow>& arrivalRows() {
+  static const std::vector<ArrivalRow> rows = {
+      {"Classic: a single opponent is captured",
+       MyGameMode::Classic,
+       {{{0, 0, 12}, {1, 0, 15, true}}},
+       0,
+       3,
+       {{0, 0, 15}, {1, 0, -1}},
+       Then::ExtraThrow,
+       true},
+      {"Classic: a pair of one opponent stays and shares the square",
+       MyGameMode::Classic,
+       {{{0, 0, 12}, {1, 0, 15, true}, {1, 1, 15, true}}},
+       0,
+       3,
+       {{0, 0, 15}, {1, 0, 2}, {1, 1, 2}},
+       Then::TurnEnds},
+      {"Quick: a pair of one opponent stays",
+       MyGameMode::Quick,
+       {{{0, 0, 12}, {1, 0, 15, true}, {1, 1, 15, true}}},
+       0,
+       3,
+       {{0, 0, 15}, {1, 0, 2}, {1, 1, 2}},
+       Then::TurnEnds},
+      {"Master: a single opponent is captured and the lock opens",
+       MyGameMode::Master,
+       {{{0, 0, 12}, {1, 0, 15, true}}},
+       0,
+       3,
+       {{0, 0, 15}, {1, 0, -1}},
+       Then::ExtraThrow,
+       true},
+      {"a star never captures",
+       MyGameMode::Classic,
+       {{{0, 0, 18}, {1, 0, 21, true}}},
+       0,
+       3,
+       {{0, 0, 21}, {1, 0, 8}},
+       Then::TurnEnds},
+      {"another seat's start square never captures",
+       MyGameMode::Master,
+       {{{0, 0, 10}, {1, 0, 13, true}}},
+       0,
+       3,
+       {{0, 0, 13}, {1, 0, 0}},
+       Then::TurnEnds},
+      {"Master: landing on an own pawn forms a joint",
+       MyGameMode::Master,
+       {{{0, 0, 17}, {0, 1, 20}}},
+       0,
+       3,
+       {{0, 0, 20}, {0, 1, 20}},
+       Then::TurnEnds,
+       false,
+       1},
+      {"Master: no joint on a safe square",
+       MyGameMode::Master,
+       {{{0, 0, 18}, {0, 1, 21}}},
+       0,
+       3,
+       {{0, 0, 21}, {0, 1, 21}},
+       Then::TurnEnds},
+      {"Classic: own pawns never join",
+       MyGameMode::Classic,
+       {{{0, 0, 17}, {0, 1, 20}}},
+       0,
+       3,
+       {{0, 0, 20}, {0, 1, 20}},
+       Then::TurnEnds},
+      {"Master: a joint moves half and captures a single",
+       MyGameMode::Master,
+       {{{0, 0, 14}, {0, 1, 14}, {1, 0, 16, true}}, {{0, 0, 1}}},
+       1,
+       4,
+       {{0, 0, 16}, {0, 1, 16}, {1, 0, -1}},
+       Then::ExtraThrow,
+       true,
+       0},
+      {"Master: a joint takes a joint, which goes home whole",
+       MyGameMode::Master,
+       {{{0, 0, 14}, {0, 1, 14}, {1, 0, 16, true}, {1, 1, 16, true}}, {{0, 0, 1}, {1, 0, 1}}},
+       1,
+       4,
+       {{0, 0, 16}, {0, 1, 16}, {1, 0, -1}, {1, 1, -1}},
+       Then::ExtraThrow,
+       true,
+       0},
+      {"Master: a joint splits on a safe square",
+       MyGameMode::Master,
+       {{{0, 0, 19}, {0, 1, 19}}, {{0, 0, 1}}},
+       1,
+       4,
+       {{0, 0, 21}, {0, 1, 21}},
+       Then::TurnEnds},
+      {"Master: a joint moved through its other pawn splits the same",
+       MyGameMode::Master,
+       {{{0, 0, 19}, {0, 1, 19}}, {{0, 0, 1}}},
+       0,
+       4,
+       {{0, 0, 21}, {0, 1, 21}},
+       Then::TurnEnds},
+      {"a six grants another throw",
+       MyGameMode::Classic,
+       {{{0, 0, 10}}},
+       0,
+       6,
+       {{0, 0, 16}},
+       Then::ExtraThrow},
+      {"entering with a six stops on the start square",
+       MyGameMode::Classic,
+       {},
+       0,
+       6,
+       {{0, 0, 0}},
+       Then::ExtraThrow},
+      {"finishing grants another throw",
+       MyGameMode::Classic,
+       {{{0, 0, 55}}},
+       0,
+       1,
+       {{0, 0, 56}},
+       Then::ExtraThrow,
+       false,
+       std::nullopt,
+       1},
+      {"Quick: the first pawn home finishes the seat",
+       MyGameMode::Quick,
+       {{{0, 0, 55}}, {}, {0}},
+       0,
+       1,
+       {{0, 0, 56}},
+       Then::SeatFinished,
+       true,
+       std::nullopt,
+       1},
+      {"the fourth pawn home finishes the seat",
+       MyGameMode::Classic,
+       {{{0, 1, 56}, {0, 2, 56}, {0, 3, 56}, {0, 0, 55}}},
+       0,
+       1,
+       {{0, 0, 56}},
+       Then::SeatFinished,
+       false,
+       std::nullopt,
+       4},
+      {"Master: a joint reaching the finish brings both pawns home",
+       MyGameMode::Master,
+       {{{0, 0, 55}, {0, 1, 55}}, {{0, 0, 1}}, {0}},
+       1,
+       2,
+       {{0, 0, 56}, {0, 1, 56}},
+       Then::ExtraThrow,
+       true,
+       0,
+       2},
+  };
+  return rows;
+}
+
+void PrintTo(const ArrivalRow& row, std::ostream* out) { *out << row.name; }
+
+class Arrivals : public ::testing::TestWithParam<ArrivalRow> {};
+
+TEST_P(Arrivals, FollowTheRuleBook) {
+  const ArrivalRow& row = GetParam();
+  BoardFixture board({.mode = row.mode});
+  rules_test::setUp(board, row.position);
+  const int finishedBefore =
+      static_cast<int>(std::count_if(row.position.pawns.begin(), row.position.pawns.end(),
+                                     [](const Placed& p) { return p.seat == 0 && p.at == 56; }));
+  board.gm().playerObjects[0]->finishedPawns = finishedBefore;
+  board.setTurn(0);
+  board.board().steps = row.die;
+  board.board().nextShotPossible = row.die == 6;
+  LudoPawnController& mover = board.pawn(0, row.pawn);
+
+  mover.MakeMove();
+  EXPECT_EQ(board.room().texts(kPawnMove).back(), std::to_string(row.pawn) + ";0;" + std::to_string(row.die))
+      << "the move event carries the full die value";
+  board.run(3.0);
+
+  for (const Expect& e : row.after) {
+    EXPECT_EQ(board.pawn(e.seat, e.pawn).currentPosition, e.entry) << "seat " << e.seat << " pawn " << e.pawn;
+  }
+  const auto& turns = board.turns();
+  EXPECT_EQ(turns.count("SendFinishTurn"), row.then == Then::TurnEnds ? 1 : 0);
+  EXPECT_EQ(turns.count("FinishedGame"), row.then == Then::SeatFinished ? 1 : 0);
+  EXPECT_EQ(board.die(0).arrowObject->activeSelf(), row.then == Then::ExtraThrow)
+      << "the die is offered again";
+  EXPECT_EQ(turns.count("PlayMyTurnSound"), row.then == Then::ExtraThrow ? 1 : 0);
+  const auto& seat = *board.gm().playerObjects[0];
+  EXPECT_EQ(seat.canEnterHome, row.canEnterHome || std::count(row.position.captured.begin(),
+                                                              row.position.captured.end(), 0) > 0);
+  if (row.mode != MyGameMode::Classic) {
+    EXPECT_EQ(seat.homeLockObjects->activeSelf(), !seat.canEnterHome);
+  }
+  ASSERT_EQ(mover.pawnInJoint != nullptr, row.jointPartner.has_value());
+  if (row.jointPartner) {
+    EXPECT_EQ(mover.pawnInJoint, &board.pawn(0, *row.jointPartner));
+    EXPECT_TRUE(mover.pawnTopMultiple->activeSelf());
+    EXPECT_FALSE(mover.pawnTop->activeSelf());
+  } else {
+    EXPECT_TRUE(mover.pawnTop->activeSelf());
+    EXPECT_FALSE(mover.pawnTopMultiple->activeSelf());
+  }
+  EXPECT_EQ(seat.finishedPawns, row.finishedPawns);
+  EXPECT_BOARD_OK(board.scene());
+}
+
+std::string rowName(const ::testing::TestParamInfo<ArrivalRow>& info) {
+  std::string name;
+  for (const char* c = info.param.name; *c; ++c)
+    name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+  return name + "_" + std::to_string(info.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Arrivals, ::testing::ValuesIn(arrivalRows()), rowName);
+
+// A joint's two pawns land in the same frame; whichever of them was tapped,
+// the pair's end of move runs exactly once.
+struct JointEndRow {
+  const char* name;
+  int tapped;
+  int from;
+  int die;
+  Then then;
+};
+
+void PrintTo(const JointEndRow& row, std::ostream* out) { *out << row.name; }
+
+class JointEndOfMove : public ::testing::TestWithParam<JointEndRow> {};
+
+TEST_P(JointEndOfMove, RunsOnce) {
+  const JointEndRow& row = GetParam();
+  BoardFixture board({.mode = MyGameMode::Master});
+  board.place(0, 0, row.from);
+  board.place(0, 1, row.from);
+  board.makeJoint(0, 0, 1);
+  board.board().steps = row.die;
+  board.board().nextShotPossible = row.die == 6;
+  board.pawn(0, row.tapped).MakeMove();
+  board.run(0.13 * row.die / 2 + 0.001);
+  EXPECT_FALSE(board.anyPawnMoving()) << "a joint moves half the value";
+  EXPECT_EQ(board.turns().count("SendFinishTurn"), 0);
+  board.run(2.0);
+  EXPECT_EQ(board.turns().count("SendFinishTurn"), row.then == Then::TurnEnds ? 1 : 0);
+  EXPECT_EQ(board.turns().count("PlayMyTurnSound"), row.then == Then::ExtraThrow ? 1 : 0);
+  EXPECT_EQ(board.turns().count("restartTimer"), row.then == Then::ExtraThrow ? 1 : 0);
+  EXPECT_BOARD_OK(board.scene());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JointEndOfMove,
+    ::testing::Values(JointEndRow{"leader_tapped_onto_a_star", 1, 19, 4, Then::TurnEnds},
+                      JointEndRow{"partner_tapped_onto_a_star", 0, 19, 4, Then::TurnEnds},
+                      JointEndRow{"leader_tapped_onto_a_star_with_a_six", 1, 18, 6, Then::ExtraThrow},
+                      JointEndRow{"partner_tapped_onto_a_star_with_a_six", 0, 18, 6, Then::ExtraThrow},
+                      JointEndRow{"leader_tapped_onto_a_plain_square", 1, 14, 4, Then::TurnEnds},
+                      JointEndRow{"partner_tapped_onto_a_plain_square", 0, 14, 4, Then::TurnEnds}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
