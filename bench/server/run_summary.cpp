@@ -19,6 +19,7 @@ namespace {
 
 constexpr std::string_view kServer = "ludo-server";
 constexpr std::string_view kPeer = "peer";
+constexpr double kSharedCoreMargin = 0.1;  // core busy share above the server's own share
 
 using Runs = std::vector<json::object>;                      // one server's rounds of one scenario
 using Scenario = std::map<std::string, Runs, std::less<>>;   // by server
@@ -64,16 +65,36 @@ std::vector<std::string> commonLabels(const Runs& runs) {
 }
 
 // The median of every numeric field of one point over the rounds.
+// A window in which other processes kept the server's core busy says more about them than about
+// the server.
+bool sharedCore(const json::object& point) {
+  const auto busy = number(point.if_contains("server_core_busy_share"));
+  const auto own = number(point.if_contains("server_cpu_share"));
+  return busy && own && *busy - *own > kSharedCoreMargin;
+}
+
+// The median of every numeric field of one point over the rounds whose server had its core to
+// itself, or over all rounds when none had.
 json::object medianPoint(const Runs& runs, const std::string& label) {
+  std::vector<const json::object*> points;
+  for (const json::object& r : runs) {
+    if (!sharedCore(*pointOf(r, label))) points.push_back(pointOf(r, label));
+  }
+  const std::size_t shared = runs.size() - points.size();
+  if (points.empty()) {
+    for (const json::object& r : runs) points.push_back(pointOf(r, label));
+  }
   json::object out;
-  for (const auto& kv : *pointOf(runs.front(), label)) {
+  for (const auto& kv : *points.front()) {
     std::vector<double> values;
-    for (const json::object& r : runs) {
-      if (auto v = number(pointOf(r, label)->if_contains(kv.key()))) values.push_back(*v);
+    for (const json::object* p : points) {
+      if (auto v = number(p->if_contains(kv.key()))) values.push_back(*v);
     }
-    if (values.size() == runs.size()) out[kv.key()] = rounded(median(values));
+    if (values.size() == points.size()) out[kv.key()] = rounded(median(values));
     else if (kv.value().is_string()) out[kv.key()] = kv.value();
   }
+  out["rounds_used"] = points.size();
+  out["rounds_with_shared_core"] = shared;
   return out;
 }
 
