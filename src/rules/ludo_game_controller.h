@@ -51,11 +51,6 @@ class LudoGameController : public engine::Component, public match::IMiniGame, pu
   int botCounter = 0;
   std::vector<LudoPawnController*> botPawns;
 
-  // The name under which the sender of an event is known in the room (its
-  // account id), by actor number; nullopt for an actor not in the room. Reads
-  // the room service's current room unless replaced.
-  std::function<std::optional<std::string>(int actor)> actorNickname;
-
   // Lifecycle: registers as the match's board and for room events when
   // created; fits the board at the end of the first frame; unregisters.
   void Awake() override;
@@ -119,6 +114,8 @@ class LudoGameController : public engine::Component, public match::IMiniGame, pu
   match::PlayerObject* senderSeat(int seat, int senderActor) const;
   // Listens to the room's events; returns what stops listening.
   std::function<void()> registerEvents();
+  // The name under which an actor is known in the room (its account id);
+  // nullopt for an actor not in the current room.
   std::optional<std::string> nicknameInRoom(int actor) const;
 
   std::function<void()> unregisterEvents_;

@@ -58,8 +58,7 @@ match::PlayerObject* LudoGameController::senderSeat(int seat, int senderActor) c
   const auto& seats = gameManager().playerObjects;
   if (seat < 0 || seat >= static_cast<int>(seats.size()) || !seats[seat]) return nullptr;
   match::PlayerObject* named = seats[seat].get();
-  const std::optional<std::string> sender =
-      actorNickname ? actorNickname(senderActor) : nicknameInRoom(senderActor);
+  const std::optional<std::string> sender = nicknameInRoom(senderActor);
   if (!sender || *sender != named->id) {
     device().log().warn("Board event for seat " + std::to_string(seat) + " from actor " +
                         std::to_string(senderActor) + " who does not sit there: ignored");
