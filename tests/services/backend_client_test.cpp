@@ -78,6 +78,50 @@ TEST(BackendClientSignIn, RecoveryMailForAnUnknownAddressIsRefusedWithTheGamesTe
   EXPECT_EQ(mailed.error->message, "Account with specified email doesn't exist");
 }
 
+// Social access tokens the test knows: token -> social user.
+class TableSocialProvider : public server::SocialProvider {
+ public:
+  std::optional<std::string> userIdForToken(std::string_view token, std::string* why) override {
+    if (token == "token-ann") return "social-ann";
+    if (token == "token-bob") return "social-bob";
+    *why = "unknown token";
+    return std::nullopt;
+  }
+};
+
+TEST(BackendClientSignIn, SocialTokensSignInCreateAndLinkWithForce) {
+  SimWorld world(std::make_unique<TableSocialProvider>());
+  Phone& phone = world.addPhone("ann", 0.02);
+  Outcome<SignInResult> social, again, refused;
+  phone.backend.loginWithSocialToken("token-ann", social.ok(), social.err());
+  await(world, social.calls);
+  phone.backend.loginWithSocialToken("token-ann", again.ok(), again.err());
+  await(world, again.calls);
+  phone.backend.loginWithSocialToken("token-forged", refused.ok(), refused.err());
+  await(world, refused.calls);
+  ASSERT_TRUE(social.succeeded());
+  EXPECT_TRUE(social.value->newlyCreated);
+  EXPECT_FALSE(again.value->newlyCreated);
+  EXPECT_EQ(again.value->playerId, social.value->playerId);
+  EXPECT_EQ(refused.code(), "INVALID_SOCIAL_TOKEN");
+
+  // A guest links the social user that already has an account: refused without force, moved with it.
+  const Account guest = signInGuest(world, phone, "guest-ann");
+  Done plain, forced;
+  phone.backend.linkSocialAccount("token-ann", false, plain.ok(), plain.err());
+  await(world, plain.calls);
+  EXPECT_EQ(plain.code(), "LINKED_ACCOUNT_ALREADY_CLAIMED");
+  phone.backend.linkSocialAccount("token-ann", true, forced.ok(), forced.err());
+  await(world, forced.calls);
+  EXPECT_TRUE(forced.succeeded) << forced.code();
+  Outcome<SignInResult> afterLink;
+  phone.backend.loginWithSocialToken("token-ann", afterLink.ok(), afterLink.err());
+  await(world, afterLink.calls);
+  ASSERT_TRUE(afterLink.succeeded());
+  EXPECT_EQ(afterLink.value->playerId, guest.id);
+  EXPECT_FALSE(phone.log().contains("token-ann"));
+}
+
 TEST(BackendClientData, UserDataIsReadableByOthersAndWrittenOnlyToTheOwnAccount) {
   SimWorld world;
   Phone& ann = world.addPhone("ann", 0.03);

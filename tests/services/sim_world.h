@@ -72,9 +72,10 @@ struct Phone {
 // The whole server in process, driven by the same virtual clock as the phones.
 class SimWorld {
  public:
-  SimWorld()
+  // social: the checker of social access tokens; without one, social sign-in is unavailable.
+  explicit SimWorld(std::unique_ptr<server::SocialProvider> social = nullptr)
       : dataDir_(testing_support::TestDevice::freshDir("server")),
-        server_(timers_, serverOptions(dataDir_)) {}
+        server_(timers_, serverOptions(dataDir_), std::move(social)) {}
   ~SimWorld() {
     while (!phones_.empty()) phones_.pop_back();
     std::error_code ec;
