@@ -58,7 +58,9 @@ void BenchClient::createRoom(std::string_view name, int maxPlayers) {
                      {{"name", name}, {"maxPlayers", maxPlayers}, {"isOpen", true}, {"isVisible", false}});
 }
 
-void BenchClient::joinRoom(std::string_view name) { enterId_ = request(protocol::op::JoinRoom, {{"name", name}}); }
+void BenchClient::joinRoom(std::string_view name) {
+  enterId_ = request(protocol::op::JoinRoom, {{"name", name}});
+}
 
 // The hot path builds its frame by hand; the driver's contents are plain ASCII without quotes.
 void BenchClient::raiseEvent(int code, std::string_view content) {
@@ -85,7 +87,9 @@ void BenchClient::close() {
 
 std::int64_t BenchClient::request(std::string_view op, json::object body) {
   const std::int64_t id = nextId_++;
-  if (ws_) ws_->send(protocol::encodeRequest({.op = std::string(op), .id = id, .body = std::move(body), .session = {}}));
+  if (ws_)
+    ws_->send(
+        protocol::encodeRequest({.op = std::string(op), .id = id, .body = std::move(body), .session = {}}));
   return id;
 }
 
@@ -112,7 +116,8 @@ void BenchClient::onReply(const json::object& frame) {
     const json::value* error = frame.if_contains("error");
     std::string why = "refused";
     if (error != nullptr && error->is_object()) {
-      why = std::string(textOf(error->get_object(), "code")) + " " + std::string(textOf(error->get_object(), "message"));
+      why = std::string(textOf(error->get_object(), "code")) + " " +
+            std::string(textOf(error->get_object(), "message"));
     }
     return room_.clientFailed(seat_, "request " + std::to_string(re) + " refused: " + why, false);
   }

@@ -16,7 +16,7 @@ namespace bench {
 // Where the clients go and how they introduce themselves.
 struct Target {
   boost::asio::ip::tcp::endpoint endpoint;
-  std::string host;         // the Host header, "127.0.0.1:<port>"
+  std::string host;  // the Host header, "127.0.0.1:<port>"
   std::string appId;
   std::string gameVersion;
 };

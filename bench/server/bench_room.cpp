@@ -36,7 +36,8 @@ void BenchRoom::clientJoined(int seat, int) {
 
 void BenchRoom::clientFailed(int, std::string_view why, bool connectionLost) {
   if (closing_) return;
-  metrics().fault(connectionLost ? &RunCounts::closed : &RunCounts::errors, "room " + name_ + ": " + std::string(why));
+  metrics().fault(connectionLost ? &RunCounts::closed : &RunCounts::errors,
+                  "room " + name_ + ": " + std::string(why));
   if (!ready_) settle(false);
 }
 

@@ -25,7 +25,8 @@ class BenchRoom {
   };
 
   // Seat s signs in with the custom id userPrefix + (firstUser + s).
-  BenchRoom(Context context, std::string name, int seats, const std::string& userPrefix, std::uint64_t firstUser);
+  BenchRoom(Context context, std::string name, int seats, const std::string& userPrefix,
+            std::uint64_t firstUser);
   virtual ~BenchRoom();
   BenchRoom(const BenchRoom&) = delete;
   BenchRoom& operator=(const BenchRoom&) = delete;

@@ -6,17 +6,16 @@
 
 namespace bench {
 
-// A line "cpuN user nice system idle iowait irq softirq steal guest guest_nice"; guest time is
-// already counted in user.
+// A line "cpuN user nice system idle iowait irq softirq steal guest guest_nice" ("cpu" alone for
+// the sum of all cores); guest time is already counted in user.
 CoreProbe::Times CoreProbe::read() const {
   std::ifstream in("/proc/stat");
-  const std::string name = "cpu" + std::to_string(core_);
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream fields(line);
     std::string label;
     fields >> label;
-    if (label != name) continue;
+    if (label != label_) continue;
     double v[8] = {};
     for (double& f : v) fields >> f;
     Times t;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <string>
+
 namespace bench {
 
-// How busy one CPU core was, from /proc/stat: tells whether the server had its core to itself (on
-// a shared machine other processes may run there too) and how much the hypervisor took.
+// How busy one CPU core, or the whole machine, was, from /proc/stat: tells whether the server had
+// its core to itself (on a shared machine other processes may run there too), how much the
+// hypervisor took, and how loaded the machine was.
 class CoreProbe {
  public:
   struct Times {
@@ -12,14 +15,20 @@ class CoreProbe {
     double total = 0.0;  // everything, idle included
   };
 
-  explicit CoreProbe(int core) : core_(core) {}
+  // One core (none when core is negative), or all of them.
+  static CoreProbe core(int core) {
+    return CoreProbe(core < 0 ? std::string() : "cpu" + std::to_string(core));
+  }
+  static CoreProbe machine() { return CoreProbe("cpu"); }
 
-  bool enabled() const { return core_ >= 0; }
-  // The core's counters now; all zero when they cannot be read.
+  bool enabled() const { return !label_.empty(); }
+  // The counters now; all zero when they cannot be read.
   Times read() const;
 
  private:
-  int core_;
+  explicit CoreProbe(std::string label) : label_(std::move(label)) {}
+
+  std::string label_;  // the line's first field in /proc/stat
 };
 
 }  // namespace bench

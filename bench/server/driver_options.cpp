@@ -36,23 +36,37 @@ bool fail(std::string_view why) {
   return false;
 }
 
+template <class T>
+bool number(std::string_view flag, std::string_view value, T& out) {
+  return readNumber(value, out) || fail(std::string(flag) + " needs a number");
+}
+
+struct TextOption {
+  std::string_view flag;
+  std::string DriverOptions::*field;
+};
+
+constexpr TextOption kTextOptions[] = {
+    {"--scenario", &DriverOptions::scenario},        {"--summarize", &DriverOptions::summarize},
+    {"--server-name", &DriverOptions::serverName},   {"--app-id", &DriverOptions::appId},
+    {"--game-version", &DriverOptions::gameVersion}, {"--user-prefix", &DriverOptions::userPrefix},
+    {"--token-cache", &DriverOptions::tokenCache},
+};
+
 bool apply(DriverOptions& o, std::string_view flag, std::string_view value) {
-  if (flag == "--scenario") o.scenario = value;
-  else if (flag == "--summarize") o.summarize = value;
-  else if (flag == "--server-name") o.serverName = value;
-  else if (flag == "--app-id") o.appId = value;
-  else if (flag == "--game-version") o.gameVersion = value;
-  else if (flag == "--user-prefix") o.userPrefix = value;
-  else if (flag == "--token-cache") o.tokenCache = value;
-  else if (flag == "--port") return readNumber(value, o.port) || fail("--port needs a number");
-  else if (flag == "--server-pid") return readNumber(value, o.serverPid) || fail("--server-pid needs a number");
-  else if (flag == "--server-core") return readNumber(value, o.serverCore) || fail("--server-core needs a number");
-  else if (flag == "--round") return readNumber(value, o.round) || fail("--round needs a number");
-  else if (flag == "--threads") return readNumber(value, o.threads) || fail("--threads needs a number");
-  else if (flag == "--seed") return readNumber(value, o.seed) || fail("--seed needs a number");
-  else if (flag == "--max-clients") return readNumber(value, o.maxClients) || fail("--max-clients needs a number");
-  else return fail("unknown option " + std::string(flag));
-  return true;
+  for (const TextOption& option : kTextOptions) {
+    if (option.flag != flag) continue;
+    o.*option.field = value;
+    return true;
+  }
+  if (flag == "--port") return number(flag, value, o.port);
+  if (flag == "--server-pid") return number(flag, value, o.serverPid);
+  if (flag == "--server-core") return number(flag, value, o.serverCore);
+  if (flag == "--round") return number(flag, value, o.round);
+  if (flag == "--threads") return number(flag, value, o.threads);
+  if (flag == "--seed") return number(flag, value, o.seed);
+  if (flag == "--max-clients") return number(flag, value, o.maxClients);
+  return fail("unknown option " + std::string(flag));
 }
 
 }  // namespace

@@ -16,12 +16,13 @@ constexpr auto kSetUpDeadline = std::chrono::seconds(60);
 
 }  // namespace
 
-json::object runEchoCeiling(const DriverOptions& o, const Target& target, const Fleet::Options& fleetOptions) {
+json::object runEchoCeiling(const DriverOptions& o, const Target& target,
+                            const Fleet::Options& fleetOptions) {
   const auto warmUp = o.quick ? std::chrono::milliseconds(500) : std::chrono::milliseconds(1000);
   const auto window = o.quick ? std::chrono::milliseconds(1000) : std::chrono::milliseconds(3000);
   json::object record = runRecord(o, fleetOptions.threads);
   const ServerProbe probe(o.serverPid);
-  const CoreProbe core(o.serverCore);
+  const CoreProbe core = CoreProbe::core(o.serverCore);
   Fleet fleet(target, fleetOptions);
   const RoomMaker make = [&](BenchRoom::Context c, std::size_t index, std::uint64_t firstUser) {
     return std::make_unique<EchoRoom>(c, "echo-" + std::to_string(index), o.userPrefix, firstUser);
@@ -39,7 +40,7 @@ json::object runEchoCeiling(const DriverOptions& o, const Target& target, const 
     fleet.forEachRoom([payload](BenchRoom& room) { static_cast<EchoRoom&>(room).setPayload(payload); });
     std::this_thread::sleep_for(warmUp);
     WindowResult result = measureWindow(fleet, probe, core, window, std::chrono::milliseconds(200));
-    json::object point = pointJson(result, growth, fleet.clientCount());
+    json::object point = pointJson(result, growth, fleet.clientCount(), fleetOptions.threads);
     point["label"] = std::to_string(payload) + "B";
     point["payload_bytes"] = payload;
     points.push_back(std::move(point));

@@ -11,9 +11,9 @@ namespace bench {
 // "T2.41;" is the 41st turn event of seat 2. Receivers check each stream for gaps, repeats and
 // reordering.
 struct EventTag {
-  char kind = 0;           // a letter naming the stream: 'T' turn, 'Q' quick chat, 'P' presence, ...
-  int seat = 0;            // the sender's seat, 0..9
-  std::uint32_t seq = 0;   // 1, 2, 3, ... per stream
+  char kind = 0;          // a letter naming the stream: 'T' turn, 'Q' quick chat, 'P' presence, ...
+  int seat = 0;           // the sender's seat, 0..9
+  std::uint32_t seq = 0;  // 1, 2, 3, ... per stream
 
   // "<kind><seat>.<seq>;"
   std::string text() const;

@@ -1,5 +1,6 @@
 #include "bench/server/fleet.h"
 
+#include <algorithm>
 #include <deque>
 #include <random>
 #include <thread>
@@ -57,9 +58,12 @@ bool Fleet::prepare(std::size_t count, const RoomMaker& make, Clock::duration de
     for (int seat = 0; seat < room->seats(); ++seat) {
       BenchClient& client = room->client(seat);
       batchClients.push_back(&client);
-      const auto cached = options_.tokens ? options_.tokens->find(client.customId(), kTokenMargin) : std::nullopt;
-      if (cached) client.setCredentials(cached->userId, cached->token, cached->expiresAt);
-      else toSignIn[s].push_back(&client);
+      const auto cached =
+          options_.tokens ? options_.tokens->find(client.customId(), kTokenMargin) : std::nullopt;
+      if (cached)
+        client.setCredentials(cached->userId, cached->token, cached->expiresAt);
+      else
+        toSignIn[s].push_back(&client);
     }
     batches[s].push_back(std::move(room));
   }
@@ -85,7 +89,8 @@ bool Fleet::prepare(std::size_t count, const RoomMaker& make, Clock::duration de
 // safe to read here.
 void Fleet::keepTokens(const std::vector<BenchClient*>& clients) {
   for (const BenchClient* c : clients) {
-    if (!c->token().empty()) options_.tokens->put(c->customId(), {c->userId(), c->token(), c->tokenExpiresAt()});
+    if (!c->token().empty())
+      options_.tokens->put(c->customId(), {c->userId(), c->token(), c->tokenExpiresAt()});
   }
 }
 
@@ -93,11 +98,13 @@ bool Fleet::enter(Clock::duration deadline) {
   for (auto& shard : shards_) {
     shard->worker.call([&] {
       shard->settled = shard->failed = 0;
-      for (std::size_t i = shard->batchStart; i < shard->rooms.size(); ++i) shard->toEnter.push_back(shard->rooms[i].get());
+      for (std::size_t i = shard->batchStart; i < shard->rooms.size(); ++i)
+        shard->toEnter.push_back(shard->rooms[i].get());
       enterNext(*shard);
     });
   }
-  const bool finished = waitFor([](Shard& s) { return s.settled == s.rooms.size() - s.batchStart; }, deadline);
+  const bool finished =
+      waitFor([](Shard& s) { return s.settled == s.rooms.size() - s.batchStart; }, deadline);
   return finished && waitFor([](Shard& s) { return s.failed == 0; }, std::chrono::seconds(0));
 }
 
@@ -125,7 +132,8 @@ void Fleet::start(Clock::time_point base, Clock::duration spread, std::uint64_t 
       starts.push_back(base + Clock::duration(static_cast<Clock::rep>(random() % ticks)));
     }
     shard->worker.call([&] {
-      for (std::size_t i = shard->batchStart; i < shard->rooms.size(); ++i) shard->rooms[i]->start(starts[i - shard->batchStart]);
+      for (std::size_t i = shard->batchStart; i < shard->rooms.size(); ++i)
+        shard->rooms[i]->start(starts[i - shard->batchStart]);
     });
   }
 }

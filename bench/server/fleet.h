@@ -14,7 +14,8 @@
 namespace bench {
 
 // Builds a room: its context, its index among all rooms and the user number of its seat 0.
-using RoomMaker = std::function<std::unique_ptr<BenchRoom>(BenchRoom::Context, std::size_t index, std::uint64_t firstUser)>;
+using RoomMaker =
+    std::function<std::unique_ptr<BenchRoom>(BenchRoom::Context, std::size_t index, std::uint64_t firstUser)>;
 
 // All simulated rooms of a run, spread over the worker threads (a room and its players live on one
 // thread, so a room needs no locks). Rooms are added in batches: prepared (built and signed in),

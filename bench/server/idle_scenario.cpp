@@ -20,14 +20,15 @@ constexpr auto kSweepWindow = std::chrono::milliseconds(1200);
 
 // Memory is read once the clients are in and the server has settled; the idle window shows what
 // idle connections cost in CPU (keep-alive pings, timers), the sweep that they are all still served.
-json::object runIdleClients(const DriverOptions& o, const Target& target, const Fleet::Options& fleetOptions) {
+json::object runIdleClients(const DriverOptions& o, const Target& target,
+                            const Fleet::Options& fleetOptions) {
   const std::size_t wanted = o.quick ? 2000 : 10000;
   const std::size_t clients = std::min(wanted, o.maxClients) / 4 * 4;
   const auto settle = o.quick ? std::chrono::seconds(1) : std::chrono::seconds(2);
   const auto idle = o.quick ? std::chrono::seconds(1) : std::chrono::seconds(3);
   json::object record = runRecord(o, fleetOptions.threads);
   const ServerProbe probe(o.serverPid);
-  const CoreProbe core(o.serverCore);
+  const CoreProbe core = CoreProbe::core(o.serverCore);
   Fleet fleet(target, fleetOptions);
   const RoomMaker make = [&](BenchRoom::Context c, std::size_t index, std::uint64_t firstUser) {
     return std::make_unique<IdleRoom>(c, "idle-" + std::to_string(index), o.userPrefix, firstUser);
@@ -48,7 +49,7 @@ json::object runIdleClients(const DriverOptions& o, const Target& target, const 
     }
   });
 
-  json::object point = pointJson(sweep, growth, fleet.clientCount());
+  json::object point = pointJson(sweep, growth, fleet.clientCount(), fleetOptions.threads);
   point["label"] = "idle";
   point["rooms"] = fleet.roomCount();
   point["idle_server_cpu_share"] = quiet.cpuSeconds / quiet.wallSeconds;

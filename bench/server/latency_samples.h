@@ -12,7 +12,10 @@ class LatencySamples {
  public:
   void add(std::chrono::steady_clock::duration latency);
   void merge(const LatencySamples& other);
-  void clear() { micros_.clear(); sorted_ = true; }
+  void clear() {
+    micros_.clear();
+    sorted_ = true;
+  }
 
   std::size_t size() const { return micros_.size(); }
   // The nearest-rank percentile (q in 0..1), in milliseconds; 0 when there are no samples.

@@ -1,9 +1,11 @@
 // load_driver: drives one bench scenario against a server on 127.0.0.1 and prints one JSON line
 // (see README.md); with --summarize, reduces such lines to one per scenario.
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <boost/asio/ip/address_v4.hpp>
 #include <iostream>
-#include <sys/resource.h>
 #include <thread>
 
 #include "bench/server/driver_options.h"

@@ -38,7 +38,9 @@ void LudoRoom::stop() {
 }
 
 Clock::time_point LudoRoom::turnDue() const { return origin_ + kTurnInterval * turns_; }
-Clock::time_point LudoRoom::presenceDue() const { return origin_ + kPresenceOffset + kPresenceInterval * presence_; }
+Clock::time_point LudoRoom::presenceDue() const {
+  return origin_ + kPresenceOffset + kPresenceInterval * presence_;
+}
 Clock::time_point LudoRoom::chatDue() const { return origin_ + kChatOffset + kChatInterval * chats_; }
 Clock::time_point LudoRoom::nextDue() const { return std::min({turnDue(), presenceDue(), chatDue()}); }
 

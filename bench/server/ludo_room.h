@@ -22,7 +22,8 @@ class LudoRoom : public BenchRoom {
   static constexpr auto kChatInterval = std::chrono::seconds(10);
   static constexpr std::size_t kEventBytes = 36;  // the content; with its code about 40 bytes
 
-  LudoRoom(Context context, std::string name, int seats, const std::string& userPrefix, std::uint64_t firstUser);
+  LudoRoom(Context context, std::string name, int seats, const std::string& userPrefix,
+           std::uint64_t firstUser);
 
   void start(Clock::time_point firstSend) override;
   void stop() override;
@@ -53,8 +54,9 @@ class LudoRoom : public BenchRoom {
   std::int64_t presence_ = 0;
   std::int64_t chats_ = 0;
   bool running_ = false;
-  std::array<std::array<std::uint32_t, kMaxSeats>, kStreams> sent_{};                     // [stream][sender]
-  std::array<std::array<std::array<OrderCheck, kMaxSeats>, kStreams>, kMaxSeats> seen_{};  // [receiver][stream][sender]
+  std::array<std::array<std::uint32_t, kMaxSeats>, kStreams> sent_{};  // [stream][sender]
+  std::array<std::array<std::array<OrderCheck, kMaxSeats>, kStreams>, kMaxSeats>
+      seen_{};  // [receiver][stream][sender]
   PendingSends pending_;
 };
 

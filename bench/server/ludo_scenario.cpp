@@ -27,7 +27,8 @@ std::size_t roomsWithin(std::size_t maxClients) {
 // The ramp: room counts up to the client cap, which is the last step when it cuts the ramp short.
 std::vector<std::size_t> rampSteps(bool quick, std::size_t maxClients) {
   const std::vector<std::size_t> planned =
-      quick ? std::vector<std::size_t>{100, 400} : std::vector<std::size_t>{250, 500, 1000, 2000, 3000, 4000, 5000, 6000, 8000};
+      quick ? std::vector<std::size_t>{100, 400}
+            : std::vector<std::size_t>{250, 500, 1000, 2000, 3000, 4000, 5000, 6000, 8000};
   const std::size_t cap = roomsWithin(maxClients);
   std::vector<std::size_t> steps;
   for (const std::size_t rooms : planned) {
@@ -45,10 +46,11 @@ json::object runLudoRooms(const DriverOptions& o, const Target& target, const Fl
   const auto budget = o.quick ? std::chrono::seconds(25) : std::chrono::seconds(150);
   json::object record = runRecord(o, fleetOptions.threads);
   const ServerProbe probe(o.serverPid);
-  const CoreProbe core(o.serverCore);
+  const CoreProbe core = CoreProbe::core(o.serverCore);
   Fleet fleet(target, fleetOptions);
   const RoomMaker make = [&](BenchRoom::Context c, std::size_t index, std::uint64_t firstUser) {
-    return std::make_unique<LudoRoom>(c, "table-" + std::to_string(index), seatsOf(index), o.userPrefix, firstUser);
+    return std::make_unique<LudoRoom>(c, "table-" + std::to_string(index), seatsOf(index), o.userPrefix,
+                                      firstUser);
   };
 
   json::array points;
@@ -76,7 +78,8 @@ json::object runLudoRooms(const DriverOptions& o, const Target& target, const Fl
     fleet.start(Clock::now() + std::chrono::milliseconds(100), LudoRoom::kTurnInterval, o.seed + rooms);
     std::this_thread::sleep_for(settle);
     WindowResult result = measureWindow(fleet, probe, core, window, std::chrono::milliseconds(300));
-    json::object point = pointJson(result, probe.residentBytes() - before, fleet.clientCount());
+    json::object point =
+        pointJson(result, probe.residentBytes() - before, fleet.clientCount(), fleetOptions.threads);
     point["label"] = "rooms=" + std::to_string(rooms);
     point["rooms"] = rooms;
     point["setup_s"] = std::chrono::duration<double>(setUpTime).count();

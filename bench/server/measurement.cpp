@@ -1,5 +1,8 @@
 #include "bench/server/measurement.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <boost/json/value.hpp>
 #include <cmath>
 #include <fstream>
@@ -16,31 +19,54 @@ double rounded(double v, double unit) { return std::round(v / unit) * unit; }
 
 }  // namespace
 
-WindowResult measureWindow(Fleet& fleet, const ServerProbe& probe, const CoreProbe& core, Clock::duration length,
-                           Clock::duration drain, const std::function<void()>& atStart) {
+namespace {
+
+// Everything read at one end of a window.
+struct Readings {
+  double serverCpu = 0.0;
+  double driverCpu = 0.0;
+  CoreProbe::Times core;
+  CoreProbe::Times machine;
+};
+
+Readings readNow(const ServerProbe& server, const CoreProbe& core) {
+  static const ServerProbe driver(getpid());
+  static const CoreProbe machine = CoreProbe::machine();
+  return {server.cpuSeconds(), driver.cpuSeconds(), core.enabled() ? core.read() : CoreProbe::Times{},
+          machine.read()};
+}
+
+double share(double from, double to, double ticksFrom, double ticksTo) {
+  return ticksTo > ticksFrom ? (to - from) / (ticksTo - ticksFrom) : -1.0;
+}
+
+}  // namespace
+
+WindowResult measureWindow(Fleet& fleet, const ServerProbe& probe, const CoreProbe& core,
+                           Clock::duration length, Clock::duration drain,
+                           const std::function<void()>& atStart) {
   const Clock::time_point start = Clock::now() + kLead;
   const Clock::time_point end = start + length;
   fleet.openWindow(start, end);
   std::this_thread::sleep_until(start);
-  const double cpuStart = probe.cpuSeconds();
-  const CoreProbe::Times coreStart = core.enabled() ? core.read() : CoreProbe::Times{};
+  const Readings first = readNow(probe, core);
   if (atStart) atStart();
   std::this_thread::sleep_until(end);
-  const double cpuEnd = probe.cpuSeconds();
-  const CoreProbe::Times coreEnd = core.enabled() ? core.read() : CoreProbe::Times{};
+  const Readings last = readNow(probe, core);
   std::this_thread::sleep_for(drain);
   WindowResult result;
   result.snapshot = fleet.collect();
-  result.cpuSeconds = cpuEnd - cpuStart;
   result.wallSeconds = std::chrono::duration<double>(length).count();
-  if (const double ticks = coreEnd.total - coreStart.total; ticks > 0) {
-    result.coreBusy = (coreEnd.busy - coreStart.busy) / ticks;
-    result.coreSteal = (coreEnd.steal - coreStart.steal) / ticks;
-  }
+  result.cpuSeconds = last.serverCpu - first.serverCpu;
+  result.driverCpuSeconds = last.driverCpu - first.driverCpu;
+  result.coreBusy = share(first.core.busy, last.core.busy, first.core.total, last.core.total);
+  result.coreSteal = share(first.core.steal, last.core.steal, first.core.total, last.core.total);
+  result.machineBusy = share(first.machine.busy, last.machine.busy, first.machine.total, last.machine.total);
   return result;
 }
 
-json::object pointJson(WindowResult& r, std::int64_t residentGrowth, std::size_t connections) {
+json::object pointJson(WindowResult& r, std::int64_t residentGrowth, std::size_t connections,
+                       int driverThreads) {
   WindowSnapshot& s = r.snapshot;
   const auto deliveries = static_cast<double>(s.deliveries);
   json::object p;
@@ -53,15 +79,19 @@ json::object pointJson(WindowResult& r, std::int64_t residentGrowth, std::size_t
     p["server_core_busy_share"] = rounded(r.coreBusy, 0.001);
     p["server_core_steal_share"] = rounded(r.coreSteal, 0.001);
   }
-  p["deliveries_per_cpu_s"] = r.cpuSeconds > 0 ? json::value(rounded(deliveries / r.cpuSeconds, 1)) : json::value(nullptr);
+  p["deliveries_per_cpu_s"] =
+      r.cpuSeconds > 0 ? json::value(rounded(deliveries / r.cpuSeconds, 1)) : json::value(nullptr);
   p["samples"] = s.latency.size();
   p["incomplete"] = s.incomplete;
   p["p50_ms"] = rounded(s.latency.percentileMs(0.50), 0.001);
   p["p99_ms"] = rounded(s.latency.percentileMs(0.99), 0.001);
   p["p999_ms"] = rounded(s.latency.percentileMs(0.999), 0.001);
   p["driver_lag_p99_ms"] = rounded(s.sendLag.percentileMs(0.99), 0.001);
+  p["driver_cpu_share"] = rounded(r.driverCpuSeconds / r.wallSeconds / std::max(1, driverThreads), 0.001);
+  p["machine_busy_share"] = rounded(r.machineBusy, 0.001);
   p["rss_per_conn_bytes"] =
-      connections > 0 ? json::value(static_cast<double>(residentGrowth) / static_cast<double>(connections)) : json::value(nullptr);
+      connections > 0 ? json::value(static_cast<double>(residentGrowth) / static_cast<double>(connections))
+                      : json::value(nullptr);
   return p;
 }
 

@@ -17,20 +17,24 @@ namespace bench {
 // One measurement window: what the clients saw and what the server spent meanwhile.
 struct WindowResult {
   WindowSnapshot snapshot;
-  double cpuSeconds = 0.0;   // the server's, between the window's ends
+  double cpuSeconds = 0.0;  // the server's, between the window's ends
   double wallSeconds = 0.0;
   double coreBusy = -1.0;    // share of the server's core busy with anything (-1: not watched)
   double coreSteal = -1.0;   // share of it the hypervisor took
+  double machineBusy = 0.0;  // share of all cores busy with anything
+  double driverCpuSeconds = 0.0;
 };
 
 // Opens a window of `length` a moment from now, reads the server's CPU time at both ends, gives the
 // window's last sends `drain` to arrive, then collects. atStart runs as the window opens.
-WindowResult measureWindow(Fleet& fleet, const ServerProbe& probe, const CoreProbe& core, Clock::duration length,
-                           Clock::duration drain, const std::function<void()>& atStart = {});
+WindowResult measureWindow(Fleet& fleet, const ServerProbe& probe, const CoreProbe& core,
+                           Clock::duration length, Clock::duration drain,
+                           const std::function<void()>& atStart = {});
 
 // The figures of one window: deliveries per server CPU-second, latency percentiles, memory per
 // connection (the resident-size growth since before the clients connected, divided by them).
-boost::json::object pointJson(WindowResult& result, std::int64_t residentGrowth, std::size_t connections);
+boost::json::object pointJson(WindowResult& result, std::int64_t residentGrowth, std::size_t connections,
+                              int driverThreads);
 
 // The start of a run's line: scenario, server, round, mode, and the machine's load average then.
 boost::json::object runRecord(const DriverOptions& options, int threads);

@@ -21,8 +21,8 @@ constexpr std::string_view kServer = "ludo-server";
 constexpr std::string_view kPeer = "peer";
 constexpr double kSharedCoreMargin = 0.1;  // core busy share above the server's own share
 
-using Runs = std::vector<json::object>;                      // one server's rounds of one scenario
-using Scenario = std::map<std::string, Runs, std::less<>>;   // by server
+using Runs = std::vector<json::object>;                     // one server's rounds of one scenario
+using Scenario = std::map<std::string, Runs, std::less<>>;  // by server
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -58,7 +58,8 @@ std::vector<std::string> commonLabels(const Runs& runs) {
   if (points == nullptr || !points->is_array()) return labels;
   for (const json::value& p : points->get_array()) {
     const std::string label(p.get_object().at("label").get_string());
-    const bool everywhere = std::all_of(runs.begin(), runs.end(), [&](const json::object& r) { return pointOf(r, label); });
+    const bool everywhere =
+        std::all_of(runs.begin(), runs.end(), [&](const json::object& r) { return pointOf(r, label); });
     if (everywhere) labels.push_back(label);
   }
   return labels;
@@ -90,8 +91,10 @@ json::object medianPoint(const Runs& runs, const std::string& label) {
     for (const json::object* p : points) {
       if (auto v = number(p->if_contains(kv.key()))) values.push_back(*v);
     }
-    if (values.size() == points.size()) out[kv.key()] = rounded(median(values));
-    else if (kv.value().is_string()) out[kv.key()] = kv.value();
+    if (values.size() == points.size())
+      out[kv.key()] = rounded(median(values));
+    else if (kv.value().is_string())
+      out[kv.key()] = kv.value();
   }
   out["rounds_used"] = points.size();
   out["rounds_with_shared_core"] = shared;
@@ -118,8 +121,9 @@ json::object faults(const Runs& runs) {
     closed += number(r.if_contains("closed")).value_or(0);
     failed += r.contains("failed") ? 1 : 0;
   }
-  return {{"gaps", gaps},     {"duplicates", duplicates}, {"reordered", reordered}, {"undelivered", undelivered},
-          {"errors", errors}, {"closed", closed},         {"failed_runs", failed}};
+  return {
+      {"gaps", gaps},     {"duplicates", duplicates}, {"reordered", reordered}, {"undelivered", undelivered},
+      {"errors", errors}, {"closed", closed},         {"failed_runs", failed}};
 }
 
 json::object medians(const Runs& runs) {
@@ -149,7 +153,8 @@ json::object ratios(const json::object& server, const json::object& peer) {
 }
 
 // The ramp's figures: the largest step both servers sustained is where their costs compare.
-void addRampFigures(json::object& line, const Scenario& s, const json::object& server, const json::object& peer) {
+void addRampFigures(json::object& line, const Scenario& s, const json::object& server,
+                    const json::object& peer) {
   std::string shared;
   for (const auto& kv : server) {
     const auto a = field(server, kv.key(), "p99_ms");
@@ -169,13 +174,15 @@ json::object goals(std::string_view scenario, const json::object& server, const 
   if (scenario == "S1") {
     for (const auto& kv : ratio) {
       const auto r = ratioAt(kv.key());
-      g["deliveries_per_cpu_s_2x_peer_" + std::string(kv.key())] = json::object{{"ratio", r.value_or(0)}, {"met", r && *r >= 2.0}};
+      g["deliveries_per_cpu_s_2x_peer_" + std::string(kv.key())] =
+          json::object{{"ratio", r.value_or(0)}, {"met", r && *r >= 2.0}};
     }
   } else if (scenario == "S2") {
     const json::value* at = line.if_contains("compared_at");
     const std::string label = at != nullptr && at->is_string() ? std::string(at->get_string()) : "";
     const auto r = ratioAt(label);
-    g["deliveries_per_cpu_s_2x_peer"] = json::object{{"at", label}, {"ratio", r.value_or(0)}, {"met", r && *r >= 2.0}};
+    g["deliveries_per_cpu_s_2x_peer"] =
+        json::object{{"at", label}, {"ratio", r.value_or(0)}, {"met", r && *r >= 2.0}};
     std::string top;
     for (const auto& kv : server) top = kv.key();
     const double clients = field(server, top, "connections").value_or(0);
@@ -187,7 +194,8 @@ json::object goals(std::string_view scenario, const json::object& server, const 
                                                     {"met", clients >= 20000 && p99 < 5.0}};
   } else if (scenario == "S3") {
     const double bytes = field(server, "idle", "rss_per_conn_bytes").value_or(0);
-    g["at_most_4KB_per_idle_connection"] = json::object{{"bytes", bytes}, {"met", bytes <= 4096}, {"stretch_1KB_met", bytes <= 1024}};
+    g["at_most_4KB_per_idle_connection"] =
+        json::object{{"bytes", bytes}, {"met", bytes <= 4096}, {"stretch_1KB_met", bytes <= 1024}};
   }
   return g;
 }

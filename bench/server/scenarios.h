@@ -11,10 +11,13 @@ namespace bench {
 // Each scenario runs once against the server at target and returns its run line.
 
 // S1: the relay's ceiling, 250 pairs (500 connections) keeping events of 64 B, then 512 B, in flight.
-boost::json::object runEchoCeiling(const DriverOptions& options, const Target& target, const Fleet::Options& fleet);
+boost::json::object runEchoCeiling(const DriverOptions& options, const Target& target,
+                                   const Fleet::Options& fleet);
 // S2: Ludo tables (a quarter of them of two players) added step by step until p99 passes 50 ms.
-boost::json::object runLudoRooms(const DriverOptions& options, const Target& target, const Fleet::Options& fleet);
+boost::json::object runLudoRooms(const DriverOptions& options, const Target& target,
+                                 const Fleet::Options& fleet);
 // S3: 10,000 clients seated in rooms of four that stay idle: the server's memory per connection.
-boost::json::object runIdleClients(const DriverOptions& options, const Target& target, const Fleet::Options& fleet);
+boost::json::object runIdleClients(const DriverOptions& options, const Target& target,
+                                   const Fleet::Options& fleet);
 
 }  // namespace bench

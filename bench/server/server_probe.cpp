@@ -1,11 +1,12 @@
 #include "bench/server/server_probe.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
-#include <signal.h>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace bench {
 

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <cstdint>
 #include <sys/types.h>
+
+#include <cstdint>
 
 namespace bench {
 

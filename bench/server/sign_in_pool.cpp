@@ -101,21 +101,23 @@ class SignInPool::Lane : public std::enable_shared_from_this<Lane> {
     then_ = std::move(then);
     if (connected_) return write();
     stream_.expires_after(kRequestTimeout);
-    stream_.async_connect(pool_->target_.endpoint, [self = shared_from_this()](const boost::system::error_code& ec) {
-      if (self->pool_ == nullptr) return;
-      if (ec) return self->retry("connect: " + ec.message());
-      self->connected_ = true;
-      self->write();
-    });
+    stream_.async_connect(pool_->target_.endpoint,
+                          [self = shared_from_this()](const boost::system::error_code& ec) {
+                            if (self->pool_ == nullptr) return;
+                            if (ec) return self->retry("connect: " + ec.message());
+                            self->connected_ = true;
+                            self->write();
+                          });
   }
 
   void write() {
     stream_.expires_after(kRequestTimeout);
-    http::async_write(stream_, request_, [self = shared_from_this()](const boost::system::error_code& ec, std::size_t) {
-      if (self->pool_ == nullptr) return;
-      if (ec) return self->retry("write: " + ec.message());
-      self->read();
-    });
+    http::async_write(stream_, request_,
+                      [self = shared_from_this()](const boost::system::error_code& ec, std::size_t) {
+                        if (self->pool_ == nullptr) return;
+                        if (ec) return self->retry("write: " + ec.message());
+                        self->read();
+                      });
   }
 
   void read() {

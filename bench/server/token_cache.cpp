@@ -1,17 +1,19 @@
 #include "bench/server/token_cache.h"
 
-#include <chrono>
 #include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace bench {
 
 namespace {
 
 std::int64_t unixNow() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
 }  // namespace
@@ -31,7 +33,8 @@ void TokenCache::load(const std::string& path) {
 // Tokens are credentials: the file is the user's alone.
 bool TokenCache::save(const std::string& path) const {
   std::ostringstream text;
-  for (const auto& [customId, e] : entries_) text << customId << ' ' << e.userId << ' ' << e.token << ' ' << e.expiresAt << '\n';
+  for (const auto& [customId, e] : entries_)
+    text << customId << ' ' << e.userId << ' ' << e.token << ' ' << e.expiresAt << '\n';
   const std::string bytes = text.str();
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (fd < 0) return false;

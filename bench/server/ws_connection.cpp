@@ -36,8 +36,9 @@ void WsConnection::onConnect(const boost::system::error_code& ec) {
   ws_.read_message_max(protocol::kMaxServerFrameBytes);
   ws_.auto_fragment(false);
   ws_.text(true);
-  ws_.async_handshake(host_, path_,
-                      [self = shared_from_this()](const boost::system::error_code& e) { self->onHandshake(e); });
+  ws_.async_handshake(host_, path_, [self = shared_from_this()](const boost::system::error_code& e) {
+    self->onHandshake(e);
+  });
 }
 
 void WsConnection::onHandshake(const boost::system::error_code& ec) {
@@ -73,8 +74,9 @@ void WsConnection::send(std::string frame) {
 void WsConnection::writeNext() {
   if (!open_ || writing_ || queue_.empty()) return;
   writing_ = true;
-  ws_.async_write(asio::buffer(queue_.front()),
-                  [self = shared_from_this()](const boost::system::error_code& ec, std::size_t) { self->onWrite(ec); });
+  ws_.async_write(
+      asio::buffer(queue_.front()),
+      [self = shared_from_this()](const boost::system::error_code& ec, std::size_t) { self->onWrite(ec); });
 }
 
 void WsConnection::onWrite(const boost::system::error_code& ec) {
