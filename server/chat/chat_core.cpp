@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <boost/json/array.hpp>
-#include <boost/json/monotonic_resource.hpp>
 #include <boost/json/value.hpp>
-#include <exception>
 
 #include "protocol/limits.h"
 #include "protocol/operations.h"
@@ -40,14 +38,9 @@ json::array toArray(const std::vector<std::string>& list) {
 
 }  // namespace
 
-struct ChatCore::Route {
-  std::string_view op;
-  void (ChatCore::*handler)(ChatClient&, const Request&);
-};
-
-const ChatCore::Route* ChatCore::findRoute(std::string_view op) {
+std::span<const ChatCore::Dispatch::Route> ChatCore::routes() {
   namespace o = protocol::op;
-  static const std::array<Route, 7> kRoutes{{
+  static const std::array<Dispatch::Route, 7> kRoutes{{
       {o::Authenticate, &ChatCore::authenticate},
       {o::Subscribe, &ChatCore::subscribe},
       {o::Unsubscribe, &ChatCore::unsubscribe},
@@ -56,14 +49,14 @@ const ChatCore::Route* ChatCore::findRoute(std::string_view op) {
       {o::AddFriends, &ChatCore::addFriends},
       {o::RemoveFriends, &ChatCore::removeFriends},
   }};
-  for (const Route& route : kRoutes) {
-    if (route.op == op) return &route;
-  }
-  return nullptr;
+  return kRoutes;
 }
 
 ChatCore::ChatCore(const BackendPort& backend, Log& log, Options options)
-    : backend_(backend), log_(log), options_(std::move(options)) {}
+    : backend_(backend),
+      log_(log),
+      options_(std::move(options)),
+      dispatch_(*this, protocol::Service::Chat, routes(), &ChatCore::authenticate, log, "chat") {}
 
 int ChatCore::statusOf(std::string_view userId) const {
   auto it = online_.find(std::string(userId));
@@ -80,30 +73,11 @@ ClientSlot& ChatCore::attach(Peer& peer) {
 }
 
 void ChatCore::receive(ClientSlot& slot, std::string_view frame) {
-  auto& c = static_cast<ChatClient&>(slot);
-  if (c.closing) return;
-  unsigned char buffer[4096];
-  json::monotonic_resource arena(buffer, sizeof buffer);
-  Admission a = admitRequest(protocol::Service::Chat, frame, &arena);
-  if (a.refusal) return fail(c, a.request, a.refusal->code, a.refusal->message);
-  const Route* route = findRoute(a.request.op);
-  if (route == nullptr) return fail(c, a.request, ErrorCode::UnknownOp, "no operation of that name here");
-  if (c.userId.empty() && route->handler != &ChatCore::authenticate) {
-    return fail(c, a.request, ErrorCode::NotAuthenticated, "Authenticate first");
-  }
-  try {
-    (this->*route->handler)(c, a.request);
-  } catch (const std::exception& e) {
-    log_.error("chat: " + who(c) + " " + a.request.op + " failed inside the server: " + e.what());
-    sendError(*c.peer, a.request, ErrorCode::Internal, "the server failed to handle the request");
-  }
+  dispatch_.receive(static_cast<ChatClient&>(slot), frame);
 }
 
 void ChatCore::receiveOversized(ClientSlot& slot, std::size_t bytes) {
-  auto& c = static_cast<ChatClient&>(slot);
-  if (c.closing) return;
-  fail(c, Request{}, ErrorCode::FrameTooLarge,
-       "frame of " + std::to_string(bytes) + " bytes exceeds the limit");
+  dispatch_.receiveOversized(static_cast<ChatClient&>(slot), bytes);
 }
 
 void ChatCore::detach(ClientSlot& slot) {
@@ -247,18 +221,6 @@ void ChatCore::drop(ChatClient& c, std::string_view reason) {
   c.closing = true;
   goOffline(c);
   c.peer->close(reason);
-}
-
-void ChatCore::fail(ChatClient& c, const Request& r, ErrorCode code, std::string_view message) {
-  log_.info("chat: " + who(c) + " " + (r.op.empty() ? std::string("frame") : r.op) +
-            " refused: " + std::string(protocol::errorCodeName(code)) + " " + std::string(message));
-  sendError(*c.peer, r, code, message);
-}
-
-std::string ChatCore::who(const ChatClient& c) const {
-  std::string s = "client " + std::to_string(c.serial);
-  if (!c.userId.empty()) s += " (" + c.userId + ")";
-  return s;
 }
 
 }  // namespace server

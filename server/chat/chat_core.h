@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -10,6 +11,7 @@
 #include "protocol/envelope.h"
 #include "server/backend_port.h"
 #include "server/chat/chat_client.h"
+#include "server/core_dispatch.h"
 #include "server/frame_service.h"
 #include "server/log.h"
 
@@ -39,8 +41,8 @@ class ChatCore : public FrameService {
 
  private:
   using Request = protocol::Request;
-  struct Route;
-  static const Route* findRoute(std::string_view op);
+  using Dispatch = CoreDispatch<ChatCore, ChatClient>;
+  static std::span<const Dispatch::Route> routes();
 
   // Handlers
   void authenticate(ChatClient& c, const Request& r);
@@ -56,12 +58,15 @@ class ChatCore : public FrameService {
   void announceStatus(const ChatClient& c);
   Frame statusFrame(std::string_view userId) const;
   void drop(ChatClient& c, std::string_view reason);
-  void fail(ChatClient& c, const Request& r, protocol::ErrorCode code, std::string_view message);
-  std::string who(const ChatClient& c) const;
+  void fail(ChatClient& c, const Request& r, protocol::ErrorCode code, std::string_view message) {
+    dispatch_.fail(c, r, code, message);
+  }
+  std::string who(const ChatClient& c) const { return dispatch_.who(c); }
 
   const BackendPort& backend_;
   Log& log_;
   Options options_;
+  Dispatch dispatch_;
   std::uint64_t nextSerial_ = 1;
   std::unordered_map<const ClientSlot*, std::unique_ptr<ChatClient>> clients_;
   std::unordered_map<std::string, ChatClient*> online_;                 // by user id

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <boost/json/monotonic_resource.hpp>
 #include <boost/json/value.hpp>
 #include <cmath>
 #include <cstdio>
-#include <exception>
 
 #include "protocol/operations.h"
 #include "server/request_gate.h"
@@ -16,14 +14,9 @@ namespace json = boost::json;
 namespace ev = protocol::ev;
 using protocol::ErrorCode;
 
-struct RoomsCore::Route {
-  std::string_view op;
-  void (RoomsCore::*handler)(RoomClient&, const Request&);
-};
-
-const RoomsCore::Route* RoomsCore::findRoute(std::string_view op) {
+std::span<const RoomsCore::Dispatch::Route> RoomsCore::routes() {
   namespace o = protocol::op;
-  static const std::array<Route, 12> kRoutes{{
+  static const std::array<Dispatch::Route, 12> kRoutes{{
       {o::Authenticate, &RoomsCore::authenticate},
       {o::JoinLobby, &RoomsCore::joinLobby},
       {o::LeaveLobby, &RoomsCore::leaveLobby},
@@ -37,14 +30,16 @@ const RoomsCore::Route* RoomsCore::findRoute(std::string_view op) {
       {o::SetBackgroundTimeout, &RoomsCore::setBackgroundTimeout},
       {o::SetBackground, &RoomsCore::setBackground},
   }};
-  for (const Route& route : kRoutes) {
-    if (route.op == op) return &route;
-  }
-  return nullptr;
+  return kRoutes;
 }
 
 RoomsCore::RoomsCore(TimerQueue& timers, const BackendPort& backend, Log& log, Options options)
-    : timers_(timers), backend_(backend), log_(log), options_(std::move(options)), random_(options_.seed) {}
+    : timers_(timers),
+      backend_(backend),
+      log_(log),
+      options_(std::move(options)),
+      dispatch_(*this, protocol::Service::Rooms, routes(), &RoomsCore::authenticate, log, "rooms"),
+      random_(options_.seed) {}
 
 RoomsCore::~RoomsCore() {
   for (auto& [slot, client] : clients_) timers_.cancel(client->backgroundTimer);
@@ -65,32 +60,12 @@ ClientSlot& RoomsCore::attach(Peer& peer) {
   return ref;
 }
 
-// Requests are parsed into a buffer on the stack; handlers copy what they keep.
 void RoomsCore::receive(ClientSlot& slot, std::string_view frame) {
-  auto& c = static_cast<RoomClient&>(slot);
-  if (c.closing) return;
-  unsigned char buffer[4096];
-  json::monotonic_resource arena(buffer, sizeof buffer);
-  Admission a = admitRequest(protocol::Service::Rooms, frame, &arena);
-  if (a.refusal) return fail(c, a.request, a.refusal->code, a.refusal->message);
-  const Route* route = findRoute(a.request.op);
-  if (route == nullptr) return fail(c, a.request, ErrorCode::UnknownOp, "no operation of that name here");
-  if (c.userId.empty() && route->handler != &RoomsCore::authenticate) {
-    return fail(c, a.request, ErrorCode::NotAuthenticated, "Authenticate first");
-  }
-  try {
-    (this->*route->handler)(c, a.request);
-  } catch (const std::exception& e) {
-    log_.error("rooms: " + who(c) + " " + a.request.op + " failed inside the server: " + e.what());
-    sendError(*c.peer, a.request, ErrorCode::Internal, "the server failed to handle the request");
-  }
+  dispatch_.receive(static_cast<RoomClient&>(slot), frame);
 }
 
 void RoomsCore::receiveOversized(ClientSlot& slot, std::size_t bytes) {
-  auto& c = static_cast<RoomClient&>(slot);
-  if (c.closing) return;
-  fail(c, Request{}, ErrorCode::FrameTooLarge,
-       "frame of " + std::to_string(bytes) + " bytes exceeds the limit");
+  dispatch_.receiveOversized(static_cast<RoomClient&>(slot), bytes);
 }
 
 void RoomsCore::detach(ClientSlot& slot) {
@@ -341,18 +316,6 @@ std::string RoomsCore::freshRoomName(RoomSpace& space) {
                   static_cast<unsigned long long>(random_()));
     if (space.find(name) == nullptr) return name;
   }
-}
-
-void RoomsCore::fail(RoomClient& c, const Request& r, ErrorCode code, std::string_view message) {
-  log_.info("rooms: " + who(c) + " " + (r.op.empty() ? std::string("frame") : r.op) +
-            " refused: " + std::string(protocol::errorCodeName(code)) + " " + std::string(message));
-  sendError(*c.peer, r, code, message);
-}
-
-std::string RoomsCore::who(const RoomClient& c) const {
-  std::string s = "client " + std::to_string(c.serial);
-  if (!c.userId.empty()) s += " (" + c.userId + ")";
-  return s;
 }
 
 }  // namespace server

@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 #include "protocol/envelope.h"
 #include "server/backend_port.h"
+#include "server/core_dispatch.h"
 #include "server/frame_service.h"
 #include "server/log.h"
 #include "server/rooms/room_client.h"
@@ -44,8 +46,8 @@ class RoomsCore : public FrameService {
 
  private:
   using Request = protocol::Request;
-  struct Route;
-  static const Route* findRoute(std::string_view op);
+  using Dispatch = CoreDispatch<RoomsCore, RoomClient>;
+  static std::span<const Dispatch::Route> routes();
 
   // Handlers: each validates, then acts and answers, or answers with an error and changes nothing.
   void authenticate(RoomClient& c, const Request& r);
@@ -68,13 +70,16 @@ class RoomsCore : public FrameService {
   void armBackgroundTimer(RoomClient& c);
   void sendToOthers(const Room& room, const RoomClient* except, const Frame& frame);
   std::string freshRoomName(RoomSpace& space);
-  void fail(RoomClient& c, const Request& r, protocol::ErrorCode code, std::string_view message);
-  std::string who(const RoomClient& c) const;
+  void fail(RoomClient& c, const Request& r, protocol::ErrorCode code, std::string_view message) {
+    dispatch_.fail(c, r, code, message);
+  }
+  std::string who(const RoomClient& c) const { return dispatch_.who(c); }
 
   TimerQueue& timers_;
   const BackendPort& backend_;
   Log& log_;
   Options options_;
+  Dispatch dispatch_;
   std::mt19937_64 random_;
   std::uint64_t nextSerial_ = 1;
   std::unordered_map<const ClientSlot*, std::unique_ptr<RoomClient>> clients_;
