@@ -1,7 +1,6 @@
 #include "services/http_transport.h"
 
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/post.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/read.hpp>
@@ -54,6 +53,9 @@ class HttpTransport::Session : public std::enable_shared_from_this<Session> {
     queue_.push_back(std::move(call));
     if (!busy_) next();
   }
+
+  // No call is worth finishing once the client stopped listening.
+  void close() { abort(); }
 
   void abort() {
     done_ = true;
@@ -162,39 +164,22 @@ class HttpTransport::Session : public std::enable_shared_from_this<Session> {
 };
 
 HttpTransport::HttpTransport(engine::Device& device, std::string host, std::string port)
-    : host_(std::move(host)), port_(std::move(port)), delivery_(device) {}
+    : link_(device, std::move(host), std::move(port)) {}
 
-HttpTransport::~HttpTransport() {
-  delivery_.end();
-  std::shared_ptr<Session> session = std::move(session_);
-  io_.shutdown([session] {
-    if (session) session->abort();
-  });
-  session.reset();
-}
+HttpTransport::~HttpTransport() = default;
 
-void HttpTransport::open(const std::string& path, TransportHandler& handler) {
-  close();
-  generation_ = delivery_.begin(handler);
-  session_ = std::make_shared<Session>(io_.context(), delivery_, generation_, host_, port_, path);
-}
+void HttpTransport::open(const std::string& path, TransportHandler& handler) { link_.open(path, handler); }
 
 // The frame is read here, on the main thread; one that is not a request is answered at once.
 void HttpTransport::send(std::string frame) {
-  if (!session_ || !delivery_.active()) return;
+  if (!link_.isOpen()) return;
   auto request = protocol::decodeRequest(frame, protocol::kMaxBackendBodyBytes);
-  if (!request) return delivery_.frame(generation_, protocol::encodeError(0, request.error()));
+  if (!request) return link_.deliver(protocol::encodeError(0, request.error()));
   Call call{request.value().id, request.value().op, boost::json::serialize(request.value().body),
             request.value().session};
-  asio::post(io_.context(),
-             [session = session_, call = std::move(call)]() mutable { session->add(std::move(call)); });
+  link_.post([call = std::move(call)](Session& session) mutable { session.add(std::move(call)); });
 }
 
-void HttpTransport::close() {
-  if (!session_) return;
-  delivery_.end();
-  asio::post(io_.context(), [session = std::move(session_)] { session->abort(); });
-  session_.reset();
-}
+void HttpTransport::close() { link_.close(); }
 
 }  // namespace services

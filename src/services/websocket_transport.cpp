@@ -1,7 +1,6 @@
 #include "services/websocket_transport.h"
 
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/post.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
@@ -165,35 +164,19 @@ class WebSocketTransport::Session : public std::enable_shared_from_this<Session>
 };
 
 WebSocketTransport::WebSocketTransport(engine::Device& device, std::string host, std::string port)
-    : host_(std::move(host)), port_(std::move(port)), delivery_(device) {}
+    : link_(device, std::move(host), std::move(port)) {}
 
-WebSocketTransport::~WebSocketTransport() {
-  delivery_.end();
-  std::shared_ptr<Session> session = std::move(session_);
-  io_.shutdown([session] {
-    if (session) session->abort();
-  });
-  session.reset();
-}
+WebSocketTransport::~WebSocketTransport() = default;
 
 void WebSocketTransport::open(const std::string& path, TransportHandler& handler) {
-  close();
-  const std::uint64_t generation = delivery_.begin(handler);
-  session_ = std::make_shared<Session>(io_.context(), delivery_, generation, host_, port_, path);
-  asio::post(io_.context(), [session = session_] { session->start(); });
+  link_.open(path, handler);
+  link_.post([](Session& session) { session.start(); });
 }
 
 void WebSocketTransport::send(std::string frame) {
-  if (!session_ || !delivery_.active()) return;
-  asio::post(io_.context(),
-             [session = session_, frame = std::move(frame)]() mutable { session->send(std::move(frame)); });
+  link_.post([frame = std::move(frame)](Session& session) mutable { session.send(std::move(frame)); });
 }
 
-void WebSocketTransport::close() {
-  if (!session_) return;
-  delivery_.end();
-  asio::post(io_.context(), [session = std::move(session_)] { session->close(); });
-  session_.reset();
-}
+void WebSocketTransport::close() { link_.close(); }
 
 }  // namespace services

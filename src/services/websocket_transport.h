@@ -1,10 +1,8 @@
 #pragma once
 
-#include <memory>
 #include <string>
 
-#include "services/io_thread.h"
-#include "services/main_thread_delivery.h"
+#include "services/session_link.h"
 #include "services/transport.h"
 
 namespace engine {
@@ -26,17 +24,12 @@ class WebSocketTransport : public Transport {
   void open(const std::string& path, TransportHandler& handler) override;
   void send(std::string frame) override;
   void close() override;
-  bool isOpen() const override { return delivery_.active(); }
+  bool isOpen() const override { return link_.isOpen(); }
 
  private:
   class Session;
 
-  std::string host_;
-  std::string port_;
-  MainThreadDelivery delivery_;
-  std::shared_ptr<Session>
-      session_;  // touched on the main thread only; the session runs on the network thread
-  IoThread io_;  // declared last: joined before anything above goes
+  SessionLink<Session> link_;
 };
 
 }  // namespace services
