@@ -18,7 +18,9 @@ TEST(StaticStrings, TablesPairEveryFeeWithItsLabelInRisingOrder) {
   for (std::size_t i = 0; i < 8; ++i) {
     EXPECT_EQ(StaticStrings::bidValues[i], expected[i].first) << "table " << i;
     EXPECT_EQ(StaticStrings::bidValuesStrings[i], expected[i].second) << "table " << i;
-    if (i > 0) EXPECT_GT(StaticStrings::bidValues[i], StaticStrings::bidValues[i - 1]);
+    if (i > 0) {
+      EXPECT_GT(StaticStrings::bidValues[i], StaticStrings::bidValues[i - 1]);
+    }
   }
 }
 
