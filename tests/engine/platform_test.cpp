@@ -8,15 +8,13 @@
 #include <vector>
 
 #include "engine/desktop_platform.h"
-#include "engine/scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
-using engine_test::readFile;
-using engine_test::ScratchDir;
-using engine_test::writeFile;
+using namespace testing_support;
 
 const std::string kStorePage = "https://store.example/app?id=";
 

@@ -9,15 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
-using engine_test::readFile;
-using engine_test::ScratchDir;
-using engine_test::writeFile;
+using namespace testing_support;
 
 // A store holding every awkward kind of entry the format has to carry.
 void fillAwkward(Prefs& prefs) {

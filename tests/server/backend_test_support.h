@@ -1,7 +1,5 @@
 #pragma once
 
-#include <stdlib.h>
-
 #include <boost/json.hpp>
 #include <cstdint>
 #include <filesystem>
@@ -14,29 +12,11 @@
 #include "server/backend/backend_service.h"
 #include "server/backend/social_provider.h"
 #include "server/storage/sqlite_storage.h"
+#include "support/scratch_dir.h"
 
 namespace server_test {
 
-// A fresh folder under the system's temp folder, removed with its contents.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ludo-backend-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using testing_support::ScratchDir;
 
 // Social tokens known to the test: token text -> social user id.
 class TableSocialProvider : public server::SocialProvider {

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace engine_test {
+namespace testing_support {
 
 // A fresh folder under the system's temp folder, removed with its contents.
 class ScratchDir {
@@ -44,4 +44,4 @@ inline void writeFile(const std::filesystem::path& file, const std::string& byte
   out << bytes;
 }
 
-}  // namespace engine_test
+}  // namespace testing_support
