@@ -72,9 +72,9 @@ void BackendClient::signIn(std::string_view op, json::object body, ResultCallbac
 
 // ---- player data
 
-void BackendClient::getUserData(const std::string& playFabId, ResultCallback<UserData> ok,
+void BackendClient::getUserData(const std::string& accountId, ResultCallback<UserData> ok,
                                 ErrorCallback err) {
-  call<UserData>("GetUserData", {{"playerId", playFabId}}, backend_codec::readUserData, std::move(ok),
+  call<UserData>("GetUserData", {{"playerId", accountId}}, backend_codec::readUserData, std::move(ok),
                  std::move(err));
 }
 

@@ -37,7 +37,7 @@ class BackendService {
 
   // Player data
   // Reads every user-data value of an account (any signed-in player may read any account).
-  virtual void getUserData(const std::string& playFabId, ResultCallback<UserData> ok, ErrorCallback err) = 0;
+  virtual void getUserData(const std::string& accountId, ResultCallback<UserData> ok, ErrorCallback err) = 0;
   // Writes values of the signed-in account, readable by every player.
   virtual void updateUserData(const UserData& data, DoneCallback ok, ErrorCallback err) = 0;
   // Sets the signed-in account's display name; the answer is the name as stored.

@@ -72,9 +72,9 @@ void FakeBackend::linkSocialAccount(const std::string&, bool, DoneCallback, Erro
 // ---- player data
 
 // The answer is a copy taken now: a write made before the answer arrives is not in it.
-void FakeBackend::getUserData(const std::string& playFabId, ResultCallback<UserData> ok, ErrorCallback err) {
+void FakeBackend::getUserData(const std::string& accountId, ResultCallback<UserData> ok, ErrorCallback err) {
   if (const ServiceError* e = refusal("getUserData", false)) return fail(*e, std::move(err));
-  auto it = accounts_.find(playFabId);
+  auto it = accounts_.find(accountId);
   if (it == accounts_.end()) return fail({"ACCOUNT_NOT_FOUND", "no account with that id"}, std::move(err));
   answer(std::move(ok), it->second.data);
 }

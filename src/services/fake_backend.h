@@ -52,7 +52,7 @@ class FakeBackend : public BackendService {
   const std::string& playerId() const override { return playerId_; }
 
   // Player data
-  void getUserData(const std::string& playFabId, ResultCallback<UserData> ok, ErrorCallback err) override;
+  void getUserData(const std::string& accountId, ResultCallback<UserData> ok, ErrorCallback err) override;
   void updateUserData(const UserData& data, DoneCallback ok, ErrorCallback err) override;
   void updateDisplayName(const std::string& displayName, ResultCallback<std::string> ok,
                          ErrorCallback err) override;
