@@ -2,21 +2,27 @@
 
 #include <boost/json/monotonic_resource.hpp>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "protocol/envelope.h"
 #include "protocol/operations.h"
+#include "server/frame_service.h"
 #include "server/log.h"
 #include "server/request_gate.h"
 
 namespace server {
 
-// The steps every frame core takes with a client's frame: admit it, find its route, require
-// authentication, run the handler, and answer INTERNAL when the handler throws. Core keeps its routes
-// and handlers; Client is its per-connection state, with peer, serial, userId and closing.
+// What every frame core does alike: it keeps its clients, and takes each client frame through the same
+// steps: admit it, find its route, require authentication, run the handler, and answer INTERNAL when
+// the handler throws. Core keeps its routes and handlers; Client is its per-connection state, made from
+// (peer, serial, ...) and with peer, serial, userId and closing.
 template <class Core, class Client>
 class CoreDispatch {
  public:
@@ -38,6 +44,24 @@ class CoreDispatch {
         log_(log),
         name_(name) {}
 
+  // Connections
+  // A new client for peer, numbered for the log; extra are the rest of Client's constructor.
+  template <class... Extra>
+  Client& attach(Peer& peer, Extra&&... extra) {
+    auto client = std::make_unique<Client>(peer, nextSerial_++, std::forward<Extra>(extra)...);
+    Client& ref = *client;
+    clients_.emplace(&ref, std::move(client));
+    return ref;
+  }
+  // The client of slot; null once it was removed.
+  Client* find(const ClientSlot& slot) const {
+    auto it = clients_.find(&slot);
+    return it == clients_.end() ? nullptr : it->second.get();
+  }
+  void remove(const Client& c) { clients_.erase(&c); }
+  const std::unordered_map<const ClientSlot*, std::unique_ptr<Client>>& clients() const { return clients_; }
+
+  // Frames
   // Requests are parsed into a buffer on the stack; handlers copy what they keep.
   void receive(Client& c, std::string_view frame) {
     if (c.closing) return;
@@ -94,6 +118,8 @@ class CoreDispatch {
   Handler authenticate_;
   Log& log_;
   std::string name_;
+  std::uint64_t nextSerial_ = 1;
+  std::unordered_map<const ClientSlot*, std::unique_ptr<Client>> clients_;
 };
 
 }  // namespace server

@@ -65,12 +65,7 @@ int ChatCore::statusOf(std::string_view userId) const {
 
 // ---- connections
 
-ClientSlot& ChatCore::attach(Peer& peer) {
-  auto client = std::make_unique<ChatClient>(peer, nextSerial_++);
-  ChatClient& ref = *client;
-  clients_.emplace(&ref, std::move(client));
-  return ref;
-}
+ClientSlot& ChatCore::attach(Peer& peer) { return dispatch_.attach(peer); }
 
 void ChatCore::receive(ClientSlot& slot, std::string_view frame) {
   dispatch_.receive(static_cast<ChatClient&>(slot), frame);
@@ -81,14 +76,13 @@ void ChatCore::receiveOversized(ClientSlot& slot, std::size_t bytes) {
 }
 
 void ChatCore::detach(ClientSlot& slot) {
-  auto it = clients_.find(&slot);
-  if (it == clients_.end()) return;
-  ChatClient& c = *it->second;
-  if (!c.closing) {
-    c.closing = true;
-    goOffline(c);
+  ChatClient* c = dispatch_.find(slot);
+  if (c == nullptr) return;
+  if (!c->closing) {
+    c->closing = true;
+    goOffline(*c);
   }
-  clients_.erase(it);
+  dispatch_.remove(*c);
 }
 
 // ---- handlers

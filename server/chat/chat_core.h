@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,7 +34,7 @@ class ChatCore : public FrameService {
   void detach(ClientSlot& client) override;
 
   // Inspection
-  std::size_t clientCount() const { return clients_.size(); }
+  std::size_t clientCount() const { return dispatch_.clients().size(); }
   // The status others hear for userId (0 when not connected).
   int statusOf(std::string_view userId) const;
 
@@ -67,8 +66,6 @@ class ChatCore : public FrameService {
   Log& log_;
   Options options_;
   Dispatch dispatch_;
-  std::uint64_t nextSerial_ = 1;
-  std::unordered_map<const ClientSlot*, std::unique_ptr<ChatClient>> clients_;
   std::unordered_map<std::string, ChatClient*> online_;                 // by user id
   std::unordered_map<std::string, std::vector<ChatClient*>> watchers_;  // user id -> who hears its status
 };

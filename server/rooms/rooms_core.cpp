@@ -42,7 +42,7 @@ RoomsCore::RoomsCore(TimerQueue& timers, const BackendPort& backend, Log& log, O
       random_(options_.seed) {}
 
 RoomsCore::~RoomsCore() {
-  for (auto& [slot, client] : clients_) timers_.cancel(client->backgroundTimer);
+  for (auto& [slot, client] : dispatch_.clients()) timers_.cancel(client->backgroundTimer);
 }
 
 std::size_t RoomsCore::roomCount() const {
@@ -53,12 +53,7 @@ std::size_t RoomsCore::roomCount() const {
 
 // ---- connections
 
-ClientSlot& RoomsCore::attach(Peer& peer) {
-  auto client = std::make_unique<RoomClient>(peer, nextSerial_++, options_.backgroundTimeout);
-  RoomClient& ref = *client;
-  clients_.emplace(&ref, std::move(client));
-  return ref;
-}
+ClientSlot& RoomsCore::attach(Peer& peer) { return dispatch_.attach(peer, options_.backgroundTimeout); }
 
 void RoomsCore::receive(ClientSlot& slot, std::string_view frame) {
   dispatch_.receive(static_cast<RoomClient&>(slot), frame);
@@ -69,9 +64,9 @@ void RoomsCore::receiveOversized(ClientSlot& slot, std::size_t bytes) {
 }
 
 void RoomsCore::detach(ClientSlot& slot) {
-  auto it = clients_.find(&slot);
-  if (it == clients_.end()) return;
-  RoomClient& c = *it->second;
+  RoomClient* found = dispatch_.find(slot);
+  if (found == nullptr) return;
+  RoomClient& c = *found;
   if (!c.closing) {
     c.closing = true;
     if (c.room != nullptr) exitRoom(c);
@@ -83,7 +78,7 @@ void RoomsCore::detach(ClientSlot& slot) {
                               [&](const auto& kv) { return kv.second.get() == c.space; });
     spaces_.erase(space);
   }
-  clients_.erase(it);
+  dispatch_.remove(c);
 }
 
 // ---- handlers

@@ -41,7 +41,7 @@ class RoomsCore : public FrameService {
   void detach(ClientSlot& client) override;
 
   // Inspection
-  std::size_t clientCount() const { return clients_.size(); }
+  std::size_t clientCount() const { return dispatch_.clients().size(); }
   std::size_t roomCount() const;
 
  private:
@@ -81,8 +81,6 @@ class RoomsCore : public FrameService {
   Options options_;
   Dispatch dispatch_;
   std::mt19937_64 random_;
-  std::uint64_t nextSerial_ = 1;
-  std::unordered_map<const ClientSlot*, std::unique_ptr<RoomClient>> clients_;
   std::unordered_map<std::string, std::unique_ptr<RoomSpace>> spaces_;  // by game version
 };
 
