@@ -167,31 +167,57 @@ void addRampFigures(json::object& line, const Scenario& s, const json::object& s
   }
 }
 
-json::object goals(std::string_view scenario, const json::object& server, const json::object& ratio,
-                   const json::object& line, const Runs& serverRuns) {
+// The last step of a ramp whose median p99 stayed within 50 ms.
+std::string topSustained(const json::object& points) {
+  std::string top;
+  for (const auto& kv : points) {
+    if (field(points, kv.key(), "p99_ms").value_or(1e9) <= 50.0) top = kv.key();
+  }
+  return top;
+}
+
+// The goal is judged at equal load; the ratio of each server at its own largest sustained load is
+// given beside it, since both relay more cheaply when busier.
+json::object rampGoals(const json::object& server, const json::object& peer, const json::object& ratio,
+                       const json::object& line, const Runs& serverRuns) {
   json::object g;
-  auto ratioAt = [&](std::string_view label) { return field(ratio, label, "deliveries_per_cpu_s"); };
+  const json::value* at = line.if_contains("compared_at");
+  const std::string label = at != nullptr && at->is_string() ? std::string(at->get_string()) : "";
+  const auto r = field(ratio, label, "deliveries_per_cpu_s");
+  const std::string serverTop = topSustained(server);
+  const std::string peerTop = topSustained(peer);
+  const auto a = field(server, serverTop, "deliveries_per_cpu_s");
+  const auto b = field(peer, peerTop, "deliveries_per_cpu_s");
+  g["deliveries_per_cpu_s_2x_peer"] =
+      json::object{{"at", label},
+                   {"ratio", r.value_or(0)},
+                   {"met", r && *r >= 2.0},
+                   {"each_at_own_top", json::object{{"ludo-server", serverTop},
+                                                    {"peer", peerTop},
+                                                    {"ratio", a && b && *b > 0 ? rounded(*a / *b) : 0.0}}}};
+  std::string top;
+  for (const auto& kv : server) top = kv.key();
+  const double clients = field(server, top, "connections").value_or(0);
+  const double p99 = field(server, top, "p99_ms").value_or(0);
+  g["20000_clients_p99_under_5ms"] = json::object{{"at", top},
+                                                  {"clients", clients},
+                                                  {"p99_ms", p99},
+                                                  {"client_cap", medianField(serverRuns, "client_cap")},
+                                                  {"met", clients >= 20000 && p99 < 5.0}};
+  return g;
+}
+
+json::object goals(std::string_view scenario, const json::object& server, const json::object& peer,
+                   const json::object& ratio, const json::object& line, const Runs& serverRuns) {
+  json::object g;
   if (scenario == "S1") {
     for (const auto& kv : ratio) {
-      const auto r = ratioAt(kv.key());
+      const auto r = field(ratio, kv.key(), "deliveries_per_cpu_s");
       g["deliveries_per_cpu_s_2x_peer_" + std::string(kv.key())] =
           json::object{{"ratio", r.value_or(0)}, {"met", r && *r >= 2.0}};
     }
   } else if (scenario == "S2") {
-    const json::value* at = line.if_contains("compared_at");
-    const std::string label = at != nullptr && at->is_string() ? std::string(at->get_string()) : "";
-    const auto r = ratioAt(label);
-    g["deliveries_per_cpu_s_2x_peer"] =
-        json::object{{"at", label}, {"ratio", r.value_or(0)}, {"met", r && *r >= 2.0}};
-    std::string top;
-    for (const auto& kv : server) top = kv.key();
-    const double clients = field(server, top, "connections").value_or(0);
-    const double p99 = field(server, top, "p99_ms").value_or(0);
-    g["20000_clients_p99_under_5ms"] = json::object{{"at", top},
-                                                    {"clients", clients},
-                                                    {"p99_ms", p99},
-                                                    {"client_cap", medianField(serverRuns, "client_cap")},
-                                                    {"met", clients >= 20000 && p99 < 5.0}};
+    return rampGoals(server, peer, ratio, line, serverRuns);
   } else if (scenario == "S3") {
     const double bytes = field(server, "idle", "rss_per_conn_bytes").value_or(0);
     g["at_most_4KB_per_idle_connection"] =
@@ -214,7 +240,7 @@ json::object summarizeScenario(const std::string& name, const Scenario& s) {
   const json::object peer = medians(runsOf(kPeer));
   const json::object ratio = ratios(server, peer);
   if (name == "S2") addRampFigures(line, s, server, peer);
-  line["goals"] = goals(name, server, ratio, line, runsOf(kServer));
+  line["goals"] = goals(name, server, peer, ratio, line, runsOf(kServer));
   line[std::string(kServer)] = server;
   line[std::string(kPeer)] = peer;
   line["ratio_to_peer"] = ratio;
