@@ -38,15 +38,8 @@ struct Call {
 // The network thread's side: a queue of calls, one in flight, over a connection made on demand.
 class HttpTransport::Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(asio::io_context& io, MainThreadDelivery& delivery, std::uint64_t generation, std::string host,
-          std::string port, std::string path)
-      : delivery_(delivery),
-        generation_(generation),
-        host_(std::move(host)),
-        port_(std::move(port)),
-        path_(std::move(path)),
-        resolver_(io),
-        stream_(io) {}
+  Session(asio::io_context& io, SessionTarget target)
+      : target_(std::move(target)), resolver_(io), stream_(io) {}
 
   void add(Call call) {
     if (done_) return;
@@ -72,22 +65,23 @@ class HttpTransport::Session : public std::enable_shared_from_this<Session> {
     }
     busy_ = true;
     if (connected_) return write();
-    resolver_.async_resolve(
-        host_, port_, [self = shared_from_this()](const error_code& ec, tcp::resolver::results_type r) {
-          if (ec) return self->fail(ec, "resolve");
-          self->stream_.expires_after(kRequestTimeout);
-          self->stream_.async_connect(r, [self](const error_code& e, const tcp::endpoint&) {
-            if (e) return self->fail(e, "connect");
-            self->connected_ = true;
-            self->write();
-          });
-        });
+    resolver_.async_resolve(target_.host, target_.port,
+                            [self = shared_from_this()](const error_code& ec, tcp::resolver::results_type r) {
+                              if (ec) return self->fail(ec, "resolve");
+                              self->stream_.expires_after(kRequestTimeout);
+                              self->stream_.async_connect(r,
+                                                          [self](const error_code& e, const tcp::endpoint&) {
+                                                            if (e) return self->fail(e, "connect");
+                                                            self->connected_ = true;
+                                                            self->write();
+                                                          });
+                            });
   }
 
   void write() {
     const Call& call = queue_.front();
-    request_ = {http::verb::post, path_ + "/" + call.op, 11};
-    request_.set(http::field::host, host_);
+    request_ = {http::verb::post, target_.path + "/" + call.op, 11};
+    request_.set(http::field::host, target_.host);
     request_.set(http::field::content_type, "application/json");
     if (!call.session.empty()) request_.set("X-Session", call.session);
     request_.keep_alive(true);
@@ -122,7 +116,7 @@ class HttpTransport::Session : public std::enable_shared_from_this<Session> {
     } else {
       protocol::Reply r = std::move(std::get<protocol::Reply>(frame.value()));
       r.re = call.id;
-      delivery_.frame(generation_, protocol::encodeReply(r));
+      target_.frame(protocol::encodeReply(r));
     }
     next();
   }
@@ -138,7 +132,7 @@ class HttpTransport::Session : public std::enable_shared_from_this<Session> {
   }
 
   void reply(std::int64_t id, std::string_view code, std::string_view message) {
-    delivery_.frame(generation_, protocol::encodeError(id, code, message));
+    target_.frame(protocol::encodeError(id, code, message));
   }
 
   void disconnect() {
@@ -147,11 +141,7 @@ class HttpTransport::Session : public std::enable_shared_from_this<Session> {
     buffer_.clear();
   }
 
-  MainThreadDelivery& delivery_;
-  const std::uint64_t generation_;
-  const std::string host_;
-  const std::string port_;
-  const std::string path_;
+  const SessionTarget target_;
   tcp::resolver resolver_;
   beast::tcp_stream stream_;
   beast::flat_buffer buffer_;

@@ -16,11 +16,23 @@ class Device;
 
 namespace services {
 
+// Where a session connects, and the connection generation it reports for; used on the network thread.
+struct SessionTarget {
+  MainThreadDelivery& delivery;
+  std::uint64_t generation;
+  std::string host;
+  std::string port;
+  std::string path;
+
+  void frame(std::string text) const { delivery.frame(generation, std::move(text)); }
+  void closed(std::string reason) const { delivery.closed(generation, std::move(reason)); }
+};
+
 // The main thread's hold on a network transport's session: the session runs on this link's own
 // network thread and reports through a MainThreadDelivery, so its handler hears of it on the device's
 // main thread only, and never after close or destruction. Session is made from (io_context,
-// MainThreadDelivery&, generation, host, port, path) and has close() (end when it may) and abort()
-// (end at once); nothing it does after either is reported.
+// SessionTarget) and has close() (end when it may) and abort() (end at once); nothing it does after
+// either is reported.
 template <class Session>
 class SessionLink {
  public:
@@ -44,7 +56,8 @@ class SessionLink {
   void open(const std::string& path, TransportHandler& handler) {
     close();
     generation_ = delivery_.begin(handler);
-    session_ = std::make_shared<Session>(io_.context(), delivery_, generation_, host_, port_, path);
+    session_ =
+        std::make_shared<Session>(io_.context(), SessionTarget{delivery_, generation_, host_, port_, path});
   }
   // Runs work(session) on the network thread while a session is open; otherwise drops it.
   template <class Work>

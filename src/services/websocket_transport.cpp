@@ -34,18 +34,10 @@ websocket::stream_base::timeout clientTimeouts() {
 // a queue of frames with at most one write in flight.
 class WebSocketTransport::Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(asio::io_context& io, MainThreadDelivery& delivery, std::uint64_t generation, std::string host,
-          std::string port, std::string path)
-      : delivery_(delivery),
-        generation_(generation),
-        host_(std::move(host)),
-        port_(std::move(port)),
-        path_(std::move(path)),
-        resolver_(io),
-        ws_(io) {}
+  Session(asio::io_context& io, SessionTarget target) : target_(std::move(target)), resolver_(io), ws_(io) {}
 
   void start() {
-    resolver_.async_resolve(host_, port_,
+    resolver_.async_resolve(target_.host, target_.port,
                             [self = shared_from_this()](const error_code& ec, tcp::resolver::results_type r) {
                               self->onResolve(ec, std::move(r));
                             });
@@ -88,7 +80,7 @@ class WebSocketTransport::Session : public std::enable_shared_from_this<Session>
     ws_.set_option(clientTimeouts());
     ws_.read_message_max(protocol::kMaxServerFrameBytes);
     ws_.text(true);
-    ws_.async_handshake(host_ + ":" + port_, path_,
+    ws_.async_handshake(target_.host + ":" + target_.port, target_.path,
                         [self = shared_from_this()](const error_code& e) { self->onHandshake(e); });
   }
 
@@ -107,7 +99,7 @@ class WebSocketTransport::Session : public std::enable_shared_from_this<Session>
 
   void onRead(const error_code& ec) {
     if (ec) return fail(ec, "read");
-    delivery_.frame(generation_, beast::buffers_to_string(buffer_.data()));
+    target_.frame(beast::buffers_to_string(buffer_.data()));
     buffer_.consume(buffer_.size());
     read();
   }
@@ -145,14 +137,10 @@ class WebSocketTransport::Session : public std::enable_shared_from_this<Session>
     if (closing_) return;
     std::string reason = ec == websocket::error::closed ? std::string("closed by the server")
                                                         : std::string(what) + ": " + ec.message();
-    delivery_.closed(generation_, std::move(reason));
+    target_.closed(std::move(reason));
   }
 
-  MainThreadDelivery& delivery_;
-  const std::uint64_t generation_;
-  const std::string host_;
-  const std::string port_;
-  const std::string path_;
+  const SessionTarget target_;
   tcp::resolver resolver_;
   websocket::stream<beast::tcp_stream> ws_;
   beast::flat_buffer buffer_;
