@@ -56,6 +56,13 @@ CREATE TABLE recovery_codes (
 );
 )sql";
 
+// Every sign-in purges expired sessions; without an index on the expiry that
+// purge scans every stored session.
+constexpr std::string_view kSessionExpiry = R"sql(
+CREATE INDEX sessions_by_expiry ON sessions(expires_at);
+CREATE INDEX recovery_codes_by_expiry ON recovery_codes(expires_at);
+)sql";
+
 }  // namespace
 
 const std::vector<SchemaMigration>& schemaMigrations() {
@@ -63,6 +70,7 @@ const std::vector<SchemaMigration>& schemaMigrations() {
       {1, kAccounts},
       {2, kPlayerData},
       {3, kRecoveryCodes},
+      {4, kSessionExpiry},
   };
   return migrations;
 }

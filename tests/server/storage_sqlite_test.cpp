@@ -58,6 +58,23 @@ TEST(SqliteMigrations, EmptyFolderGetsEveryMigrationOnceInWalMode) {
   EXPECT_EQ(mode.text(0), "wal");
 }
 
+TEST(SqliteMigrations, ThePurgeOfExpiredSessionsAndCodesUsesAnIndex) {
+  // Every sign-in runs these purges; a scan of every stored session made
+  // sign-ins slow down with the number of sessions.
+  ScratchDir dir;
+  const auto dataDir = dir.path() / "data";
+  { SqliteStorage storage(dataDir); }
+  SqliteConnection connection(dataDir / SqliteStorage::kFileName);
+  for (const char* table : {"sessions", "recovery_codes"}) {
+    auto plan =
+        connection.prepare(std::string("EXPLAIN QUERY PLAN DELETE FROM ") + table + " WHERE expires_at <= 1");
+    std::string detail;
+    while (plan.step()) detail += plan.text(3) + "\n";
+    EXPECT_NE(detail.find("USING"), std::string::npos) << table << ": " << detail;
+    EXPECT_NE(detail.find("INDEX"), std::string::npos) << table << ": " << detail;
+  }
+}
+
 TEST(SqliteMigrations, ReopeningKeepsDataAndAppliesNothingTwice) {
   ScratchDir dir;
   {
