@@ -1,6 +1,7 @@
 #include "server/net/net_front.h"
 
 #include <algorithm>
+#include <boost/asio/post.hpp>
 
 #include "server/net/http_session.h"
 #include "server/net/ws_session.h"
@@ -29,7 +30,8 @@ NetFront::NetFront(asio::io_context& io, TimerQueue& timers, Services services, 
       options_(std::move(options)),
       driver_(io, timers),
       acceptor_(io),
-      grace_(io) {}
+      grace_(io),
+      executor_(io.get_executor()) {}
 
 NetFront::~NetFront() {
   timers_.cancel(sweepTimer_);
@@ -69,6 +71,20 @@ void NetFront::accept() {
       log_.warn("net: out of file descriptors; refusing connections for now");
     }
     accept();
+  });
+}
+
+// One posted handler per loop pass writes for every session that queued output in it, instead of
+// one handler per session. Sessions marked while it runs wait for the next pass.
+void NetFront::scheduleFlush(std::shared_ptr<WsSession> session) {
+  flushList_->sessions.push_back(std::move(session));
+  if (flushList_->posted) return;
+  flushList_->posted = true;
+  asio::post(executor_, [list = flushList_] {
+    list->posted = false;
+    std::vector<std::shared_ptr<WsSession>> sessions;
+    sessions.swap(list->sessions);
+    for (const auto& s : sessions) s->flushScheduled();
   });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -63,6 +64,8 @@ class NetFront {
   TimerQueue::Duration lastNow() const { return timers_.now(); }
   void track(const std::shared_ptr<WsSession>& session) { wsSessions_.push_back(session); }
   void track(const std::shared_ptr<HttpSession>& session) { httpSessions_.push_back(session); }
+  // Has the session's queued output written by the one flush handler of the next loop pass.
+  void scheduleFlush(std::shared_ptr<WsSession> session);
 
  private:
   void accept();
@@ -82,6 +85,13 @@ class NetFront {
   // Sessions own themselves through their pending operations; the front only looks at them.
   std::vector<std::weak_ptr<WsSession>> wsSessions_;
   std::vector<std::weak_ptr<HttpSession>> httpSessions_;
+  // Sessions with output to write; shared with the posted handler so that it may outlive the front.
+  struct FlushList {
+    std::vector<std::shared_ptr<WsSession>> sessions;
+    bool posted = false;
+  };
+  std::shared_ptr<FlushList> flushList_ = std::make_shared<FlushList>();
+  boost::asio::any_io_executor executor_;
 };
 
 }  // namespace server

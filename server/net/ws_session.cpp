@@ -126,10 +126,12 @@ void WsSession::onProtocolError(std::uint16_t code, std::string_view why) {
 void WsSession::scheduleFlush() {
   if (writing_ || flushPosted_ || finished_) return;
   flushPosted_ = true;
-  asio::post(socket_.get_executor(), [self = shared_from_this()] {
-    self->flushPosted_ = false;
-    self->flush();
-  });
+  front_.scheduleFlush(shared_from_this());
+}
+
+void WsSession::flushScheduled() {
+  flushPosted_ = false;
+  flush();
 }
 
 void WsSession::flush() {

@@ -39,6 +39,8 @@ class WsSession : public Peer,
   void sweep(TimerQueue::Duration now);
   // Ends the connection because the server stops.
   void shutdown();
+  // Writes what was queued since the front was asked to flush this session.
+  void flushScheduled();
 
  private:
   // WsFrameParser::Handler
