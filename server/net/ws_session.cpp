@@ -147,6 +147,21 @@ void WsSession::flush() {
   std::vector<Frame>().swap(queue_);
   queuedBytes_ = 0;
   if (out.empty()) return;
+  write(std::move(out));
+}
+
+// The socket is non-blocking: what fits in its buffer goes out at once, without an asynchronous
+// operation; only a remainder waits in a write of its own.
+void WsSession::write(std::string out) {
+  error_code ec;
+  std::size_t n = socket_.write_some(asio::buffer(out), ec);
+  if (ec == asio::error::would_block || ec == asio::error::try_again) n = 0;
+  else if (ec) return finish();
+  if (n == out.size()) {
+    afterWrite();
+    return;
+  }
+  out.erase(0, n);
   out_ = std::move(out);
   writing_ = true;
   asio::async_write(socket_, asio::buffer(out_),
@@ -158,13 +173,16 @@ void WsSession::onWritten(const error_code& ec) {
   std::string().swap(out_);
   if (finished_) return;
   if (ec) return finish();
-  if (closeSent_ && !closeFrame_) {
-    error_code ignored;
-    socket_.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
-    if (front_.stopping()) return finish();
-    return;
-  }
-  flush();
+  if (afterWrite()) flush();
+}
+
+// After our close frame is out the sending side is shut; false then, as nothing more may be sent.
+bool WsSession::afterWrite() {
+  if (!closeSent_ || closeFrame_) return true;
+  error_code ignored;
+  socket_.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+  if (front_.stopping()) finish();
+  return false;
 }
 
 // Queues a close frame after whatever is queued; nothing is sent after it.

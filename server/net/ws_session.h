@@ -18,8 +18,8 @@ class NetFront;
 
 // One WebSocket connection after its handshake. It owns its socket, reads with a buffer shared by
 // the loop (an idle connection holds no read buffer), and writes with at most one write in flight:
-// frames queued during one pass of the loop go out together in that write. A client that lets more
-// than the cap pile up, or stops answering pings, is dropped.
+// frames queued during one pass of the loop go out together, straight into the socket when it has
+// room. A client that lets more than the cap pile up, or stops answering pings, is dropped.
 class WsSession : public Peer,
                   private WsFrameParser::Handler,
                   public std::enable_shared_from_this<WsSession> {
@@ -56,6 +56,8 @@ class WsSession : public Peer,
   void feed(char* data, std::size_t size);
   void scheduleFlush();
   void flush();
+  void write(std::string out);
+  bool afterWrite();
   void onWritten(const boost::system::error_code& ec);
   void sendClose(std::uint16_t code, std::string_view reason);
   void detach();
