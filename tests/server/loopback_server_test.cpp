@@ -99,6 +99,31 @@ TEST_F(LoopbackServer, RoomsMatchmakingAndEventsOverRealSockets) {
   EXPECT_EQ(b.push("MasterClientSwitched")->at("actor"), 2);
 }
 
+// A receiver that stops reading fills its socket, so the server writes part of a batch and keeps
+// the rest; what it gets once it reads again is complete and in order (below the queue's cap).
+TEST_F(LoopbackServer, AReceiverThatFallsBehindGetsEveryEventInOrder) {
+  const Player alice = signUp(port(), "loopback-slow-alice");
+  const Player bob = signUp(port(), "loopback-slow-bob");
+  WsClient a(port(), "/rooms");
+  WsClient b(port(), "/rooms");
+  ASSERT_TRUE(a.call("Authenticate", auth(alice)).ok);
+  ASSERT_TRUE(b.call("Authenticate", auth(bob)).ok);
+  ASSERT_TRUE(a.call("CreateRoom", {{"name", "slow-reader"}, {"maxPlayers", 2}}).ok);
+  ASSERT_TRUE(b.call("JoinRoom", {{"name", "slow-reader"}}).ok);
+  ASSERT_TRUE(a.push("PlayerEntered"));
+
+  constexpr int kEvents = 90;  // about 720 KB: far more than an unread socket holds
+  for (int i = 0; i < kEvents; ++i)
+    b.send("RaiseEvent", {{"code", 51}, {"content", std::to_string(i) + std::string(8000, 'x')}});
+  ASSERT_TRUE(b.call("RaiseEvent", {{"code", 172}}).ok);  // every event is relayed or queued by now
+  for (int i = 0; i < kEvents; ++i) {
+    const auto ev = a.push("Event");
+    ASSERT_TRUE(ev) << "event " << i;
+    EXPECT_EQ(ev->at("content"), json::value(std::to_string(i) + std::string(8000, 'x')));
+  }
+  EXPECT_EQ(a.push("Event")->at("code"), 172);
+}
+
 TEST_F(LoopbackServer, AuthenticationWantsTheBackendsTokenForThatUser) {
   const Player carol = signUp(port(), "loopback-carol");
   const Player dave = signUp(port(), "loopback-dave");
