@@ -97,7 +97,9 @@ class ClientsLoopback : public ::testing::Test {
     p.rooms.joinLobby(lobby.ok(), lobby.err());
     ASSERT_TRUE(runUntil({&p}, [&] { return lobby.calls > 0; }));
     ASSERT_TRUE(connected.succeeded) << connected.code();
-    ASSERT_TRUE(p.rooms.inLobby());
+    // The joined-lobby report is a push of its own; it may reach the main
+    // thread a frame after the reply.
+    ASSERT_TRUE(runUntil({&p}, [&] { return p.rooms.inLobby(); }));
   }
 
   server::test::ServerProcess server_;
