@@ -7,6 +7,7 @@
 
 #include "protocol/limits.h"
 #include "protocol/operations.h"
+#include "server/custom_auth.h"
 #include "server/request_gate.h"
 
 namespace server {
@@ -91,16 +92,9 @@ void ChatCore::authenticate(ChatClient& c, const Request& r) {
   const json::object& b = r.body;
   if (!c.userId.empty())
     return fail(c, r, ErrorCode::AlreadyAuthenticated, "this connection is authenticated");
-  if (bodyText(b, "appId") != options_.appId)
-    return fail(c, r, ErrorCode::WrongAppId, "Unknown application id");
+  if (auto refusal = checkCustomAuth(b, options_.appId, backend_))
+    return fail(c, r, refusal->code, refusal->message);
   const std::string_view userId = bodyText(b, "userId");
-  if (bodyText(b, "username") != userId) {
-    return fail(c, r, ErrorCode::AuthFailed, "Authentication failed: username does not match the user id");
-  }
-  std::string why;
-  if (!backend_.verifyRoomToken(userId, bodyText(b, "Token"), &why)) {
-    return fail(c, r, ErrorCode::AuthFailed, "Authentication failed: " + why);
-  }
   if (auto old = online_.find(std::string(userId)); old != online_.end())
     drop(*old->second, "signed in elsewhere");
   c.userId = userId;
