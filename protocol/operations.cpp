@@ -147,7 +147,10 @@ constexpr std::array kPushes{
 };
 
 Error bad(std::string_view field, std::string_view what) {
-  return {ErrorCode::BadBody, "\"" + std::string(field) + "\" " + std::string(what)};
+  std::string message;
+  message.reserve(field.size() + what.size() + 3);
+  message.append("\"").append(field).append("\" ").append(what);
+  return {ErrorCode::BadBody, std::move(message)};
 }
 
 bool isInteger(const json::value& v, std::int64_t lo, std::int64_t hi) {
