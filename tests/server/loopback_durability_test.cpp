@@ -11,6 +11,10 @@
 namespace server::test {
 namespace {
 
+// Write i stores value(i) under key(i).
+std::string key(int i) { return std::string("k").append(std::to_string(i)); }
+std::string value(int i) { return std::string("value-").append(std::to_string(i)); }
+
 std::string signIn(unsigned short port, const std::string& customId) {
   const HttpAnswer login = backendCall(port, "LoginWithCustomID", {{"customId", customId}});
   EXPECT_EQ(login.body.at("ok"), true) << json::serialize(login.body);
@@ -30,7 +34,7 @@ TEST(LoopbackDurability, AcknowledgedWritesSurviveKillNine) {
     std::thread writer([&] {
       for (int i = 0; i < 100000 && !stop; ++i) {
         try {
-          const json::object data{{"k" + std::to_string(i), "value-" + std::to_string(i)}};
+          const json::object data{{key(i), value(i)}};
           const HttpAnswer a = backendCall(port, "UpdateUserData", {{"data", data}}, ticket);
           if (a.body.if_contains("ok") == nullptr || a.body.at("ok") != true) return;
           std::lock_guard lock(mutex);
@@ -59,9 +63,9 @@ TEST(LoopbackDurability, AcknowledgedWritesSurviveKillNine) {
   ASSERT_EQ(read.body.at("ok"), true) << json::serialize(read.body);
   const json::object& data = read.body.at("body").at("data").as_object();
   for (int i : acknowledged) {
-    const auto* value = data.if_contains("k" + std::to_string(i));
-    ASSERT_NE(value, nullptr) << "acknowledged write " << i << " of " << acknowledged.size() << " is lost";
-    EXPECT_EQ(value->as_string(), "value-" + std::to_string(i));
+    const auto* stored = data.if_contains(key(i));
+    ASSERT_NE(stored, nullptr) << "acknowledged write " << i << " of " << acknowledged.size() << " is lost";
+    EXPECT_EQ(stored->as_string(), value(i));
   }
   std::filesystem::remove_all(dir);
 }
