@@ -73,7 +73,9 @@ void Scheduler::runDue(double now) {
     --live_;
     entry.fn();
   }
-  // Sweep cancelled entries that are not due yet, so they cost nothing later.
+  // Sweep cancelled entries that are not due yet, so they cost nothing later;
+  // most frames cancelled nothing, and then there is nothing to walk.
+  if (entries_.size() == live_) return;
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (it->second.cancelled) {
       dueById_.erase(it->first.second);
