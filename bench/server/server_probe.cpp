@@ -3,29 +3,30 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
 namespace bench {
 
-// /proc/<pid>/stat: the command name sits in parentheses and may hold spaces, so fields are counted
-// from the last ')'. utime and stime are fields 14 and 15, in clock ticks.
+// /proc/<pid>/task/<tid>/schedstat starts with the thread's time on a CPU in nanoseconds, where
+// /proc/<pid>/stat counts clock ticks: at the few hundred milliseconds of CPU a light window takes,
+// a tick would be percents of the figure. A thread that ends within a window takes its time along.
 double ServerProbe::cpuSeconds() const {
-  std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::size_t close = text.rfind(')');
-  if (close == std::string::npos) return -1.0;
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  long long utime = -1, stime = -1;
-  for (int index = 3; index <= 15 && fields >> field; ++index) {
-    if (index == 14) utime = std::stoll(field);
-    if (index == 15) stime = std::stoll(field);
+  std::error_code ec;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid_) + "/task";
+  long double nanoseconds = 0;
+  bool any = false;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+    std::ifstream in(task.path() / "schedstat");
+    long long onCpu = -1;
+    if (in >> onCpu && onCpu >= 0) {
+      nanoseconds += static_cast<long double>(onCpu);
+      any = true;
+    }
   }
-  if (utime < 0 || stime < 0) return -1.0;
-  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  return any ? static_cast<double>(nanoseconds / 1e9L) : -1.0;
 }
 
 std::int64_t ServerProbe::residentBytes() const {

@@ -11,7 +11,7 @@ class ServerProbe {
  public:
   explicit ServerProbe(pid_t pid) : pid_(pid) {}
 
-  // User plus system time of every thread of the process, in seconds; negative when unreadable.
+  // Time on a CPU of every thread of the process, in seconds; negative when unreadable.
   double cpuSeconds() const;
   // VmRSS in bytes; negative when unreadable.
   std::int64_t residentBytes() const;
