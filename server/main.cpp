@@ -53,7 +53,8 @@ int serve(ServerSettings settings, Log& log) {
   server::BackendFrames backendFrames(worker, io.get_executor(), log);
   server::NetFront front(io, timers, {rooms, chat, backendFrames, worker}, log,
                          {settings.listen, settings.port, millis(settings.pingIntervalSeconds),
-                          millis(settings.pingTimeoutSeconds), settings.maxQueuedBytes});
+                          millis(settings.pingTimeoutSeconds), settings.maxQueuedBytes,
+                          std::chrono::microseconds(settings.passIntervalMicroseconds)});
   if (!front.start(&error)) {
     log.error(error);
     return 1;

@@ -41,8 +41,8 @@ std::string parseText(std::string_view text, std::size_t minLen, std::string& ou
   return {};
 }
 
-const std::array<Key, 12>& keys() {
-  static const std::array<Key, 12> kKeys{{
+const std::array<Key, 13>& keys() {
+  static const std::array<Key, 13> kKeys{{
       {"data", "folder of the database, mail outbox and server.conf (default data)",
        [](ServerSettings& s, std::string_view v) {
          if (v.empty()) return std::string("must not be empty");
@@ -86,6 +86,10 @@ const std::array<Key, 12>& keys() {
        [](ServerSettings& s, std::string_view v) {
          return parseNumber<std::size_t>(v, 4096, std::size_t{1} << 30, s.maxQueuedBytes);
        }},
+      {"pass-interval",
+       "microseconds from one pass over ready clients to the next; more serves more clients per pass "
+       "and adds up to that much latency, 0 answers at once (default 1000)",
+       [](ServerSettings& s, std::string_view v) { return parseNumber(v, 0, 100000, s.passIntervalMicroseconds); }},
   }};
   return kKeys;
 }

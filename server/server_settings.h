@@ -27,6 +27,7 @@ struct ServerSettings {
   double pingTimeoutSeconds = 30;
   double backgroundTimeoutSeconds = 60;
   std::size_t maxQueuedBytes = 1 << 20;
+  int passIntervalMicroseconds = 1000;
 
   // Reads args (without the program name), then the files they name; reads nothing from disk but
   // settings files.

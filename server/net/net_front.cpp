@@ -31,7 +31,11 @@ NetFront::NetFront(asio::io_context& io, TimerQueue& timers, Services services, 
       driver_(io, timers),
       acceptor_(io),
       grace_(io),
-      executor_(io.get_executor()) {}
+      executor_(io.get_executor()),
+      reactor_(io, options_.passInterval, [this] {
+        const Batch batch(*this);
+        reactor_.runPass();
+      }) {}
 
 NetFront::~NetFront() {
   timers_.cancel(sweepTimer_);
@@ -74,11 +78,11 @@ void NetFront::accept() {
   });
 }
 
-// One posted handler per loop pass writes for every session that queued output in it, instead of
-// one handler per session. Sessions marked while it runs wait for the next pass.
+// Outside a batch, one posted handler per loop pass writes for every session that queued output in
+// it, instead of one handler per session. Sessions marked while it runs wait for the next pass.
 void NetFront::scheduleFlush(std::shared_ptr<WsSession> session) {
   flushList_->sessions.push_back(std::move(session));
-  if (flushList_->posted) return;
+  if (batchDepth_ > 0 || flushList_->posted) return;
   flushList_->posted = true;
   asio::post(executor_, [list = flushList_] {
     list->posted = false;
@@ -86,6 +90,16 @@ void NetFront::scheduleFlush(std::shared_ptr<WsSession> session) {
     sessions.swap(list->sessions);
     for (const auto& s : sessions) s->flushScheduled();
   });
+}
+
+// A failed write can end a session, and its leave makes others send: those are written too.
+void NetFront::flushAll() {
+  std::vector<std::shared_ptr<WsSession>> sessions;
+  while (!flushList_->sessions.empty()) {
+    sessions.swap(flushList_->sessions);
+    for (const auto& s : sessions) s->flushScheduled();
+    sessions.clear();
+  }
 }
 
 FrameService* NetFront::serviceFor(std::string_view path) {
@@ -123,14 +137,15 @@ void NetFront::stop() {
   awaitSessions(kStopGrace / kStopStep);
 }
 
+// The reactor watches until the last connection is gone, so that close frames still get out.
 void NetFront::awaitSessions(int stepsLeft) {
   prune(wsSessions_);
-  if (wsSessions_.empty()) return;
+  if (wsSessions_.empty()) return reactor_.stop();
   if (stepsLeft == 0) {
     for (const auto& weak : std::vector(wsSessions_)) {
       if (auto session = weak.lock()) session->shutdown();
     }
-    return;
+    return reactor_.stop();
   }
   grace_.expires_after(kStopStep);
   grace_.async_wait([this, stepsLeft](const error_code& ec) {

@@ -14,6 +14,7 @@
 #include "server/log.h"
 #include "server/net/asio_timer_driver.h"
 #include "server/net/backend_worker.h"
+#include "server/net/ws_reactor.h"
 #include "server/timer_queue.h"
 
 namespace server {
@@ -33,6 +34,7 @@ class NetFront {
     std::chrono::milliseconds pingInterval{10000};
     std::chrono::milliseconds pingTimeout{30000};
     std::size_t maxQueuedBytes = 1 << 20;  // per connection; a client that lets more pile up is dropped
+    std::chrono::microseconds passInterval{1000};  // between the starts of two passes over ready clients
   };
   struct Services {
     FrameService& rooms;
@@ -63,14 +65,34 @@ class NetFront {
   // The time the cores last saw, without running timers.
   TimerQueue::Duration lastNow() const { return timers_.now(); }
   void track(const std::shared_ptr<WsSession>& session) { wsSessions_.push_back(session); }
+  WsReactor& reactor() { return reactor_; }
+  const boost::asio::any_io_executor& executor() const { return executor_; }
   void track(const std::shared_ptr<HttpSession>& session) { httpSessions_.push_back(session); }
-  // Has the session's queued output written by the one flush handler of the next loop pass.
+  // Has the session's queued output written once the current batch ends, or by one handler posted
+  // for every session that queued output outside a batch.
   void scheduleFlush(std::shared_ptr<WsSession> session);
+  // While one lives, output queued by any session waits; the last to end writes it all. A reactor
+  // pass is one, so what the clients' messages make the server send goes out before the loop waits
+  // again, each client's frames in one write.
+  class Batch {
+   public:
+    explicit Batch(NetFront& front) : front_(front) { ++front_.batchDepth_; }
+    ~Batch() {
+      if (front_.batchDepth_ == 1) front_.flushAll();  // still inside: what the writes cause joins in
+      --front_.batchDepth_;
+    }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    NetFront& front_;
+  };
 
  private:
   void accept();
   void sweep();
   void awaitSessions(int stepsLeft);
+  void flushAll();
 
   TimerQueue& timers_;
   Services services_;
@@ -91,7 +113,9 @@ class NetFront {
     bool posted = false;
   };
   std::shared_ptr<FlushList> flushList_ = std::make_shared<FlushList>();
+  int batchDepth_ = 0;
   boost::asio::any_io_executor executor_;
+  WsReactor reactor_;
 };
 
 }  // namespace server

@@ -1,8 +1,15 @@
 #include "server/net/ws_session.h"
 
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <array>
 #include <boost/asio/post.hpp>
-#include <boost/asio/write.hpp>
+#include <cerrno>
+#include <cstring>
 
 #include "protocol/limits.h"
 #include "server/net/net_front.h"
@@ -10,7 +17,6 @@
 
 namespace server {
 namespace asio = boost::asio;
-using boost::system::error_code;
 
 namespace {
 
@@ -20,32 +26,40 @@ constexpr std::uint16_t kCloseGoingAway = 1001;
 constexpr std::uint16_t kCloseByService = 4000;  // the service ended the connection; the reason says why
 constexpr auto kClosingGrace = std::chrono::seconds(5);
 
+bool wouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR; }
+
+// Takes the descriptor out of Asio's hands: the front's reactor watches it from now on.
+int adopt(asio::ip::tcp::socket& socket) {
+  const int fd = socket.release();
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  const int on = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  return fd;
+}
+
 }  // namespace
 
 WsSession::WsSession(asio::ip::tcp::socket socket, FrameService& service, NetFront& front)
-    : socket_(std::move(socket)),
-      service_(service),
-      front_(front),
-      parser_(service.maxFrameBytes(), kHardMessageLimit) {}
+    : fd_(adopt(socket)), service_(service), front_(front), parser_(service.maxFrameBytes(), kHardMessageLimit) {}
 
-WsSession::~WsSession() = default;
+WsSession::~WsSession() {
+  if (fd_ >= 0) ::close(fd_);
+}
 
 void WsSession::start(std::string handshakeResponse, std::string_view early) {
   front_.track(shared_from_this());
-  error_code ec;
-  socket_.non_blocking(true, ec);
-  socket_.set_option(asio::ip::tcp::no_delay(true), ec);
   lastHeard_ = front_.now();
   slot_ = &service_.attach(*this);
-  out_ = std::move(handshakeResponse);
-  writing_ = true;
-  asio::async_write(socket_, asio::buffer(out_),
-                    [self = shared_from_this()](const error_code& e, std::size_t) { self->onWritten(e); });
-  if (!early.empty()) {
+  watched_ = front_.reactor().add(fd_, shared_from_this());
+  if (!watched_) {
+    front_.log().warn("net: cannot watch a connection: " + std::string(std::strerror(errno)));
+    return finish();
+  }
+  write(std::move(handshakeResponse));
+  if (!early.empty() && !finished_) {
     std::string copy(early);
     feed(copy.data(), copy.size());
   }
-  if (!finished_) waitRead();
 }
 
 // ---- what the core sends
@@ -57,7 +71,7 @@ void WsSession::send(const Frame& frame) {
     front_.log().warn("net: dropping a client that does not read (" + std::to_string(queuedBytes_) +
                       " bytes queued)");
     closeSent_ = true;  // nothing more is queued; the core hears of the drop after its current call
-    asio::post(socket_.get_executor(), [self = shared_from_this()] { self->finish(); });
+    asio::post(front_.executor(), [self = shared_from_this()] { self->finish(); });
     return;
   }
   queue_.push_back(frame);
@@ -68,27 +82,20 @@ void WsSession::send(const Frame& frame) {
 // The core hears of the detach after its current call.
 void WsSession::close(std::string_view reason) {
   sendClose(kCloseByService, reason);
-  asio::post(socket_.get_executor(), [self = shared_from_this()] { self->detach(); });
+  asio::post(front_.executor(), [self = shared_from_this()] { self->detach(); });
 }
 
 // ---- reading
 
-void WsSession::waitRead() {
-  socket_.async_wait(asio::ip::tcp::socket::wait_read,
-                     [self = shared_from_this()](const error_code& ec) { self->onReadable(ec); });
-}
-
-void WsSession::onReadable(const error_code& ec) {
+// Level-triggered: one read per pass; whatever it left is reported again in the next.
+void WsSession::onReadable() {
   if (finished_) return;
-  if (ec) return finish();
   static thread_local std::array<char, 64 * 1024> buffer;
-  error_code rec;
-  const std::size_t n = socket_.read_some(asio::buffer(buffer), rec);
-  if (rec == asio::error::would_block || rec == asio::error::try_again) return waitRead();
-  if (rec) return finish();  // end of stream or a broken connection
+  const ssize_t n = ::recv(fd_, buffer.data(), buffer.size(), 0);
+  if (n < 0 && wouldBlock()) return;
+  if (n <= 0) return finish();  // end of stream or a broken connection
   lastHeard_ = front_.now();
-  feed(buffer.data(), n);
-  if (!finished_) waitRead();
+  feed(buffer.data(), static_cast<std::size_t>(n));
 }
 
 // After our close frame the client's remaining bytes are read and dropped until it closes too.
@@ -150,37 +157,43 @@ void WsSession::flush() {
   write(std::move(out));
 }
 
-// The socket is non-blocking: what fits in its buffer goes out at once, without an asynchronous
-// operation; only a remainder waits in a write of its own.
+// What fits in the socket's buffer goes out at once; only a remainder waits for the socket to
+// become writable.
 void WsSession::write(std::string out) {
-  error_code ec;
-  std::size_t n = socket_.write_some(asio::buffer(out), ec);
-  if (ec == asio::error::would_block || ec == asio::error::try_again) n = 0;
-  else if (ec) return finish();
-  if (n == out.size()) {
+  ssize_t n = ::send(fd_, out.data(), out.size(), MSG_NOSIGNAL);
+  if (n < 0) {
+    if (!wouldBlock()) return finish();
+    n = 0;
+  }
+  if (static_cast<std::size_t>(n) == out.size()) {
     afterWrite();
     return;
   }
-  out.erase(0, n);
+  out.erase(0, static_cast<std::size_t>(n));
   out_ = std::move(out);
   writing_ = true;
-  asio::async_write(socket_, asio::buffer(out_),
-                    [self = shared_from_this()](const error_code& e, std::size_t) { self->onWritten(e); });
+  front_.reactor().wantWrite(fd_, *this, true);
 }
 
-void WsSession::onWritten(const error_code& ec) {
-  writing_ = false;
+void WsSession::onWritable() {
+  if (finished_ || !writing_) return;
+  const ssize_t n = ::send(fd_, out_.data(), out_.size(), MSG_NOSIGNAL);
+  if (n < 0) {
+    if (!wouldBlock()) finish();
+    return;
+  }
+  out_.erase(0, static_cast<std::size_t>(n));
+  if (!out_.empty()) return;
   std::string().swap(out_);
-  if (finished_) return;
-  if (ec) return finish();
+  writing_ = false;
+  front_.reactor().wantWrite(fd_, *this, false);
   if (afterWrite()) flush();
 }
 
 // After our close frame is out the sending side is shut; false then, as nothing more may be sent.
 bool WsSession::afterWrite() {
   if (!closeSent_ || closeFrame_) return true;
-  error_code ignored;
-  socket_.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+  ::shutdown(fd_, SHUT_WR);
   if (front_.stopping()) finish();
   return false;
 }
@@ -230,9 +243,12 @@ void WsSession::finish() {
   if (finished_) return;
   finished_ = true;
   detach();
-  error_code ignored;
-  socket_.close(ignored);
+  if (watched_) front_.reactor().remove(fd_, *this);
+  watched_ = false;
+  ::close(fd_);
+  fd_ = -1;
   std::vector<Frame>().swap(queue_);
+  std::string().swap(out_);
 }
 
 }  // namespace server

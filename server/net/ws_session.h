@@ -10,17 +10,21 @@
 
 #include "server/frame_service.h"
 #include "server/net/ws_frame_parser.h"
+#include "server/net/ws_reactor.h"
 #include "server/timer_queue.h"
 
 namespace server {
 
 class NetFront;
 
-// One WebSocket connection after its handshake. It owns its socket, reads with a buffer shared by
-// the loop (an idle connection holds no read buffer), and writes with at most one write in flight:
-// frames queued during one pass of the loop go out together, straight into the socket when it has
-// room. A client that lets more than the cap pile up, or stops answering pings, is dropped.
+// One WebSocket connection after its handshake. Its socket is watched by the front's reactor, not
+// by Asio: the reactor reports it readable or writable. It reads into a buffer shared by the loop
+// (an idle connection holds none) and writes with at most one write outstanding: frames queued
+// during one pass of the loop go out together, straight into the socket while it has room; only a
+// remainder waits for the socket to become writable. A client that lets more than the cap pile up,
+// or stops answering pings, is dropped.
 class WsSession : public Peer,
+                  public WsReactor::Connection,
                   private WsFrameParser::Handler,
                   public std::enable_shared_from_this<WsSession> {
  public:
@@ -33,6 +37,10 @@ class WsSession : public Peer,
   // Peer: what the core sends
   void send(const Frame& frame) override;
   void close(std::string_view reason) override;
+
+  // WsReactor::Connection
+  void onReadable() override;
+  void onWritable() override;
 
   // For the front
   // Pings an idle client, drops one that missed its pings.
@@ -51,31 +59,29 @@ class WsSession : public Peer,
   void onClose(std::uint16_t code) override;
   void onProtocolError(std::uint16_t code, std::string_view why) override;
 
-  void waitRead();
-  void onReadable(const boost::system::error_code& ec);
   void feed(char* data, std::size_t size);
   void scheduleFlush();
   void flush();
   void write(std::string out);
   bool afterWrite();
-  void onWritten(const boost::system::error_code& ec);
   void sendClose(std::uint16_t code, std::string_view reason);
   void detach();
   void finish();
 
-  boost::asio::ip::tcp::socket socket_;
+  int fd_;
   FrameService& service_;
   NetFront& front_;
   ClientSlot* slot_ = nullptr;  // null once detached from the core
   WsFrameParser parser_;
   std::vector<Frame> queue_;
   std::size_t queuedBytes_ = 0;
-  std::string out_;  // the bytes of the write in flight
+  std::string out_;  // what the socket could not take yet
   std::unique_ptr<std::string> pong_;
   std::unique_ptr<std::string> closeFrame_;
   TimerQueue::Duration lastHeard_{0};
   TimerQueue::Duration closingSince_{0};
-  bool writing_ = false;
+  bool watched_ = false;  // registered with the reactor
+  bool writing_ = false;  // out_ waits for the socket
   bool flushPosted_ = false;
   bool pingDue_ = false;
   bool closeSent_ = false;  // our close frame is written or queued; nothing follows it

@@ -1,0 +1,150 @@
+// The front's reactor over socket pairs: readiness reaches the right connection, a connection
+// removed during a pass hears nothing more of it, and passes are spaced by the interval.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <boost/asio/io_context.hpp>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "server/net/ws_reactor.h"
+
+namespace server::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// One end of a socket pair, watched; the other end is the test's to write into.
+struct Pair {
+  Pair() { EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, fds.data()), 0); }
+  ~Pair() {
+    for (int fd : fds) {
+      if (fd >= 0) close(fd);
+    }
+  }
+  void poke() const { EXPECT_EQ(write(fds[1], "x", 1), 1); }
+  std::array<int, 2> fds{-1, -1};
+};
+
+class Recorder : public WsReactor::Connection {
+ public:
+  Recorder(int fd, std::function<void()> onRead) : fd_(fd), onRead_(std::move(onRead)) {}
+  void onReadable() override {
+    char byte;
+    while (read(fd_, &byte, 1) == 1) ++reads;
+    if (onRead_) onRead_();
+  }
+  void onWritable() override { ++writables; }
+
+  int reads = 0;
+  int writables = 0;
+
+ private:
+  int fd_;
+  std::function<void()> onRead_;
+};
+
+TEST(WsReactorTest, ReadinessReachesItsConnectionOnce) {
+  boost::asio::io_context io;
+  int passes = 0;
+  WsReactor* self = nullptr;
+  WsReactor reactor(io, 0us, [&] {
+    ++passes;
+    self->runPass();
+  });
+  self = &reactor;
+  Pair a, b;
+  auto ra = std::make_shared<Recorder>(a.fds[0], nullptr);
+  auto rb = std::make_shared<Recorder>(b.fds[0], nullptr);
+  ASSERT_TRUE(reactor.add(a.fds[0], ra));
+  ASSERT_TRUE(reactor.add(b.fds[0], rb));
+
+  a.poke();
+  a.poke();
+  io.run_for(50ms);
+  EXPECT_EQ(ra->reads, 2);
+  EXPECT_EQ(rb->reads, 0);
+  EXPECT_GE(passes, 1);
+
+  reactor.wantWrite(b.fds[0], *rb, true);
+  io.run_for(50ms);
+  EXPECT_GE(rb->writables, 1);
+  reactor.wantWrite(b.fds[0], *rb, false);
+  const int writables = rb->writables;
+  io.run_for(50ms);
+  EXPECT_EQ(rb->writables, writables);
+  reactor.stop();
+}
+
+// Both are ready in the same pass; whichever is handled first removes the other, which must then
+// not be called (its readiness was already collected) and is released only after the handler.
+TEST(WsReactorTest, ConnectionRemovedDuringAPassHearsNothingMore) {
+  boost::asio::io_context io;
+  WsReactor* self = nullptr;
+  WsReactor reactor(io, 0us, [&] { self->runPass(); });
+  self = &reactor;
+  Pair a, b;
+  Recorder* rawA = nullptr;
+  Recorder* rawB = nullptr;
+  bool removed = false;
+  int handled = 0;
+  auto ra = std::make_shared<Recorder>(a.fds[0], [&] {
+    ++handled;
+    if (!removed) {
+      removed = true;
+      reactor.remove(b.fds[0], *rawB);
+    }
+  });
+  auto rb = std::make_shared<Recorder>(b.fds[0], [&] {
+    ++handled;
+    if (!removed) {
+      removed = true;
+      reactor.remove(a.fds[0], *rawA);
+    }
+  });
+  rawA = ra.get();
+  rawB = rb.get();
+  const std::weak_ptr<Recorder> wa = ra, wb = rb;
+  ASSERT_TRUE(reactor.add(a.fds[0], std::move(ra)));
+  ASSERT_TRUE(reactor.add(b.fds[0], std::move(rb)));
+
+  a.poke();
+  b.poke();
+  io.run_for(50ms);
+  ASSERT_TRUE(removed);
+  EXPECT_EQ(handled, 1) << "the removed connection was still handed its readiness";
+  EXPECT_EQ(wa.expired() + wb.expired(), 1) << "the removed connection is released, the other kept";
+  Recorder* kept = wa.expired() ? rawB : rawA;
+  EXPECT_EQ(kept->reads, 1);
+  reactor.stop();
+}
+
+TEST(WsReactorTest, PassesAreSpacedByTheInterval) {
+  boost::asio::io_context io;
+  std::vector<std::chrono::steady_clock::time_point> starts;
+  WsReactor* self = nullptr;
+  WsReactor reactor(io, 20ms, [&] {
+    starts.push_back(std::chrono::steady_clock::now());
+    self->runPass();
+  });
+  self = &reactor;
+  Pair a;
+  auto ra = std::make_shared<Recorder>(a.fds[0], nullptr);
+  ASSERT_TRUE(reactor.add(a.fds[0], ra));
+  for (int i = 0; i < 4; ++i) {
+    a.poke();
+    io.run_for(5ms);
+  }
+  io.run_for(100ms);
+  EXPECT_EQ(ra->reads, 4);
+  ASSERT_GE(starts.size(), 2u);
+  for (std::size_t i = 1; i < starts.size(); ++i) EXPECT_GE(starts[i] - starts[i - 1], 20ms);
+  reactor.stop();
+}
+
+}  // namespace
+}  // namespace server::test
