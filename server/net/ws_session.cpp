@@ -47,8 +47,10 @@ WsSession::~WsSession() {
 }
 
 void WsSession::start(std::string handshakeResponse, std::string_view early) {
-  front_.track(shared_from_this());
+  // Reading the clock runs due timers, the front's sweep among them: a session it already tracked
+  // would look silent since the server started, and be dropped before it began.
   lastHeard_ = front_.now();
+  front_.track(shared_from_this());
   slot_ = &service_.attach(*this);
   watched_ = front_.reactor().add(fd_, shared_from_this());
   if (!watched_) {
