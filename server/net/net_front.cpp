@@ -61,7 +61,7 @@ bool NetFront::start(std::string* error) {
   }
   port_ = acceptor_.local_endpoint().port();
   accept();
-  sweepTimer_ = timers_.schedule(options_.pingInterval / 2, [this] { sweep(); });
+  sweepTimer_ = timers_.schedule(sweepPeriod(), [this] { sweep(); });
   return true;
 }
 
@@ -109,7 +109,10 @@ FrameService* NetFront::serviceFor(std::string_view path) {
   return nullptr;
 }
 
-// Every half ping interval: idle clients get a ping, silent ones are dropped.
+// Idle clients get a ping, silent ones are dropped. Clients that arrived together fall silent
+// together; a sweep every twentieth of the ping interval spreads their pings over the moments they
+// became due, where a coarse sweep would ping thousands in one pass and hold up every relay behind
+// those writes.
 void NetFront::sweep() {
   const TimerQueue::Duration now = timers_.now();
   prune(wsSessions_);
@@ -117,7 +120,11 @@ void NetFront::sweep() {
   for (const auto& weak : sessions) {
     if (auto session = weak.lock()) session->sweep(now);
   }
-  sweepTimer_ = timers_.schedule(options_.pingInterval / 2, [this] { sweep(); });
+  sweepTimer_ = timers_.schedule(sweepPeriod(), [this] { sweep(); });
+}
+
+TimerQueue::Duration NetFront::sweepPeriod() const {
+  return std::chrono::duration_cast<TimerQueue::Duration>(options_.pingInterval) / 20;
 }
 
 // Connections get a close frame; after a grace period any still open are cut, so that the loop runs out.

@@ -91,6 +91,7 @@ class NetFront {
  private:
   void accept();
   void sweep();
+  TimerQueue::Duration sweepPeriod() const;
   void awaitSessions(int stepsLeft);
   void flushAll();
 
