@@ -2,6 +2,7 @@
 // room-service token over HTTP, then rooms, events, chat and every kind of bad input over WebSocket.
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "loopback_support.h"
 
@@ -265,6 +266,31 @@ TEST(LoopbackLiveness, DeadAndBackgroundedClientsLeaveTheirRoom) {
   }
   EXPECT_EQ(master, 3);
   EXPECT_FALSE(server.waitForLine("missed its pings").empty());
+}
+
+// A sweep for silent clients due at the moment a WebSocket session starts must not see the new
+// session as silent since the server began: the upgrade arrives while the server is stopped, past
+// its ping timeout, so that the request and the due sweep meet in one wake-up.
+TEST(LoopbackLiveness, ASweepDueAsASessionStartsLeavesItAlone) {
+  ServerProcess server({"--ping-interval", "0.2", "--ping-timeout", "0.4"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    asio::io_context io;
+    websocket::stream<asio::ip::tcp::socket> ws(io);
+    ws.next_layer().connect({asio::ip::make_address("127.0.0.1"), server.port()});
+    setReadTimeout(ws.next_layer(), std::chrono::milliseconds(5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    server.pause();
+    std::thread handshake([&] {
+      boost::system::error_code ec;
+      ws.handshake("127.0.0.1", "/rooms", ec);
+      EXPECT_FALSE(ec) << "attempt " << attempt << ": " << ec.message();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    server.resume();
+    handshake.join();
+  }
+  EXPECT_TRUE(server.waitForLine("missed its pings", std::chrono::seconds(0)).empty());
 }
 
 TEST(LoopbackShutdown, SigtermClosesEveryConnectionAndExitsCleanly) {

@@ -99,6 +99,9 @@ class ServerProcess {
     std::lock_guard lock(mutex_);
     return lines_;
   }
+  // Stops and continues the server's process, so that work piles up for its loop's next wake-up.
+  void pause() { ::kill(pid_, SIGSTOP); }
+  void resume() { ::kill(pid_, SIGCONT); }
   // Sends SIGTERM and returns the exit status.
   int terminate() {
     ::kill(pid_, SIGTERM);
