@@ -89,7 +89,9 @@ const std::array<Key, 13>& keys() {
       {"pass-interval",
        "microseconds from one pass over ready clients to the next; more serves more clients per pass "
        "and adds up to that much latency, 0 answers at once (default 1000)",
-       [](ServerSettings& s, std::string_view v) { return parseNumber(v, 0, 100000, s.passIntervalMicroseconds); }},
+       [](ServerSettings& s, std::string_view v) {
+         return parseNumber(v, 0, 100000, s.passIntervalMicroseconds);
+       }},
   }};
   return kKeys;
 }

@@ -59,8 +59,9 @@ class Table {
       peers_.push_back(std::make_unique<FramingPeer>());
       slots_.push_back(&core_.attach(*peers_.back()));
       const std::string user = "player" + std::to_string(i);
-      request(i, "Authenticate",
-              {{"appId", "bench"}, {"gameVersion", "1"}, {"userId", user}, {"username", user}, {"Token", "t"}});
+      request(
+          i, "Authenticate",
+          {{"appId", "bench"}, {"gameVersion", "1"}, {"userId", user}, {"username", user}, {"Token", "t"}});
       if (i == 0) {
         request(i, "CreateRoom", {{"name", "table"}, {"maxPlayers", 4}, {"isVisible", false}});
       } else {
@@ -91,7 +92,8 @@ class Table {
   std::vector<server::ClientSlot*> slots_;
 };
 
-constexpr std::string_view kEvent = R"({"op":"RaiseEvent","body":{"code":51,"content":"T2.41;3;1;0123456789abcdef"}})";
+constexpr std::string_view kEvent =
+    R"({"op":"RaiseEvent","body":{"code":51,"content":"T2.41;3;1;0123456789abcdef"}})";
 
 class Parsed : public server::WsFrameParser::Handler {
  public:

@@ -1,7 +1,5 @@
 #include "server/net/ws_reactor.h"
 
-#include <unistd.h>
-
 #include <boost/asio/post.hpp>
 #include <cerrno>
 #include <system_error>
@@ -19,7 +17,8 @@ int openEpoll() {
 
 }  // namespace
 
-WsReactor::WsReactor(asio::io_context& io, std::chrono::microseconds passInterval, std::function<void()> onReady)
+WsReactor::WsReactor(asio::io_context& io, std::chrono::microseconds passInterval,
+                     std::function<void()> onReady)
     : epoll_(openEpoll()),
       watcher_(io, epoll_),
       passInterval_(passInterval),
@@ -52,7 +51,7 @@ void WsReactor::wantWrite(int fd, Connection& connection, bool on) {
 void WsReactor::remove(int fd, Connection& connection) {
   epoll_event ignored{};
   epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, &ignored);
-  for (int i = readyIndex_ + 1; i < readyCount_; ++i) {
+  for (int i = readyIndex_; i < readyCount_; ++i) {
     if (ready_[i].data.ptr == &connection) ready_[i].data.ptr = nullptr;
   }
   auto found = connections_.find(&connection);

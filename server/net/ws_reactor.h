@@ -31,7 +31,8 @@ class WsReactor {
   };
   // onReady runs when connections are ready; it calls runPass, so that the front can write what the
   // pass queued once at its end.
-  WsReactor(boost::asio::io_context& io, std::chrono::microseconds passInterval, std::function<void()> onReady);
+  WsReactor(boost::asio::io_context& io, std::chrono::microseconds passInterval,
+            std::function<void()> onReady);
   ~WsReactor();
 
   // Watches fd for reading; the reactor keeps the connection alive until remove. False with errno

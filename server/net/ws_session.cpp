@@ -40,7 +40,10 @@ int adopt(asio::ip::tcp::socket& socket) {
 }  // namespace
 
 WsSession::WsSession(asio::ip::tcp::socket socket, FrameService& service, NetFront& front)
-    : fd_(adopt(socket)), service_(service), front_(front), parser_(service.maxFrameBytes(), kHardMessageLimit) {}
+    : fd_(adopt(socket)),
+      service_(service),
+      front_(front),
+      parser_(service.maxFrameBytes(), kHardMessageLimit) {}
 
 WsSession::~WsSession() {
   if (fd_ >= 0) ::close(fd_);

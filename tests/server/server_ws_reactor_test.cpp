@@ -38,8 +38,12 @@ class Recorder : public WsReactor::Connection {
     while (read(fd_, &byte, 1) == 1) ++reads;
     if (onRead_) onRead_();
   }
-  void onWritable() override { ++writables; }
+  void onWritable() override {
+    ++writables;
+    if (onWrite) onWrite();
+  }
 
+  std::function<void()> onWrite;
   int reads = 0;
   int writables = 0;
 
@@ -120,6 +124,29 @@ TEST(WsReactorTest, ConnectionRemovedDuringAPassHearsNothingMore) {
   EXPECT_EQ(wa.expired() + wb.expired(), 1) << "the removed connection is released, the other kept";
   Recorder* kept = wa.expired() ? rawB : rawA;
   EXPECT_EQ(kept->reads, 1);
+  reactor.stop();
+}
+
+// Readable and writable in one event: a connection that ends while writing is not read.
+TEST(WsReactorTest, ConnectionThatEndsWhileWritingIsNotRead) {
+  boost::asio::io_context io;
+  WsReactor* self = nullptr;
+  WsReactor reactor(io, 0us, [&] { self->runPass(); });
+  self = &reactor;
+  Pair a;
+  auto ra = std::make_shared<Recorder>(a.fds[0], nullptr);
+  Recorder* raw = ra.get();
+  ra->onWrite = [&] { reactor.remove(a.fds[0], *raw); };
+  const std::weak_ptr<Recorder> weak = ra;
+  ASSERT_TRUE(reactor.add(a.fds[0], std::move(ra)));
+  reactor.wantWrite(a.fds[0], *raw, true);
+  a.poke();
+  io.run_one_for(50ms);  // the pass: written, removed
+  ASSERT_FALSE(weak.expired());
+  EXPECT_EQ(weak.lock()->writables, 1);
+  EXPECT_EQ(weak.lock()->reads, 0);
+  io.run_for(20ms);
+  EXPECT_TRUE(weak.expired());
   reactor.stop();
 }
 
