@@ -35,6 +35,18 @@ struct Services {
                                     {}});
   }
   void pass() { timers.advanceBy(std::chrono::microseconds(1)); }
+  // alice creates room "r" and bob joins it; both connections, with every answer delivered.
+  std::pair<std::unique_ptr<protocol::Connection>, std::unique_ptr<protocol::Connection>> alicesRoomWithBob(
+      Sink& a, Sink& b) {
+    auto ca = endpoint.connect("/rooms", a);
+    auto cb = endpoint.connect("/rooms", b);
+    ca->send(auth("alice", 1));
+    cb->send(auth("bob", 1));
+    ca->send(R"({"op":"CreateRoom","id":2,"body":{"name":"r"}})");
+    cb->send(R"({"op":"JoinRoom","id":2,"body":{"name":"r"}})");
+    pass();
+    return {std::move(ca), std::move(cb)};
+  }
 };
 
 TEST(RoomsInProcess, FramesArriveOnTheNextTimerPassNotInsideSend) {
@@ -76,13 +88,7 @@ TEST(RoomsInProcess, BackendAnswersEveryRequestFrameOnce) {
 TEST(RoomsInProcess, ClosingTheConnectionLeavesTheRoom) {
   Services s;
   Sink a, b;
-  auto ca = s.endpoint.connect("/rooms", a);
-  auto cb = s.endpoint.connect("/rooms", b);
-  ca->send(s.auth("alice", 1));
-  cb->send(s.auth("bob", 1));
-  ca->send(R"({"op":"CreateRoom","id":2,"body":{"name":"r"}})");
-  cb->send(R"({"op":"JoinRoom","id":2,"body":{"name":"r"}})");
-  s.pass();
+  auto [ca, cb] = s.alicesRoomWithBob(a, b);
   ca.reset();
   s.pass();
   EXPECT_NE(b.frames.back().find("MasterClientSwitched"), std::string::npos);
@@ -92,13 +98,7 @@ TEST(RoomsInProcess, ClosingTheConnectionLeavesTheRoom) {
 TEST(RoomsInProcess, ASinkMayActAndEvenDropItsConnectionWhileReceiving) {
   Services s;
   Sink a, b;
-  auto ca = s.endpoint.connect("/rooms", a);
-  auto cb = s.endpoint.connect("/rooms", b);
-  ca->send(s.auth("alice", 1));
-  cb->send(s.auth("bob", 1));
-  ca->send(R"({"op":"CreateRoom","id":2,"body":{"name":"r"}})");
-  cb->send(R"({"op":"JoinRoom","id":2,"body":{"name":"r"}})");
-  s.pass();
+  auto [ca, cb] = s.alicesRoomWithBob(a, b);
   // bob answers every event by raising one back, and drops out on the third.
   int seen = 0;
   b.onEach = [&] {

@@ -52,15 +52,23 @@ class Recorder : public WsReactor::Connection {
   std::function<void()> onRead_;
 };
 
-TEST(WsReactorTest, ReadinessReachesItsConnectionOnce) {
+// A reactor on a loop of its own, with the start of every pass recorded.
+struct Loop {
+  explicit Loop(std::chrono::microseconds interval = 0us)
+      : reactor(io, interval, [this] {
+          passStarts.push_back(std::chrono::steady_clock::now());
+          reactor.runPass();
+        }) {}
+  ~Loop() { reactor.stop(); }
+
   boost::asio::io_context io;
-  int passes = 0;
-  WsReactor* self = nullptr;
-  WsReactor reactor(io, 0us, [&] {
-    ++passes;
-    self->runPass();
-  });
-  self = &reactor;
+  std::vector<std::chrono::steady_clock::time_point> passStarts;
+  WsReactor reactor;
+};
+
+TEST(WsReactorTest, ReadinessReachesItsConnectionOnce) {
+  Loop loop;
+  auto& [io, passStarts, reactor] = loop;
   Pair a, b;
   auto ra = std::make_shared<Recorder>(a.fds[0], nullptr);
   auto rb = std::make_shared<Recorder>(b.fds[0], nullptr);
@@ -72,7 +80,7 @@ TEST(WsReactorTest, ReadinessReachesItsConnectionOnce) {
   io.run_for(50ms);
   EXPECT_EQ(ra->reads, 2);
   EXPECT_EQ(rb->reads, 0);
-  EXPECT_GE(passes, 1);
+  EXPECT_GE(passStarts.size(), 1u);
 
   reactor.wantWrite(b.fds[0], *rb, true);
   io.run_for(50ms);
@@ -81,16 +89,13 @@ TEST(WsReactorTest, ReadinessReachesItsConnectionOnce) {
   const int writables = rb->writables;
   io.run_for(50ms);
   EXPECT_EQ(rb->writables, writables);
-  reactor.stop();
 }
 
 // Both are ready in the same pass; whichever is handled first removes the other, which must then
 // not be called (its readiness was already collected) and is released only after the handler.
 TEST(WsReactorTest, ConnectionRemovedDuringAPassHearsNothingMore) {
-  boost::asio::io_context io;
-  WsReactor* self = nullptr;
-  WsReactor reactor(io, 0us, [&] { self->runPass(); });
-  self = &reactor;
+  Loop loop;
+  auto& [io, passStarts, reactor] = loop;
   Pair a, b;
   Recorder* rawA = nullptr;
   Recorder* rawB = nullptr;
@@ -124,15 +129,12 @@ TEST(WsReactorTest, ConnectionRemovedDuringAPassHearsNothingMore) {
   EXPECT_EQ(wa.expired() + wb.expired(), 1) << "the removed connection is released, the other kept";
   Recorder* kept = wa.expired() ? rawB : rawA;
   EXPECT_EQ(kept->reads, 1);
-  reactor.stop();
 }
 
 // Readable and writable in one event: a connection that ends while writing is not read.
 TEST(WsReactorTest, ConnectionThatEndsWhileWritingIsNotRead) {
-  boost::asio::io_context io;
-  WsReactor* self = nullptr;
-  WsReactor reactor(io, 0us, [&] { self->runPass(); });
-  self = &reactor;
+  Loop loop;
+  auto& [io, passStarts, reactor] = loop;
   Pair a;
   auto ra = std::make_shared<Recorder>(a.fds[0], nullptr);
   Recorder* raw = ra.get();
@@ -147,18 +149,11 @@ TEST(WsReactorTest, ConnectionThatEndsWhileWritingIsNotRead) {
   EXPECT_EQ(weak.lock()->reads, 0);
   io.run_for(20ms);
   EXPECT_TRUE(weak.expired());
-  reactor.stop();
 }
 
 TEST(WsReactorTest, PassesAreSpacedByTheInterval) {
-  boost::asio::io_context io;
-  std::vector<std::chrono::steady_clock::time_point> starts;
-  WsReactor* self = nullptr;
-  WsReactor reactor(io, 20ms, [&] {
-    starts.push_back(std::chrono::steady_clock::now());
-    self->runPass();
-  });
-  self = &reactor;
+  Loop loop(20ms);
+  auto& [io, starts, reactor] = loop;
   Pair a;
   auto ra = std::make_shared<Recorder>(a.fds[0], nullptr);
   ASSERT_TRUE(reactor.add(a.fds[0], ra));
@@ -170,7 +165,6 @@ TEST(WsReactorTest, PassesAreSpacedByTheInterval) {
   EXPECT_EQ(ra->reads, 4);
   ASSERT_GE(starts.size(), 2u);
   for (std::size_t i = 1; i < starts.size(); ++i) EXPECT_GE(starts[i] - starts[i - 1], 20ms);
-  reactor.stop();
 }
 
 }  // namespace
