@@ -34,6 +34,7 @@ NetFront::NetFront(asio::io_context& io, TimerQueue& timers, Services services, 
       executor_(io.get_executor()),
       reactor_(io, options_.passInterval, [this] {
         const Batch batch(*this);
+        driver_.sync();  // once a pass: due timers run first, and every read in it is heard at this time
         reactor_.runPass();
       }) {}
 

@@ -99,7 +99,7 @@ void WsSession::onReadable() {
   const ssize_t n = ::recv(fd_, buffer.data(), buffer.size(), 0);
   if (n < 0 && wouldBlock()) return;
   if (n <= 0) return finish();  // end of stream or a broken connection
-  lastHeard_ = front_.now();
+  lastHeard_ = front_.lastNow();
   feed(buffer.data(), static_cast<std::size_t>(n));
 }
 
