@@ -11,7 +11,7 @@
 #include "app/client_options.h"
 #include "engine/automation.h"
 #include "engine/device.h"
-#include "lobby/deployment_settings.h"
+#include "config/deployment_settings.h"
 #include "shell/scene_catalog.h"
 
 namespace {
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   const auto settingsFile = options->settings.empty() ? bundledFile("config/deployment.conf") : options->settings;
-  const auto settings = lobby::DeploymentSettings::load(settingsFile, error);
+  const auto settings = config::DeploymentSettings::load(settingsFile, error);
   if (!settings) {
     std::cerr << "ludo: " << error << "\n";
     return 2;

@@ -11,7 +11,7 @@
 #include "engine/platform.h"
 #include "engine/prefs.h"
 #include "engine/random.h"
-#include "lobby/static_strings.h"
+#include "config/static_strings.h"
 #include "match/game_enums.h"
 #include "match/game_manager.h"
 #include "match/i_mini_game.h"
@@ -93,7 +93,7 @@ void GameDiceController::EnableShot() {
     show(notInteractable, false);
     return;
   }
-  if (device().prefs().getInt(lobby::StaticStrings::VibrationsKey, 0) == 0) device().platform().vibrate();
+  if (device().prefs().getInt(config::StaticStrings::VibrationsKey, 0) == 0) device().platform().vibrate();
   if (controller && controller->gUIController) controller->gUIController->PlayMyTurnSound();
   show(notInteractable, false);
   if (button) button->interactable = true;

@@ -13,7 +13,7 @@
 #include "engine/game_object.h"
 #include "engine/image.h"
 #include "engine/prefs.h"
-#include "lobby/static_strings.h"
+#include "config/static_strings.h"
 #include "match/game_manager.h"
 #include "match/player_object.h"
 #include "rules/board_fixture.h"
@@ -67,7 +67,7 @@ class VibrationSwitch : public ::testing::TestWithParam<VibrationRow> {};
 TEST_P(VibrationSwitch, DecidesWhetherTheTurnStartVibrates) {
   BoardFixture board;
   if (GetParam().stored) {
-    board.device().prefs().setInt(std::string(lobby::StaticStrings::VibrationsKey), *GetParam().stored);
+    board.device().prefs().setInt(std::string(config::StaticStrings::VibrationsKey), *GetParam().stored);
   }
   board.board().setMyTurn();
   EXPECT_EQ(vibrations(board.device()), GetParam().vibrations);

@@ -1,13 +1,13 @@
-#include "lobby/deployment_settings.h"
+#include "config/deployment_settings.h"
 
 #include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <sstream>
 
-#include "lobby/static_strings.h"
+#include "config/static_strings.h"
 
-namespace lobby {
+namespace config {
 namespace {
 
 bool isLowerHex(char c) { return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'a' && c <= 'f'); }
@@ -115,4 +115,4 @@ void DeploymentSettings::apply() const {
   StaticStrings::adMobAndroidID = adMobAndroidID;
 }
 
-}  // namespace lobby
+}  // namespace config

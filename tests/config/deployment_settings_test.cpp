@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "lobby/deployment_settings.h"
-#include "lobby/static_strings.h"
+#include "config/deployment_settings.h"
+#include "config/static_strings.h"
 
 namespace {
 
-using lobby::DeploymentSettings;
+using config::DeploymentSettings;
 
 const std::string kGood =
     "# deployment\n"
@@ -35,10 +35,10 @@ TEST(DeploymentSettings, GoodFileIsReadAndApplied) {
   const auto settings = DeploymentSettings::parse(kGood, error);
   ASSERT_TRUE(settings) << error;
   settings->apply();
-  EXPECT_EQ(lobby::StaticStrings::PhotonAppID, "0123abcd-0000-4000-8000-00000000beef");
-  EXPECT_EQ(lobby::StaticStrings::PhotonChatID, "fedcba98-7654-4321-8000-000000000001");
-  EXPECT_EQ(lobby::StaticStrings::PlayFabTitleID, "A1B2C");
-  EXPECT_EQ(lobby::StaticStrings::adMobAndroidID, "ca-app-pub-1234567890123456/0987654321");
+  EXPECT_EQ(config::StaticStrings::PhotonAppID, "0123abcd-0000-4000-8000-00000000beef");
+  EXPECT_EQ(config::StaticStrings::PhotonChatID, "fedcba98-7654-4321-8000-000000000001");
+  EXPECT_EQ(config::StaticStrings::PlayFabTitleID, "A1B2C");
+  EXPECT_EQ(config::StaticStrings::adMobAndroidID, "ca-app-pub-1234567890123456/0987654321");
   EXPECT_EQ(settings->extra.at("Server"), "ws://127.0.0.1:4747");
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace lobby {
+namespace config {
 
 // The game's configuration: tables, prices, timings, texts and preference
 // keys, fixed for the whole run. The four service identifiers are deployment
@@ -85,4 +85,4 @@ class GDPR_Strings {
   static constexpr std::string_view playerPrefsKey = "GDPR_Dialog_Key";
 };
 
-}  // namespace lobby
+}  // namespace config

@@ -1,10 +1,10 @@
-#include "lobby/static_strings.h"
+#include "config/static_strings.h"
 
-namespace lobby {
+namespace config {
 
 std::string StaticStrings::PhotonAppID;
 std::string StaticStrings::PhotonChatID;
 std::string StaticStrings::PlayFabTitleID;
 std::string StaticStrings::adMobAndroidID;
 
-}  // namespace lobby
+}  // namespace config

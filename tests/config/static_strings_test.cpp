@@ -3,11 +3,11 @@
 #include <set>
 #include <string>
 
-#include "lobby/static_strings.h"
+#include "config/static_strings.h"
 
 namespace {
 
-using lobby::StaticStrings;
+using config::StaticStrings;
 
 TEST(StaticStrings, TablesPairEveryFeeWithItsLabelInRisingOrder) {
   ASSERT_EQ(StaticStrings::bidValues.size(), 8u);
@@ -52,7 +52,7 @@ TEST(StaticStrings, PricesRiseWithTheItemIndex) {
 TEST(StaticStrings, PreferenceSwitchKeysAreDistinct) {
   const std::set<std::string_view> keys = {StaticStrings::SoundsKey, StaticStrings::VibrationsKey,
                                            StaticStrings::NotificationsKey, StaticStrings::FriendsRequestesKey,
-                                           StaticStrings::PrivateRoomKey, lobby::GDPR_Strings::playerPrefsKey};
+                                           StaticStrings::PrivateRoomKey, config::GDPR_Strings::playerPrefsKey};
   EXPECT_EQ(keys.size(), 6u);
   EXPECT_EQ(StaticStrings::leaderboardName, "coinsLeaderboard");
 }

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace lobby {
+namespace config {
 
 // The deployment settings of a client: the service identifiers, read from a
 // settings file of "Key = value" lines ('#' starts a comment).
@@ -33,4 +33,4 @@ bool isServiceAppId(const std::string& value);
 bool isTitleId(const std::string& value);
 bool isAdUnitId(const std::string& value);
 
-}  // namespace lobby
+}  // namespace config
