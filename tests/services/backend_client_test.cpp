@@ -1,18 +1,19 @@
 // The backend client against the real backend service (SQLite in a scratch folder), in process.
 #include <gtest/gtest.h>
 
-#include "sim_steps.h"
+#include "recorders.h"
+#include "sim/sim_steps.h"
 
 namespace services::test {
 namespace {
 
-void await(SimWorld& world, const int& calls) {
+void await(sim::SimWorld& world, const int& calls) {
   EXPECT_TRUE(world.runUntil([&] { return calls > 0; }, 10));
 }
 
 TEST(BackendClientSignIn, ACustomIdCreatesItsAccountOnceAndSignsInToItAfterwards) {
-  SimWorld world;
-  Phone& phone = world.addPhone("ann", 0.05);
+  sim::SimWorld world;
+  sim::Phone& phone = world.addPhone("ann", 0.05);
   Outcome<SignInResult> first, second;
   phone.backend.loginWithCustomId("3f0c9a4e-1b2d-4c5e-8f70-123456789abc", first.ok(), first.err());
   await(world, first.calls);
@@ -54,8 +55,8 @@ TEST(BackendClientSignIn, EmailAccountsAndTheirRefusals) {
        [](BackendClient& b, auto& o) { b.registerWithEmail("cid@example.com", "12345", o.ok(), o.err()); },
        "INVALID_PASSWORD", ""},
   };
-  SimWorld world;
-  Phone& phone = world.addPhone("ann", 0.02);
+  sim::SimWorld world;
+  sim::Phone& phone = world.addPhone("ann", 0.02);
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.what);
     Outcome<SignInResult> o;
@@ -68,8 +69,8 @@ TEST(BackendClientSignIn, EmailAccountsAndTheirRefusals) {
 }
 
 TEST(BackendClientSignIn, RecoveryMailForAnUnknownAddressIsRefusedWithTheGamesText) {
-  SimWorld world;
-  Phone& phone = world.addPhone("ann");
+  sim::SimWorld world;
+  sim::Phone& phone = world.addPhone("ann");
   Done mailed;
   phone.backend.sendAccountRecoveryEmail("nobody@example.com", mailed.ok(), mailed.err());
   await(world, mailed.calls);
@@ -90,8 +91,8 @@ class TableSocialProvider : public server::SocialProvider {
 };
 
 TEST(BackendClientSignIn, SocialTokensSignInCreateAndLinkWithForce) {
-  SimWorld world(std::make_unique<TableSocialProvider>());
-  Phone& phone = world.addPhone("ann", 0.02);
+  sim::SimWorld world(std::make_unique<TableSocialProvider>());
+  sim::Phone& phone = world.addPhone("ann", 0.02);
   Outcome<SignInResult> social, again, refused;
   phone.backend.loginWithSocialToken("token-ann", social.ok(), social.err());
   await(world, social.calls);
@@ -106,7 +107,7 @@ TEST(BackendClientSignIn, SocialTokensSignInCreateAndLinkWithForce) {
   EXPECT_EQ(refused.code(), "INVALID_SOCIAL_TOKEN");
 
   // A guest links the social user that already has an account: refused without force, moved with it.
-  const Account guest = signInGuest(world, phone, "guest-ann");
+  const sim::Account guest = sim::signInGuest(world, phone, "guest-ann");
   Done plain, forced;
   phone.backend.linkSocialAccount("token-ann", false, plain.ok(), plain.err());
   await(world, plain.calls);
@@ -123,11 +124,11 @@ TEST(BackendClientSignIn, SocialTokensSignInCreateAndLinkWithForce) {
 }
 
 TEST(BackendClientData, UserDataIsReadableByOthersAndWrittenOnlyToTheOwnAccount) {
-  SimWorld world;
-  Phone& ann = world.addPhone("ann", 0.03);
-  Phone& bob = world.addPhone("bob", 0.06);
-  const Account a = signInGuest(world, ann, "guest-ann");
-  signInGuest(world, bob, "guest-bob");
+  sim::SimWorld world;
+  sim::Phone& ann = world.addPhone("ann", 0.03);
+  sim::Phone& bob = world.addPhone("bob", 0.06);
+  const sim::Account a = sim::signInGuest(world, ann, "guest-ann");
+  sim::signInGuest(world, bob, "guest-bob");
   Done written;
   ann.backend.updateUserData({{"PlayerName", "Ann"}, {"coinsLeaderboard", "700"}}, written.ok(),
                              written.err());
@@ -156,23 +157,23 @@ TEST(BackendClientData, UserDataIsReadableByOthersAndWrittenOnlyToTheOwnAccount)
 }
 
 TEST(BackendClientData, CallsBeforeSignInAreRefused) {
-  SimWorld world;
-  Phone& phone = world.addPhone("ann");
+  sim::SimWorld world;
+  sim::Phone& phone = world.addPhone("ann");
   Outcome<UserData> read;
   phone.backend.getUserData("0123456789abcdef", read.ok(), read.err());
   Outcome<RoomServiceToken> token;
-  phone.backend.getRoomServiceToken(kRoomsAppId, token.ok(), token.err());
+  phone.backend.getRoomServiceToken(sim::kRoomsAppId, token.ok(), token.err());
   world.run(1.0);
   EXPECT_EQ(read.code(), "NOT_SIGNED_IN");
   EXPECT_EQ(token.code(), "NOT_SIGNED_IN");
 }
 
 TEST(BackendClientFriends, OneDirectionalFriendsInTheOrderAdded) {
-  SimWorld world;
-  Phone& ann = world.addPhone("ann", 0.02);
-  const Account b = signInGuest(world, world.addPhone("bob"), "guest-bob");
-  const Account c = signInGuest(world, world.addPhone("cid"), "guest-cid");
-  signInGuest(world, ann, "guest-ann");
+  sim::SimWorld world;
+  sim::Phone& ann = world.addPhone("ann", 0.02);
+  const sim::Account b = sim::signInGuest(world, world.addPhone("bob"), "guest-bob");
+  const sim::Account c = sim::signInGuest(world, world.addPhone("cid"), "guest-cid");
+  sim::signInGuest(world, ann, "guest-ann");
   struct Step {
     const char* what;
     std::function<void(Done&)> call;
@@ -205,20 +206,20 @@ TEST(BackendClientFriends, OneDirectionalFriendsInTheOrderAdded) {
 }
 
 TEST(BackendClientLeaderboards, TheCoinsStatisticFollowsTheCoinsValue) {
-  SimWorld world;
+  sim::SimWorld world;
   const std::vector<std::pair<std::string, std::string>> players = {
       {"ann", "700"}, {"bob", "9000"}, {"cid", "50"}, {"dan", "1200"}};
   std::map<std::string, std::string> ids;
   for (const auto& [name, coins] : players) {
-    Phone& p = world.addPhone(name, 0.01);
-    ids[name] = signInGuest(world, p, "guest-" + name).id;
+    sim::Phone& p = world.addPhone(name, 0.01);
+    ids[name] = sim::signInGuest(world, p, "guest-" + name).id;
     p.backend.updateDisplayName(ids[name], {}, {});
     Done d;
     p.backend.updateUserData({{"coinsLeaderboard", coins}}, d.ok(), d.err());
     await(world, d.calls);
   }
-  Phone& viewer = world.addPhone("eve");
-  signInGuest(world, viewer, "guest-ann");  // the same account as ann
+  sim::Phone& viewer = world.addPhone("eve");
+  sim::signInGuest(world, viewer, "guest-ann");  // the same account as ann
   Outcome<std::vector<LeaderboardEntry>> top, around;
   viewer.backend.getLeaderboard("coinsLeaderboard", 3, top.ok(), top.err());
   viewer.backend.getLeaderboardAroundPlayer("coinsLeaderboard", 1, around.ok(), around.err());
@@ -245,17 +246,17 @@ TEST(BackendClientLeaderboards, TheCoinsStatisticFollowsTheCoinsValue) {
 }
 
 TEST(BackendClientTokens, TheRoomTokenIsASecretAndOpensTheRoomService) {
-  SimWorld world;
-  Phone& phone = world.addPhone("ann", 0.05);
-  const Account a = connectToLobby(world, phone, "guest-ann");
+  sim::SimWorld world;
+  sim::Phone& phone = world.addPhone("ann", 0.05);
+  const sim::Account a = sim::connectToLobby(world, phone, "guest-ann");
   EXPECT_TRUE(phone.rooms.isConnected());
   phone.log().info(a.token);
   EXPECT_FALSE(phone.log().contains(a.token));
 }
 
 TEST(BackendClientFaults, AnUnreadableAnswerFailsTheCallOnce) {
-  SimWorld world;
-  Phone& phone = world.addPhone("ann", 0.2);
+  sim::SimWorld world;
+  sim::Phone& phone = world.addPhone("ann", 0.2);
   Outcome<SignInResult> signIn;
   phone.backend.loginWithCustomId("guest-ann", signIn.ok(), signIn.err());
   // Request 1 answered early by something that is not a sign-in answer; the real one is ignored.

@@ -2,17 +2,18 @@
 // and private messages, all handed out by service().
 #include <gtest/gtest.h>
 
-#include "sim_steps.h"
+#include "recorders.h"
+#include "sim/sim_steps.h"
 
 namespace services::test {
 namespace {
 
 // A phone whose chat client is serviced every frame, as the game does.
 struct ChatPhone {
-  ChatPhone(SimWorld& world, const std::string& name, double latency)
+  ChatPhone(sim::SimWorld& world, const std::string& name, double latency)
       : world(world),
         phone(world.addPhone(name, latency)),
-        account(signInGuest(world, phone, "guest-" + name)) {
+        account(sim::signInGuest(world, phone, "guest-" + name)) {
     phone.chat.addListener(heard);
   }
   // Runs the world, servicing the chat client each step.
@@ -23,7 +24,7 @@ struct ChatPhone {
     }
   }
   void connect(Done& done) {
-    phone.chat.connect(kChatAppId, kGameVersion, authFor(account), done.ok(), done.err());
+    phone.chat.connect(sim::kChatAppId, sim::kGameVersion, sim::authFor(account), done.ok(), done.err());
   }
   void connectOnline() {
     Done connected;
@@ -35,9 +36,9 @@ struct ChatPhone {
     run(0.5);
   }
 
-  SimWorld& world;
-  Phone& phone;
-  Account account;
+  sim::SimWorld& world;
+  sim::Phone& phone;
+  sim::Account account;
   ChatRecorder heard;
 };
 
@@ -49,7 +50,7 @@ void runAll(std::vector<ChatPhone*> phones, double seconds) {
 }
 
 TEST(ChatClient, ConnectsSubscribesAndGoesOnline) {
-  SimWorld world;
+  sim::SimWorld world;
   ChatPhone ann(world, "ann", 0.05);
   Done connected;
   ann.connect(connected);
@@ -68,7 +69,7 @@ TEST(ChatClient, ConnectsSubscribesAndGoesOnline) {
 }
 
 TEST(ChatClient, NothingIsHandedOutBetweenServiceCalls) {
-  SimWorld world;
+  sim::SimWorld world;
   ChatPhone ann(world, "ann", 0.0);
   Done connected;
   ann.connect(connected);
@@ -88,18 +89,18 @@ TEST(ChatClient, RefusedAuthenticationsAnswerWithTheirCode) {
     const char* code;
   };
   const std::vector<Case> cases = {
-      {"forged token", kChatAppId, [](CustomAuth& a) { a.token = "1.deadbeef"; }, "AUTH_FAILED"},
-      {"username of another", kChatAppId, [](CustomAuth& a) { a.username = "x"; }, "AUTH_FAILED"},
-      {"rooms application id", kRoomsAppId, [](CustomAuth&) {}, "WRONG_APP_ID"},
+      {"forged token", sim::kChatAppId, [](CustomAuth& a) { a.token = "1.deadbeef"; }, "AUTH_FAILED"},
+      {"username of another", sim::kChatAppId, [](CustomAuth& a) { a.username = "x"; }, "AUTH_FAILED"},
+      {"rooms application id", sim::kRoomsAppId, [](CustomAuth&) {}, "WRONG_APP_ID"},
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.what);
-    SimWorld world;
+    sim::SimWorld world;
     ChatPhone ann(world, "ann", 0.02);
-    CustomAuth auth = authFor(ann.account);
+    CustomAuth auth = sim::authFor(ann.account);
     tc.spoil(auth);
     Done connected;
-    ann.phone.chat.connect(tc.appId, kGameVersion, auth, connected.ok(), connected.err());
+    ann.phone.chat.connect(tc.appId, sim::kGameVersion, auth, connected.ok(), connected.err());
     ann.run(1.0);
     EXPECT_EQ(connected.code(), tc.code);
     EXPECT_FALSE(ann.phone.chat.isConnected());
@@ -108,7 +109,7 @@ TEST(ChatClient, RefusedAuthenticationsAnswerWithTheirCode) {
 }
 
 TEST(ChatClient, FriendsStatusesAreReportedOnRegistrationAndOnEveryChange) {
-  SimWorld world;
+  sim::SimWorld world;
   ChatPhone ann(world, "ann", 0.03);
   ChatPhone bob(world, "bob", 0.09);
   ann.connectOnline();
@@ -138,7 +139,7 @@ TEST(ChatClient, FriendsStatusesAreReportedOnRegistrationAndOnEveryChange) {
 }
 
 TEST(ChatClient, PrivateMessagesCarryTheSenderTheServerKnows) {
-  SimWorld world;
+  sim::SimWorld world;
   ChatPhone ann(world, "ann", 0.04);
   ChatPhone bob(world, "bob", 0.01);
   ann.connectOnline();
@@ -159,7 +160,7 @@ TEST(ChatClient, PrivateMessagesCarryTheSenderTheServerKnows) {
 }
 
 TEST(ChatClient, ALostConnectionFailsPendingCallsAndIsReportedInService) {
-  SimWorld world;
+  sim::SimWorld world;
   ChatPhone ann(world, "ann", 0.05);
   ann.connectOnline();
   ann.heard.seen.clear();
@@ -179,7 +180,7 @@ TEST(ChatClient, ALostConnectionFailsPendingCallsAndIsReportedInService) {
 }
 
 TEST(ChatClient, MalformedPushesAreIgnored) {
-  SimWorld world;
+  sim::SimWorld world;
   ChatPhone ann(world, "ann", 0.02);
   ann.connectOnline();
   ann.heard.seen.clear();

@@ -9,51 +9,13 @@
 #include "services/chat_service.h"
 #include "services/room_service.h"
 #include "services/service_error.h"
+#include "sim/outcome.h"
 
 namespace services::test {
 
-// The answer of one call; counts calls so a second answer shows.
-template <class T>
-struct Outcome {
-  int calls = 0;
-  std::optional<T> value;
-  std::optional<ServiceError> error;
-
-  ResultCallback<T> ok() {
-    return [this](const T& v) {
-      ++calls;
-      value = v;
-    };
-  }
-  ErrorCallback err() {
-    return [this](const ServiceError& e) {
-      ++calls;
-      error = e;
-    };
-  }
-  bool succeeded() const { return calls == 1 && value.has_value(); }
-  std::string code() const { return error ? error->code : std::string(); }
-};
-
-struct Done {
-  int calls = 0;
-  bool succeeded = false;
-  std::optional<ServiceError> error;
-
-  DoneCallback ok() {
-    return [this] {
-      ++calls;
-      succeeded = true;
-    };
-  }
-  ErrorCallback err() {
-    return [this](const ServiceError& e) {
-      ++calls;
-      error = e;
-    };
-  }
-  std::string code() const { return error ? error->code : std::string(); }
-};
+// The answer records live with the simulated world, which its own steps need them for.
+using sim::Done;
+using sim::Outcome;
 
 struct ReceivedEvent {
   int code;

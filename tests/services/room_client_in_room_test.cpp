@@ -2,38 +2,39 @@
 // properties, background timeouts and lost connections, with per-phone latency.
 #include <gtest/gtest.h>
 
-#include "sim_steps.h"
+#include "recorders.h"
+#include "sim/sim_steps.h"
 
 namespace services::test {
 namespace {
 
 // Three phones in one room of four, with different latencies; the first created it.
 struct Table {
-  explicit Table(SimWorld& world) : world(world) {
+  explicit Table(sim::SimWorld& world) : world(world) {
     const double latencies[] = {0.03, 0.08, 0.15};
     const char* names[] = {"ann", "bob", "cid"};
     for (int i = 0; i < 3; ++i) {
       phones.push_back(&world.addPhone(names[i], latencies[i]));
-      accounts.push_back(connectToLobby(world, *phones[i], std::string("guest-") + names[i]));
+      accounts.push_back(sim::connectToLobby(world, *phones[i], std::string("guest-") + names[i]));
       phones[i]->rooms.addListener(heard[i]);
     }
     RoomOptions options;
     options.maxPlayers = 4;
-    EXPECT_TRUE(createRoom(world, *phones[0], "table", options).succeeded());
-    for (int i = 1; i < 3; ++i) EXPECT_TRUE(joinRoom(world, *phones[i], "table").succeeded());
+    EXPECT_TRUE(sim::createRoom(world, *phones[0], "table", options).succeeded());
+    for (int i = 1; i < 3; ++i) EXPECT_TRUE(sim::joinRoom(world, *phones[i], "table").succeeded());
     world.run(1.0);
     for (RoomRecorder& r : heard) r.seen.clear();
   }
   RoomClient& rooms(int i) { return phones[i]->rooms; }
 
-  SimWorld& world;
-  std::vector<Phone*> phones;
-  std::vector<Account> accounts;
+  sim::SimWorld& world;
+  std::vector<sim::Phone*> phones;
+  std::vector<sim::Account> accounts;
   RoomRecorder heard[3];
 };
 
 TEST(RoomClientPlayers, EveryoneSeesTheSamePlayersWithActorNumbersAndTheEarliestAsMaster) {
-  SimWorld world;
+  sim::SimWorld world;
   Table t(world);
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
@@ -48,7 +49,7 @@ TEST(RoomClientPlayers, EveryoneSeesTheSamePlayersWithActorNumbersAndTheEarliest
 }
 
 TEST(RoomClientPlayers, TheMastersLeaveSwitchesMasterToTheEarliestRemainingPlayer) {
-  SimWorld world;
+  sim::SimWorld world;
   Table t(world);
   Done left;
   t.rooms(0).leaveRoom(true, left.ok(), left.err());
@@ -64,19 +65,19 @@ TEST(RoomClientPlayers, TheMastersLeaveSwitchesMasterToTheEarliestRemainingPlaye
 }
 
 TEST(RoomClientPlayers, ANewcomerIsAnnouncedToThoseAlreadyInTheRoom) {
-  SimWorld world;
+  sim::SimWorld world;
   Table t(world);
-  Phone& dan = world.addPhone("dan", 0.01);
-  const Account d = connectToLobby(world, dan, "guest-dan");
-  ASSERT_TRUE(joinRoom(world, dan, "table").succeeded());
+  sim::Phone& dan = world.addPhone("dan", 0.01);
+  const sim::Account d = sim::connectToLobby(world, dan, "guest-dan");
+  ASSERT_TRUE(sim::joinRoom(world, dan, "table").succeeded());
   world.run(1.0);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(t.heard[i].seen, (std::vector<std::string>{"PlayerEntered:" + d.id}));
   EXPECT_EQ(dan.rooms.currentRoom()->playerCount(), 4);
-  EXPECT_EQ(joinRoom(world, world.addPhone("eve"), "table").code(), "NOT_CONNECTED");
+  EXPECT_EQ(sim::joinRoom(world, world.addPhone("eve"), "table").code(), "NOT_CONNECTED");
 }
 
 TEST(RoomClientEvents, EventsReachEveryOtherPlayerInOrderWithTheSendersActorNeverTheSender) {
-  SimWorld world;
+  sim::SimWorld world;
   Table t(world);
   const std::vector<std::pair<int, EventContent>> sent = {
       {171, std::monostate{}},      {179, std::int32_t{7}},
@@ -99,7 +100,7 @@ TEST(RoomClientEvents, EventsReachEveryOtherPlayerInOrderWithTheSendersActorNeve
 }
 
 TEST(RoomClientEvents, ARemovedListenerHearsNoMoreEvents) {
-  SimWorld world;
+  sim::SimWorld world;
   Table t(world);
   t.rooms(0).removeListener(t.heard[0]);
   t.rooms(1).raiseEvent(174, std::monostate{}, {}, {});
@@ -109,9 +110,9 @@ TEST(RoomClientEvents, ARemovedListenerHearsNoMoreEvents) {
 }
 
 TEST(RoomClientEvents, EventsOutsideARoomAreRefused) {
-  SimWorld world;
-  Phone& phone = world.addPhone("ann");
-  connectToLobby(world, phone, "guest-ann");
+  sim::SimWorld world;
+  sim::Phone& phone = world.addPhone("ann");
+  sim::connectToLobby(world, phone, "guest-ann");
   Done raised;
   phone.rooms.raiseEvent(171, std::monostate{}, raised.ok(), raised.err());
   world.run(0.5);
@@ -119,7 +120,7 @@ TEST(RoomClientEvents, EventsOutsideARoomAreRefused) {
 }
 
 TEST(RoomClientProperties, ChangesReachEveryPlayerTheSetterIncluded) {
-  SimWorld world;
+  sim::SimWorld world;
   Table t(world);
   Done set;
   t.rooms(2).setRoomProperties({{"bt", std::string("4;5;6")}, {"fp", std::int64_t{3}}}, set.ok(), set.err());
@@ -137,7 +138,7 @@ TEST(RoomClientProperties, ChangesReachEveryPlayerTheSetterIncluded) {
 }
 
 TEST(RoomClientProperties, FlagChangesAreSeenByTheOthers) {
-  SimWorld world;
+  sim::SimWorld world;
   Table t(world);
   t.rooms(0).setRoomFlags(false, false, {}, {});
   world.run(1.0);
@@ -161,7 +162,7 @@ TEST(RoomClientBackground, TheServiceKeepsABackgroundClientForItsTimeoutOnly) {
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.what);
-    SimWorld world;
+    sim::SimWorld world;
     Table t(world);
     // Set before connecting elsewhere; here it changes a connected client's timeout.
     t.rooms(1).setBackgroundTimeout(tc.timeout, {}, {});
@@ -177,15 +178,15 @@ TEST(RoomClientBackground, TheServiceKeepsABackgroundClientForItsTimeoutOnly) {
 }
 
 TEST(RoomClientBackground, ATimeoutSetBeforeConnectingIsAppliedOnConnection) {
-  SimWorld world;
+  sim::SimWorld world;
   Table t(world);
-  Phone& dan = world.addPhone("dan", 0.02);
+  sim::Phone& dan = world.addPhone("dan", 0.02);
   Done early;
   dan.rooms.setBackgroundTimeout(0.2, early.ok(), early.err());
   world.run(0.1);
   EXPECT_TRUE(early.succeeded);
-  connectToLobby(world, dan, "guest-dan");
-  ASSERT_TRUE(joinRoom(world, dan, "table").succeeded());
+  sim::connectToLobby(world, dan, "guest-dan");
+  ASSERT_TRUE(sim::joinRoom(world, dan, "table").succeeded());
   dan.rooms.setBackground(true, {}, {});
   world.run(3.0);
   EXPECT_FALSE(dan.rooms.isConnected());
@@ -193,7 +194,7 @@ TEST(RoomClientBackground, ATimeoutSetBeforeConnectingIsAppliedOnConnection) {
 }
 
 TEST(RoomClientConnectionLoss, ALostConnectionFailsPendingCallsOnceAndTheOthersSeeALeave) {
-  SimWorld world;
+  sim::SimWorld world;
   Table t(world);
   Done pendingEvent;
   t.rooms(1).raiseEvent(180, std::string("x"), pendingEvent.ok(), pendingEvent.err());
@@ -213,7 +214,7 @@ TEST(RoomClientConnectionLoss, ALostConnectionFailsPendingCallsOnceAndTheOthersS
 }
 
 TEST(RoomClientConnectionLoss, DisconnectingFailsPendingCallsAndReports) {
-  SimWorld world;
+  sim::SimWorld world;
   Table t(world);
   Done pending;
   t.rooms(2).setRoomProperties({{"k", std::string("v")}}, pending.ok(), pending.err());
@@ -227,7 +228,7 @@ TEST(RoomClientConnectionLoss, DisconnectingFailsPendingCallsAndReports) {
 }
 
 TEST(RoomClientFaults, DuplicatedAndMalformedServerFramesAreIgnored) {
-  SimWorld world;
+  sim::SimWorld world;
   Table t(world);
   const std::string event = R"({"ev":"Event","body":{"code":180,"sender":2,"content":"a"}})";
   const std::vector<std::string> junk = {
@@ -255,9 +256,9 @@ TEST(RoomClientFaults, DuplicatedAndMalformedServerFramesAreIgnored) {
 }
 
 TEST(RoomClientFaults, AReplyOfTheWrongShapeFailsTheCallAndTheRealReplyIsThenIgnored) {
-  SimWorld world;
-  Phone& phone = world.addPhone("ann", 0.2);
-  connectToLobby(world, phone, "guest-ann");
+  sim::SimWorld world;
+  sim::Phone& phone = world.addPhone("ann", 0.2);
+  sim::connectToLobby(world, phone, "guest-ann");
   Outcome<RoomInfo> created;
   phone.rooms.createRoom("r", {}, created.ok(), created.err());
   // The client's requests so far: Authenticate (1), JoinLobby (2), CreateRoom (3).
@@ -273,12 +274,12 @@ TEST(RoomClientFaults, AReplyOfTheWrongShapeFailsTheCallAndTheRealReplyIsThenIgn
 TEST(RoomClientFaults, LosingTheLinkAtAnyStepAnswersEveryCallOnce) {
   for (int failAt = 0;; ++failAt) {
     SCOPED_TRACE(failAt);
-    SimWorld world;
-    Phone& phone = world.addPhone("ann", 0.05);
-    const Account ann = signInGuest(world, phone, "guest-ann");
+    sim::SimWorld world;
+    sim::Phone& phone = world.addPhone("ann", 0.05);
+    const sim::Account ann = sim::signInGuest(world, phone, "guest-ann");
     RoomClient& rooms = phone.rooms;
     std::vector<std::function<void(Done&)>> road = {
-        [&](Done& d) { rooms.connect(authFor(ann), kGameVersion, ann.id, d.ok(), d.err()); },
+        [&](Done& d) { rooms.connect(sim::authFor(ann), sim::kGameVersion, ann.id, d.ok(), d.err()); },
         [&](Done& d) { rooms.joinLobby(d.ok(), d.err()); },
         [&](Done& d) {
           rooms.createRoom(

@@ -1,7 +1,8 @@
 // The room client against the real rooms core: connection, lobby, matchmaking and room entry.
 #include <gtest/gtest.h>
 
-#include "sim_steps.h"
+#include "recorders.h"
+#include "sim/sim_steps.h"
 
 namespace services::test {
 namespace {
@@ -15,13 +16,13 @@ RoomOptions randomTable(const std::string& matchKey, int maxPlayers) {
 }
 
 TEST(RoomClientConnection, ArrivesAtMasterWithoutJoiningTheLobby) {
-  SimWorld world;
-  Phone& phone = world.addPhone("ann", 0.05);
+  sim::SimWorld world;
+  sim::Phone& phone = world.addPhone("ann", 0.05);
   RoomRecorder heard;
   phone.rooms.addListener(heard);
-  const Account ann = signInGuest(world, phone, "guest-ann");
+  const sim::Account ann = sim::signInGuest(world, phone, "guest-ann");
   Done connected;
-  phone.rooms.connect(authFor(ann), kGameVersion, ann.id, connected.ok(), connected.err());
+  phone.rooms.connect(sim::authFor(ann), sim::kGameVersion, ann.id, connected.ok(), connected.err());
   world.run(1.0);
   EXPECT_TRUE(connected.succeeded);
   EXPECT_EQ(connected.calls, 1);
@@ -54,17 +55,17 @@ TEST(RoomClientConnection, RefusedAuthenticationsAnswerWithTheirCode) {
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.what);
-    SimWorld world;
-    Phone& phone = world.addPhone("ann", 0.02);
+    sim::SimWorld world;
+    sim::Phone& phone = world.addPhone("ann", 0.02);
     RoomRecorder heard;
     phone.rooms.addListener(heard);
-    const Account ann = signInGuest(world, phone, "guest-ann");
-    CustomAuth auth = authFor(ann);
+    const sim::Account ann = sim::signInGuest(world, phone, "guest-ann");
+    CustomAuth auth = sim::authFor(ann);
     RoomSettings settings = phone.rooms.settings();
     tc.spoil(auth, settings);
     phone.rooms.setSettings(settings);
     Done connected;
-    phone.rooms.connect(auth, kGameVersion, ann.id, connected.ok(), connected.err());
+    phone.rooms.connect(auth, sim::kGameVersion, ann.id, connected.ok(), connected.err());
     world.run(1.0);
     EXPECT_EQ(connected.calls, 1);
     EXPECT_EQ(connected.code(), tc.code);
@@ -74,9 +75,9 @@ TEST(RoomClientConnection, RefusedAuthenticationsAnswerWithTheirCode) {
 }
 
 TEST(RoomClientConnection, TheTokenNeverReachesTheLog) {
-  SimWorld world;
-  Phone& phone = world.addPhone("ann");
-  const Account ann = connectToLobby(world, phone, "guest-ann");
+  sim::SimWorld world;
+  sim::Phone& phone = world.addPhone("ann");
+  const sim::Account ann = sim::connectToLobby(world, phone, "guest-ann");
   phone.log().info("token is " + ann.token);
   EXPECT_FALSE(phone.log().contains(ann.token));
   EXPECT_FALSE(phone.log().contains("guest-ann"));
@@ -87,12 +88,12 @@ TEST(RoomClientMatchmaking, RandomJoinMatchesEveryExpectedPropertyOfAnOpenVisibl
     const char* what;
     Properties expected;
     int maxPlayers;
-    std::function<void(SimWorld&, Phone& creator)> prepare;  // after the room was created
+    std::function<void(sim::SimWorld&, sim::Phone& creator)> prepare;  // after the room was created
     bool joins;
   };
-  auto nothing = [](SimWorld&, Phone&) {};
+  auto nothing = [](sim::SimWorld&, sim::Phone&) {};
   auto setFlags = [](std::optional<bool> open, std::optional<bool> visible) {
-    return [open, visible](SimWorld& world, Phone& creator) {
+    return [open, visible](sim::SimWorld& world, sim::Phone& creator) {
       Done d;
       creator.rooms.setRoomFlags(open, visible, d.ok(), d.err());
       world.runUntil([&] { return d.calls > 0; }, 5);
@@ -110,12 +111,12 @@ TEST(RoomClientMatchmaking, RandomJoinMatchesEveryExpectedPropertyOfAnOpenVisibl
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.what);
-    SimWorld world;
-    Phone& creator = world.addPhone("creator", 0.03);
-    Phone& seeker = world.addPhone("seeker", 0.07);
-    connectToLobby(world, creator, "guest-creator");
-    connectToLobby(world, seeker, "guest-seeker");
-    ASSERT_TRUE(createRoom(world, creator, "", randomTable("QuickTwoPlayer10000", 2)).succeeded());
+    sim::SimWorld world;
+    sim::Phone& creator = world.addPhone("creator", 0.03);
+    sim::Phone& seeker = world.addPhone("seeker", 0.07);
+    sim::connectToLobby(world, creator, "guest-creator");
+    sim::connectToLobby(world, seeker, "guest-seeker");
+    ASSERT_TRUE(sim::createRoom(world, creator, "", randomTable("QuickTwoPlayer10000", 2)).succeeded());
     tc.prepare(world, creator);
     RoomRecorder heard;
     seeker.rooms.addListener(heard);
@@ -136,26 +137,26 @@ TEST(RoomClientMatchmaking, RandomJoinMatchesEveryExpectedPropertyOfAnOpenVisibl
 }
 
 TEST(RoomClientMatchmaking, ClientsOfAnotherGameVersionNeverMeet) {
-  SimWorld world;
-  Phone& creator = world.addPhone("creator");
-  Phone& other = world.addPhone("other");
-  connectToLobby(world, creator, "guest-creator");
-  connectToLobby(world, other, "guest-other", "2.0_other");
-  ASSERT_TRUE(createRoom(world, creator, "r1", randomTable("ClassicTwoPlayer500", 2)).succeeded());
+  sim::SimWorld world;
+  sim::Phone& creator = world.addPhone("creator");
+  sim::Phone& other = world.addPhone("other");
+  sim::connectToLobby(world, creator, "guest-creator");
+  sim::connectToLobby(world, other, "guest-other", "2.0_other");
+  ASSERT_TRUE(sim::createRoom(world, creator, "r1", randomTable("ClassicTwoPlayer500", 2)).succeeded());
   Outcome<RoomInfo> random;
   other.rooms.joinRandomRoom({{"m", std::string("ClassicTwoPlayer500")}}, 0, random.ok(), random.err());
   world.run(0.5);
   EXPECT_EQ(random.code(), "NO_MATCH_FOUND");
-  EXPECT_EQ(joinRoom(world, other, "r1").code(), "ROOM_NOT_FOUND");
+  EXPECT_EQ(sim::joinRoom(world, other, "r1").code(), "ROOM_NOT_FOUND");
 }
 
 TEST(RoomClientMatchmaking, TheCreatorReadsItsOwnPropertiesBackAndIsMaster) {
-  SimWorld world;
-  Phone& phone = world.addPhone("ann", 0.04);
-  const Account ann = connectToLobby(world, phone, "guest-ann");
+  sim::SimWorld world;
+  sim::Phone& phone = world.addPhone("ann", 0.04);
+  const sim::Account ann = sim::connectToLobby(world, phone, "guest-ann");
   RoomRecorder heard;
   phone.rooms.addListener(heard);
-  const Outcome<RoomInfo> created = createRoom(world, phone, "", randomTable("MasterFourPlayer2500", 4));
+  const Outcome<RoomInfo> created = sim::createRoom(world, phone, "", randomTable("MasterFourPlayer2500", 4));
   ASSERT_TRUE(created.succeeded());
   const RoomInfo& room = *phone.rooms.currentRoom();
   EXPECT_FALSE(room.name.empty());
@@ -176,41 +177,41 @@ TEST(RoomClientMatchmaking, JoiningByNameFailsWithTheServicesMessage) {
   struct Case {
     const char* what;
     std::string name;
-    std::function<void(SimWorld&, Phone& owner, Phone& third)> prepare;
+    std::function<void(sim::SimWorld&, sim::Phone& owner, sim::Phone& third)> prepare;
     const char* message;
   };
-  auto nothing = [](SimWorld&, Phone&, Phone&) {};
+  auto nothing = [](sim::SimWorld&, sim::Phone&, sim::Phone&) {};
   const std::vector<Case> cases = {
       {"missing room", "00000000", nothing, "Game does not exist"},
       {"closed room", "12345678",
-       [](SimWorld& w, Phone& owner, Phone&) {
+       [](sim::SimWorld& w, sim::Phone& owner, sim::Phone&) {
          Done d;
          owner.rooms.setRoomFlags(false, false, d.ok(), d.err());
          w.runUntil([&] { return d.calls > 0; }, 5);
        },
        "Game closed"},
       {"full room", "12345678",
-       [](SimWorld& w, Phone&, Phone& third) { ASSERT_TRUE(joinRoom(w, third, "12345678").succeeded()); },
+       [](sim::SimWorld& w, sim::Phone&, sim::Phone& third) { ASSERT_TRUE(joinRoom(w, third, "12345678").succeeded()); },
        "Game full"},
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.what);
-    SimWorld world;
-    Phone& owner = world.addPhone("owner");
-    Phone& third = world.addPhone("third");
-    Phone& joiner = world.addPhone("joiner", 0.1);
-    connectToLobby(world, owner, "guest-owner");
-    connectToLobby(world, third, "guest-third");
-    connectToLobby(world, joiner, "guest-joiner");
+    sim::SimWorld world;
+    sim::Phone& owner = world.addPhone("owner");
+    sim::Phone& third = world.addPhone("third");
+    sim::Phone& joiner = world.addPhone("joiner", 0.1);
+    sim::connectToLobby(world, owner, "guest-owner");
+    sim::connectToLobby(world, third, "guest-third");
+    sim::connectToLobby(world, joiner, "guest-joiner");
     RoomOptions privateRoom;
     privateRoom.maxPlayers = 2;
     privateRoom.props = {{"pc", std::int64_t{500}}, {"rt", std::int64_t{0}}};
     privateRoom.lobbyProps = {"pc", "rt"};
-    ASSERT_TRUE(createRoom(world, owner, "12345678", privateRoom).succeeded());
+    ASSERT_TRUE(sim::createRoom(world, owner, "12345678", privateRoom).succeeded());
     tc.prepare(world, owner, third);
     RoomRecorder heard;
     joiner.rooms.addListener(heard);
-    const Outcome<RoomInfo> joined = joinRoom(world, joiner, tc.name);
+    const Outcome<RoomInfo> joined = sim::joinRoom(world, joiner, tc.name);
     ASSERT_EQ(joined.calls, 1);
     ASSERT_TRUE(joined.error);
     EXPECT_EQ(joined.error->message, tc.message);
@@ -219,28 +220,28 @@ TEST(RoomClientMatchmaking, JoiningByNameFailsWithTheServicesMessage) {
 }
 
 TEST(RoomClientMatchmaking, CreatingATakenNameFailsAndIsReported) {
-  SimWorld world;
-  Phone& first = world.addPhone("first");
-  Phone& second = world.addPhone("second");
-  connectToLobby(world, first, "guest-first");
-  connectToLobby(world, second, "guest-second");
-  ASSERT_TRUE(createRoom(world, first, "07654321", {}).succeeded());
+  sim::SimWorld world;
+  sim::Phone& first = world.addPhone("first");
+  sim::Phone& second = world.addPhone("second");
+  sim::connectToLobby(world, first, "guest-first");
+  sim::connectToLobby(world, second, "guest-second");
+  ASSERT_TRUE(sim::createRoom(world, first, "07654321", {}).succeeded());
   RoomRecorder heard;
   second.rooms.addListener(heard);
-  EXPECT_EQ(createRoom(world, second, "07654321", {}).code(), "ROOM_NAME_TAKEN");
+  EXPECT_EQ(sim::createRoom(world, second, "07654321", {}).code(), "ROOM_NAME_TAKEN");
   EXPECT_TRUE(heard.saw("CreateRoomFailed:ROOM_NAME_TAKEN"));
   EXPECT_EQ(second.rooms.currentRoom(), nullptr);
 }
 
 TEST(RoomClientLobby, TheRoomListShowsOpenVisibleRoomsWithLobbyPropertiesOnly) {
-  SimWorld world;
-  Phone& host = world.addPhone("host", 0.02);
-  Phone& watcher = world.addPhone("watcher", 0.05);
-  connectToLobby(world, host, "guest-host");
-  connectToLobby(world, watcher, "guest-watcher");
+  sim::SimWorld world;
+  sim::Phone& host = world.addPhone("host", 0.02);
+  sim::Phone& watcher = world.addPhone("watcher", 0.05);
+  sim::connectToLobby(world, host, "guest-host");
+  sim::connectToLobby(world, watcher, "guest-watcher");
   RoomRecorder heard;
   watcher.rooms.addListener(heard);
-  ASSERT_TRUE(createRoom(world, host, "", randomTable("ClassicTwoPlayer500", 2)).succeeded());
+  ASSERT_TRUE(sim::createRoom(world, host, "", randomTable("ClassicTwoPlayer500", 2)).succeeded());
   world.run(0.5);
   ASSERT_EQ(watcher.rooms.roomList().size(), 1u);
   const RoomListEntry& entry = watcher.rooms.roomList().front();
@@ -260,10 +261,10 @@ TEST(RoomClientLobby, TheRoomListShowsOpenVisibleRoomsWithLobbyPropertiesOnly) {
 }
 
 TEST(RoomClientLobby, LeavingARoomReportsMasterAgainAndTheLobbyIsJoinedOnRequest) {
-  SimWorld world;
-  Phone& phone = world.addPhone("ann", 0.05);
-  connectToLobby(world, phone, "guest-ann");
-  ASSERT_TRUE(createRoom(world, phone, "", {}).succeeded());
+  sim::SimWorld world;
+  sim::Phone& phone = world.addPhone("ann", 0.05);
+  sim::connectToLobby(world, phone, "guest-ann");
+  ASSERT_TRUE(sim::createRoom(world, phone, "", {}).succeeded());
   world.run(0.5);
   RoomRecorder heard;
   phone.rooms.addListener(heard);
