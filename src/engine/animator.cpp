@@ -26,6 +26,11 @@ void Animator::stop() {
   elapsed_ = 0;
 }
 
+double Animator::stateLength() const {
+  const auto it = states_.find(current_);
+  return it == states_.end() ? 0.0 : it->second.length;
+}
+
 void Animator::Update(double deltaTime) {
   if (current_.empty() || playedFrame_ == device().frameCount()) return;
   elapsed_ += deltaTime;

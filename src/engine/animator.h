@@ -22,6 +22,8 @@ class Animator : public Component {
   bool isPlaying() const { return !current_.empty(); }
   const std::string& currentState() const { return current_; }
   double stateTime() const { return elapsed_; }
+  // Length of the playing state in seconds; 0 at rest.
+  double stateLength() const;
 
   bool wantsUpdate() const override { return isPlaying(); }
   void Update(double deltaTime) override;
