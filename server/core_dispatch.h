@@ -14,8 +14,8 @@
 #include "protocol/envelope.h"
 #include "protocol/operations.h"
 #include "server/frame_service.h"
-#include "server/log.h"
 #include "server/request_gate.h"
+#include "server/server_log.h"
 
 namespace server {
 
@@ -36,7 +36,7 @@ class CoreDispatch {
   // authenticate is the one handler a client may reach before it is authenticated; name starts
   // every log line ("rooms", "chat").
   CoreDispatch(Core& core, protocol::Service service, std::span<const Route> routes, Handler authenticate,
-               Log& log, std::string_view name)
+               ServerLog& log, std::string_view name)
       : core_(core),
         service_(service),
         routes_(routes),
@@ -116,7 +116,7 @@ class CoreDispatch {
   protocol::Service service_;
   std::span<const Route> routes_;
   Handler authenticate_;
-  Log& log_;
+  ServerLog& log_;
   std::string name_;
   std::uint64_t nextSerial_ = 1;
   std::unordered_map<const ClientSlot*, std::unique_ptr<Client>> clients_;

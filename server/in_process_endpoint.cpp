@@ -55,7 +55,7 @@ class BackendConnection final : public protocol::Connection {
     if (!request) return out_.push(protocol::encodeError(0, request.error()));
     const protocol::Request& r = request.value();
     try {
-      BackendAnswer answer = backend_.call(r.op, r.body, r.session);
+      BackendReply answer = backend_.call(r.op, r.body, r.session);
       out_.push(answer.ok ? protocol::encodeOk(r.id, answer.body)
                           : protocol::encodeError(r.id, answer.code, answer.message));
     } catch (const std::exception&) {

@@ -5,10 +5,9 @@ namespace server {
 LocalServer::LocalServer(TimerQueue& timers, Options options, std::unique_ptr<SocialProvider> social)
     : storage_(options.dataDir),
       backend_(storage_, {options.dataDir, options.tokenSecret, 3600, 10000}),
-      port_(backend_),
-      rooms_(timers, port_, log_, {options.roomAppId, options.backgroundTimeout, options.seed}),
-      chat_(port_, log_, {options.chatAppId}),
-      endpoint_(timers, rooms_, chat_, port_) {
+      rooms_(timers, backend_, log_, {options.roomAppId, options.backgroundTimeout, options.seed}),
+      chat_(backend_, log_, {options.chatAppId}),
+      endpoint_(timers, rooms_, chat_, backend_) {
   if (social) backend_.setSocialProvider(std::move(social));
 }
 

@@ -6,13 +6,12 @@
 #include <string>
 
 #include "protocol/endpoint.h"
-#include "server/backend/backend_service.h"
+#include "server/backend/backend_core.h"
 #include "server/backend/social_provider.h"
-#include "server/backend_service_port.h"
 #include "server/chat/chat_core.h"
 #include "server/in_process_endpoint.h"
-#include "server/log.h"
 #include "server/rooms/rooms_core.h"
+#include "server/server_log.h"
 #include "server/storage/sqlite_storage.h"
 #include "server/timer_queue.h"
 
@@ -38,14 +37,13 @@ class LocalServer {
   protocol::Endpoint& endpoint() { return endpoint_; }
   RoomsCore& rooms() { return rooms_; }
   ChatCore& chat() { return chat_; }
-  BackendService& backend() { return backend_; }
-  Log& log() { return log_; }
+  BackendCore& backend() { return backend_; }
+  ServerLog& log() { return log_; }
 
  private:
-  Log log_;
+  ServerLog log_;
   SqliteStorage storage_;
-  BackendService backend_;
-  BackendServicePort port_;
+  BackendCore backend_;
   RoomsCore rooms_;
   ChatCore chat_;
   InProcessEndpoint endpoint_;

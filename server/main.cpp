@@ -8,21 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "server/backend/backend_service.h"
-#include "server/backend_service_port.h"
+#include "server/backend/backend_core.h"
 #include "server/chat/chat_core.h"
-#include "server/log.h"
 #include "server/net/backend_frames.h"
 #include "server/net/backend_worker.h"
 #include "server/net/net_front.h"
 #include "server/rooms/rooms_core.h"
+#include "server/server_log.h"
 #include "server/server_settings.h"
 #include "server/storage/sqlite_storage.h"
 #include "server/timer_queue.h"
 
 namespace {
 
-using server::Log;
+using server::ServerLog;
 using server::ServerSettings;
 
 template <class Seconds>
@@ -31,7 +30,7 @@ std::chrono::milliseconds millis(Seconds s) {
 }
 
 // Serves until SIGINT or SIGTERM; every connection is closed before it returns.
-int serve(ServerSettings settings, Log& log) {
+int serve(ServerSettings settings, ServerLog& log) {
   std::string note, error;
   if (settings.ensureTokenSecret(&note, &error)) log.info(note);
   if (!error.empty()) {
@@ -39,17 +38,16 @@ int serve(ServerSettings settings, Log& log) {
     return 1;
   }
   server::SqliteStorage storage(settings.dataDir);
-  server::BackendService backend(storage, {settings.dataDir, settings.tokenSecret,
-                                           settings.tokenLifetimeSeconds, settings.maxValueBytes});
-  server::BackendServicePort port(backend);
+  server::BackendCore backend(storage, {settings.dataDir, settings.tokenSecret, settings.tokenLifetimeSeconds,
+                                        settings.maxValueBytes});
 
   boost::asio::io_context io(1);
   server::TimerQueue timers;
-  server::BackendWorker worker(port, log);
+  server::BackendWorker worker(backend, log);
   server::RoomsCore rooms(
-      timers, port, log,
+      timers, backend, log,
       {settings.roomAppId, millis(settings.backgroundTimeoutSeconds), std::random_device{}()});
-  server::ChatCore chat(port, log, {settings.chatAppId});
+  server::ChatCore chat(backend, log, {settings.chatAppId});
   server::BackendFrames backendFrames(worker, io.get_executor(), log);
   server::NetFront front(io, timers, {rooms, chat, backendFrames, worker}, log,
                          {settings.listen, settings.port, millis(settings.pingIntervalSeconds),
@@ -87,7 +85,7 @@ int main(int argc, char** argv) {
     std::cerr << "ludo-server: " << loaded.error << "\n";
     return 2;
   }
-  Log log(&std::cerr);
+  ServerLog log(&std::cerr);
   try {
     return serve(std::move(*loaded.settings), log);
   } catch (const std::exception& e) {

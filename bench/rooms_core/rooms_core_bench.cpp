@@ -10,11 +10,11 @@
 
 #include "protocol/envelope.h"
 #include "server/backend_port.h"
-#include "server/log.h"
 #include "server/net/ws_frame_parser.h"
 #include "server/net/ws_frame_writer.h"
 #include "server/peer.h"
 #include "server/rooms/rooms_core.h"
+#include "server/server_log.h"
 #include "server/timer_queue.h"
 
 namespace {
@@ -23,7 +23,7 @@ namespace json = boost::json;
 
 class AcceptingBackend : public server::BackendPort {
  public:
-  server::BackendAnswer call(std::string_view, const json::object&, std::string_view) override { return {}; }
+  server::BackendReply call(std::string_view, const json::object&, std::string_view) override { return {}; }
   bool verifyRoomToken(std::string_view, std::string_view, std::string*) const override { return true; }
 };
 
@@ -86,7 +86,7 @@ class Table {
   server::TimerQueue timers_;
   AcceptingBackend backend_;
   std::ostringstream logText_;
-  server::Log log_{&logText_};
+  server::ServerLog log_{&logText_};
   server::RoomsCore core_;
   std::vector<std::unique_ptr<FramingPeer>> peers_;
   std::vector<server::ClientSlot*> slots_;

@@ -9,15 +9,15 @@
 
 #include "server/backend_port.h"
 #include "server/chat/chat_core.h"
-#include "server/log.h"
 #include "server/rooms/rooms_core.h"
+#include "server/server_log.h"
 #include "server/timer_queue.h"
 
 namespace {
 
 // Any token of the form "good:<userId>" is valid for that user.
 struct Backend : server::BackendPort {
-  server::BackendAnswer call(std::string_view, const boost::json::object&, std::string_view) override {
+  server::BackendReply call(std::string_view, const boost::json::object&, std::string_view) override {
     return {};
   }
   bool verifyRoomToken(std::string_view userId, std::string_view token, std::string* why) const override {
@@ -40,7 +40,7 @@ struct Peer : server::Peer {
 // '~' moves time on by its length in tenths of a second, '!' reconnects the client.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   server::TimerQueue timers;
-  server::Log log;
+  server::ServerLog log;
   Backend backend;
   server::RoomsCore rooms(timers, backend, log, {"app", std::chrono::seconds(1), 1});
   server::ChatCore chat(backend, log, {"chat"});

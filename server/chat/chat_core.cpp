@@ -7,7 +7,7 @@
 
 #include "protocol/limits.h"
 #include "protocol/operations.h"
-#include "server/custom_auth.h"
+#include "server/custom_auth_check.h"
 #include "server/request_gate.h"
 
 namespace server {
@@ -53,7 +53,7 @@ std::span<const ChatCore::Dispatch::Route> ChatCore::routes() {
   return kRoutes;
 }
 
-ChatCore::ChatCore(const BackendPort& backend, Log& log, Options options)
+ChatCore::ChatCore(const BackendPort& backend, ServerLog& log, Options options)
     : backend_(backend),
       log_(log),
       options_(std::move(options)),
@@ -69,15 +69,15 @@ int ChatCore::statusOf(std::string_view userId) const {
 ClientSlot& ChatCore::attach(Peer& peer) { return dispatch_.attach(peer); }
 
 void ChatCore::receive(ClientSlot& slot, std::string_view frame) {
-  dispatch_.receive(static_cast<ChatClient&>(slot), frame);
+  dispatch_.receive(static_cast<ChatConnection&>(slot), frame);
 }
 
 void ChatCore::receiveOversized(ClientSlot& slot, std::size_t bytes) {
-  dispatch_.receiveOversized(static_cast<ChatClient&>(slot), bytes);
+  dispatch_.receiveOversized(static_cast<ChatConnection&>(slot), bytes);
 }
 
 void ChatCore::detach(ClientSlot& slot) {
-  ChatClient* c = dispatch_.find(slot);
+  ChatConnection* c = dispatch_.find(slot);
   if (c == nullptr) return;
   if (!c->closing) {
     c->closing = true;
@@ -88,7 +88,7 @@ void ChatCore::detach(ClientSlot& slot) {
 
 // ---- handlers
 
-void ChatCore::authenticate(ChatClient& c, const Request& r) {
+void ChatCore::authenticate(ChatConnection& c, const Request& r) {
   const json::object& b = r.body;
   if (!c.userId.empty())
     return fail(c, r, ErrorCode::AlreadyAuthenticated, "this connection is authenticated");
@@ -102,7 +102,7 @@ void ChatCore::authenticate(ChatClient& c, const Request& r) {
   sendOk(*c.peer, r, {{"userId", c.userId}});
 }
 
-void ChatCore::subscribe(ChatClient& c, const Request& r) {
+void ChatCore::subscribe(ChatConnection& c, const Request& r) {
   const std::vector<std::string> channels = distinctTexts(r.body, "channels");
   std::size_t added = 0;
   for (const std::string& ch : channels) added += contains(c.channels, ch) ? 0 : 1;
@@ -115,13 +115,13 @@ void ChatCore::subscribe(ChatClient& c, const Request& r) {
   sendOk(*c.peer, r, {{"channels", toArray(channels)}});
 }
 
-void ChatCore::unsubscribe(ChatClient& c, const Request& r) {
+void ChatCore::unsubscribe(ChatConnection& c, const Request& r) {
   const std::vector<std::string> channels = distinctTexts(r.body, "channels");
   std::erase_if(c.channels, [&](const std::string& ch) { return contains(channels, ch); });
   sendOk(*c.peer, r, {{"channels", toArray(channels)}});
 }
 
-void ChatCore::setStatus(ChatClient& c, const Request& r) {
+void ChatCore::setStatus(ChatConnection& c, const Request& r) {
   c.status = static_cast<int>(bodyInt(r.body, "status", 0));
   c.statusMessage = bodyText(r.body, "message");
   sendOk(*c.peer, r);
@@ -129,7 +129,7 @@ void ChatCore::setStatus(ChatClient& c, const Request& r) {
 }
 
 // The sender is the authenticated user, whatever the client claims elsewhere.
-void ChatCore::sendPrivateMessage(ChatClient& c, const Request& r) {
+void ChatCore::sendPrivateMessage(ChatConnection& c, const Request& r) {
   auto target = online_.find(std::string(bodyText(r.body, "to")));
   const bool delivered = target != online_.end();
   sendOk(*c.peer, r, {{"delivered", delivered}});
@@ -139,7 +139,7 @@ void ChatCore::sendPrivateMessage(ChatClient& c, const Request& r) {
 }
 
 // Every id of the request gets its current status reported, also ids that were friends already.
-void ChatCore::addFriends(ChatClient& c, const Request& r) {
+void ChatCore::addFriends(ChatConnection& c, const Request& r) {
   const std::vector<std::string> ids = distinctTexts(r.body, "userIds");
   std::size_t added = 0;
   for (const std::string& id : ids) added += contains(c.friends, id) ? 0 : 1;
@@ -154,7 +154,7 @@ void ChatCore::addFriends(ChatClient& c, const Request& r) {
   for (const std::string& id : ids) c.peer->send(statusFrame(id));
 }
 
-void ChatCore::removeFriends(ChatClient& c, const Request& r) {
+void ChatCore::removeFriends(ChatConnection& c, const Request& r) {
   for (const std::string& id : distinctTexts(r.body, "userIds")) {
     if (!contains(c.friends, id)) continue;
     std::erase(c.friends, id);
@@ -167,7 +167,7 @@ void ChatCore::removeFriends(ChatClient& c, const Request& r) {
 
 // ---- shared steps
 
-void ChatCore::goOffline(ChatClient& c) {
+void ChatCore::goOffline(ChatConnection& c) {
   for (const std::string& id : c.friends) {
     auto w = watchers_.find(id);
     std::erase(w->second, &c);
@@ -184,13 +184,13 @@ void ChatCore::goOffline(ChatClient& c) {
   }
 }
 
-void ChatCore::announceStatus(const ChatClient& c) {
+void ChatCore::announceStatus(const ChatConnection& c) {
   auto w = watchers_.find(c.userId);
   if (w == watchers_.end()) return;
   json::object body{{"userId", c.userId}, {"status", c.status}};
   if (!c.statusMessage.empty()) body["message"] = c.statusMessage;
   const Frame frame = pushFrame(ev::StatusUpdate, body);
-  for (ChatClient* watcher : w->second) {
+  for (ChatConnection* watcher : w->second) {
     if (!watcher->closing) watcher->peer->send(frame);
   }
 }
@@ -204,7 +204,7 @@ Frame ChatCore::statusFrame(std::string_view userId) const {
   return pushFrame(ev::StatusUpdate, body);
 }
 
-void ChatCore::drop(ChatClient& c, std::string_view reason) {
+void ChatCore::drop(ChatConnection& c, std::string_view reason) {
   log_.info("chat: " + who(c) + " dropped: " + std::string(reason));
   c.closing = true;
   goOffline(c);

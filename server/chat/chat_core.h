@@ -9,10 +9,10 @@
 
 #include "protocol/envelope.h"
 #include "server/backend_port.h"
-#include "server/chat/chat_client.h"
+#include "server/chat/chat_connection.h"
 #include "server/core_dispatch.h"
 #include "server/frame_service.h"
-#include "server/log.h"
+#include "server/server_log.h"
 
 namespace server {
 
@@ -25,7 +25,7 @@ class ChatCore : public FrameService {
     std::string appId;  // the one chat application id accepted
   };
 
-  ChatCore(const BackendPort& backend, Log& log, Options options);
+  ChatCore(const BackendPort& backend, ServerLog& log, Options options);
 
   // Connections (FrameService)
   ClientSlot& attach(Peer& peer) override;
@@ -40,34 +40,34 @@ class ChatCore : public FrameService {
 
  private:
   using Request = protocol::Request;
-  using Dispatch = CoreDispatch<ChatCore, ChatClient>;
+  using Dispatch = CoreDispatch<ChatCore, ChatConnection>;
   static std::span<const Dispatch::Route> routes();
 
   // Handlers
-  void authenticate(ChatClient& c, const Request& r);
-  void subscribe(ChatClient& c, const Request& r);
-  void unsubscribe(ChatClient& c, const Request& r);
-  void setStatus(ChatClient& c, const Request& r);
-  void sendPrivateMessage(ChatClient& c, const Request& r);
-  void addFriends(ChatClient& c, const Request& r);
-  void removeFriends(ChatClient& c, const Request& r);
+  void authenticate(ChatConnection& c, const Request& r);
+  void subscribe(ChatConnection& c, const Request& r);
+  void unsubscribe(ChatConnection& c, const Request& r);
+  void setStatus(ChatConnection& c, const Request& r);
+  void sendPrivateMessage(ChatConnection& c, const Request& r);
+  void addFriends(ChatConnection& c, const Request& r);
+  void removeFriends(ChatConnection& c, const Request& r);
 
   // Shared steps
-  void goOffline(ChatClient& c);
-  void announceStatus(const ChatClient& c);
+  void goOffline(ChatConnection& c);
+  void announceStatus(const ChatConnection& c);
   Frame statusFrame(std::string_view userId) const;
-  void drop(ChatClient& c, std::string_view reason);
-  void fail(ChatClient& c, const Request& r, protocol::ErrorCode code, std::string_view message) {
+  void drop(ChatConnection& c, std::string_view reason);
+  void fail(ChatConnection& c, const Request& r, protocol::ErrorCode code, std::string_view message) {
     dispatch_.fail(c, r, code, message);
   }
-  std::string who(const ChatClient& c) const { return dispatch_.who(c); }
+  std::string who(const ChatConnection& c) const { return dispatch_.who(c); }
 
   const BackendPort& backend_;
-  Log& log_;
+  ServerLog& log_;
   Options options_;
   Dispatch dispatch_;
-  std::unordered_map<std::string, ChatClient*> online_;                 // by user id
-  std::unordered_map<std::string, std::vector<ChatClient*>> watchers_;  // user id -> who hears its status
+  std::unordered_map<std::string, ChatConnection*> online_;                 // by user id
+  std::unordered_map<std::string, std::vector<ChatConnection*>> watchers_;  // user id -> who hears its status
 };
 
 }  // namespace server

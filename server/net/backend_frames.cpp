@@ -4,7 +4,7 @@
 
 namespace server {
 
-BackendFrames::BackendFrames(BackendWorker& worker, boost::asio::any_io_executor executor, Log& log)
+BackendFrames::BackendFrames(BackendWorker& worker, boost::asio::any_io_executor executor, ServerLog& log)
     : worker_(worker), executor_(std::move(executor)), log_(log) {}
 
 ClientSlot& BackendFrames::attach(Peer& peer) {
@@ -27,7 +27,7 @@ void BackendFrames::receive(ClientSlot& slot, std::string_view frame) {
   const std::uint64_t serial = c.serial;
   const std::int64_t id = r.id;
   worker_.submit(std::move(r.op), std::move(r.body), std::move(r.session), executor_,
-                 [this, serial, id](BackendAnswer a) {
+                 [this, serial, id](BackendReply a) {
                    auto it = clients_.find(serial);
                    if (it == clients_.end()) return;
                    it->second->peer->send(makeFrame(a.ok ? protocol::encodeOk(id, a.body)

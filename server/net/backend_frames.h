@@ -6,8 +6,8 @@
 #include <unordered_map>
 
 #include "server/frame_service.h"
-#include "server/log.h"
 #include "server/net/backend_worker.h"
+#include "server/server_log.h"
 
 namespace server {
 
@@ -15,7 +15,7 @@ namespace server {
 // the backend worker and answered with one reply frame, unless the connection is gone by then.
 class BackendFrames : public FrameService {
  public:
-  BackendFrames(BackendWorker& worker, boost::asio::any_io_executor executor, Log& log);
+  BackendFrames(BackendWorker& worker, boost::asio::any_io_executor executor, ServerLog& log);
 
   ClientSlot& attach(Peer& peer) override;
   void receive(ClientSlot& client, std::string_view frame) override;
@@ -32,7 +32,7 @@ class BackendFrames : public FrameService {
 
   BackendWorker& worker_;
   boost::asio::any_io_executor executor_;
-  Log& log_;
+  ServerLog& log_;
   std::uint64_t nextSerial_ = 1;
   std::unordered_map<std::uint64_t, std::unique_ptr<Client>>
       clients_;  // by serial, so late answers find nobody

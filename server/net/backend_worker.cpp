@@ -5,7 +5,7 @@
 
 namespace server {
 
-BackendWorker::BackendWorker(BackendPort& backend, Log& log)
+BackendWorker::BackendWorker(BackendPort& backend, ServerLog& log)
     : backend_(backend),
       log_(log),
       work_(boost::asio::make_work_guard(io_)),
@@ -17,7 +17,7 @@ void BackendWorker::submit(std::string op, boost::json::object body, std::string
                            boost::asio::any_io_executor replyOn, Done done) {
   boost::asio::post(io_, [this, op = std::move(op), body = std::move(body), session = std::move(session),
                           replyOn = std::move(replyOn), done = std::move(done)]() mutable {
-    BackendAnswer answer;
+    BackendReply answer;
     try {
       answer = backend_.call(op, body, session);
     } catch (const std::exception& e) {

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "server/backend_port.h"
-#include "server/log.h"
+#include "server/server_log.h"
 
 namespace server {
 
@@ -18,9 +18,9 @@ namespace server {
 // the rooms and chat loop; each answer is handed back on the executor the caller names.
 class BackendWorker {
  public:
-  using Done = std::function<void(BackendAnswer)>;
+  using Done = std::function<void(BackendReply)>;
 
-  BackendWorker(BackendPort& backend, Log& log);
+  BackendWorker(BackendPort& backend, ServerLog& log);
   ~BackendWorker();
 
   // Queues one operation; done runs on replyOn with its answer (a failed answer if it threw).
@@ -31,7 +31,7 @@ class BackendWorker {
 
  private:
   BackendPort& backend_;
-  Log& log_;
+  ServerLog& log_;
   boost::asio::io_context io_;
   std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work_;
   std::thread thread_;

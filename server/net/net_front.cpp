@@ -23,7 +23,8 @@ void prune(std::vector<std::weak_ptr<T>>& sessions) {
 
 }  // namespace
 
-NetFront::NetFront(asio::io_context& io, TimerQueue& timers, Services services, Log& log, Options options)
+NetFront::NetFront(asio::io_context& io, TimerQueue& timers, Services services, ServerLog& log,
+                   Options options)
     : timers_(timers),
       services_(services),
       log_(log),

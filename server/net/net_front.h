@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "server/frame_service.h"
-#include "server/log.h"
 #include "server/net/asio_timer_driver.h"
 #include "server/net/backend_worker.h"
 #include "server/net/ws_reactor.h"
+#include "server/server_log.h"
 #include "server/timer_queue.h"
 
 namespace server {
@@ -43,7 +43,8 @@ class NetFront {
     BackendWorker& backend;
   };
 
-  NetFront(boost::asio::io_context& io, TimerQueue& timers, Services services, Log& log, Options options);
+  NetFront(boost::asio::io_context& io, TimerQueue& timers, Services services, ServerLog& log,
+           Options options);
   ~NetFront();
 
   // Running
@@ -57,7 +58,7 @@ class NetFront {
   // For the sessions
   FrameService* serviceFor(std::string_view path);
   BackendWorker& backend() { return services_.backend; }
-  Log& log() { return log_; }
+  ServerLog& log() { return log_; }
   const Options& options() const { return options_; }
   bool stopping() const { return stopping_; }
   // The current time, with the cores' timers run up to it; never call from inside a core.
@@ -97,7 +98,7 @@ class NetFront {
 
   TimerQueue& timers_;
   Services services_;
-  Log& log_;
+  ServerLog& log_;
   Options options_;
   AsioTimerDriver driver_;
   boost::asio::ip::tcp::acceptor acceptor_;

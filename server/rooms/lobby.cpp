@@ -6,7 +6,7 @@
 #include "protocol/operations.h"
 #include "server/request_gate.h"
 #include "server/rooms/room.h"
-#include "server/rooms/room_client.h"
+#include "server/rooms/room_connection.h"
 
 namespace server {
 namespace json = boost::json;
@@ -21,7 +21,7 @@ Frame listFrame(json::array updated, json::array removed) {
 }  // namespace
 
 // The list goes out in pushes of a bounded number of rooms, so that no frame outgrows what clients read.
-void Lobby::join(RoomClient& client, const Rooms& rooms) {
+void Lobby::join(RoomConnection& client, const Rooms& rooms) {
   client.inLobby = true;
   client.lobbyIndex = members_.size();
   members_.push_back(&client);
@@ -40,9 +40,9 @@ void Lobby::join(RoomClient& client, const Rooms& rooms) {
   if (!chunk.empty() || !sentOne) client.peer->send(listFrame(std::move(chunk), {}));
 }
 
-void Lobby::leave(RoomClient& client) {
+void Lobby::leave(RoomConnection& client) {
   if (!client.inLobby) return;
-  RoomClient* last = members_.back();
+  RoomConnection* last = members_.back();
   members_[client.lobbyIndex] = last;
   last->lobbyIndex = client.lobbyIndex;
   members_.pop_back();
@@ -70,7 +70,7 @@ void Lobby::roomRemoved(Room& room) {
 }
 
 void Lobby::broadcast(const Frame& frame) {
-  for (RoomClient* member : members_) member->peer->send(frame);
+  for (RoomConnection* member : members_) member->peer->send(frame);
 }
 
 }  // namespace server

@@ -10,7 +10,7 @@
 namespace server {
 
 class Room;
-struct RoomClient;
+struct RoomConnection;
 
 // The default lobby of one game version: who is in it, and keeping their room list current. Listed
 // rooms are the open and visible ones; members hear of every listed room that appears, changes or
@@ -21,9 +21,9 @@ class Lobby {
 
   // Membership
   // Adds the client, tells it JoinedLobby and then the listed rooms (at least one list push).
-  void join(RoomClient& client, const Rooms& rooms);
+  void join(RoomConnection& client, const Rooms& rooms);
   // Removes the client; tells it LeftLobby unless its connection is ending.
-  void leave(RoomClient& client);
+  void leave(RoomConnection& client);
 
   // Room list
   // The room's listing may have changed (created, joined, left, flags or lobby-visible properties).
@@ -34,7 +34,7 @@ class Lobby {
  private:
   void broadcast(const Frame& frame);
 
-  std::vector<RoomClient*> members_;  // each member knows its index, so leaving is O(1)
+  std::vector<RoomConnection*> members_;  // each member knows its index, so leaving is O(1)
 };
 
 }  // namespace server

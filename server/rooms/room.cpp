@@ -5,7 +5,7 @@
 
 #include "protocol/limits.h"
 #include "protocol/operations.h"
-#include "server/rooms/room_client.h"
+#include "server/rooms/room_connection.h"
 
 namespace server {
 namespace json = boost::json;
@@ -18,13 +18,13 @@ bool Room::isFull() const {
   return members_.size() >= static_cast<std::size_t>(cap);
 }
 
-int Room::add(RoomClient& client) {
+int Room::add(RoomConnection& client) {
   const int actor = nextActor_++;
   members_.push_back({actor, &client});
   return actor;
 }
 
-bool Room::remove(const RoomClient& client) {
+bool Room::remove(const RoomConnection& client) {
   auto it =
       std::find_if(members_.begin(), members_.end(), [&](const Member& m) { return m.client == &client; });
   if (it == members_.end()) return false;

@@ -11,7 +11,7 @@
 
 namespace server {
 
-struct RoomClient;
+struct RoomConnection;
 
 // One room: its options and properties and its players in arrival order. The master client is
 // always the earliest remaining player.
@@ -19,7 +19,7 @@ class Room {
  public:
   struct Member {
     int actor;
-    RoomClient* client;
+    RoomConnection* client;
   };
   struct Options {
     int maxPlayers = 0;  // 0: no limit of its own (the service's cap still holds)
@@ -45,9 +45,9 @@ class Room {
 
   // Membership
   // Adds a player and returns its new actor number (1, 2, ... never reused in this room).
-  int add(RoomClient& client);
+  int add(RoomConnection& client);
   // Removes a player; true when it was the master client.
-  bool remove(const RoomClient& client);
+  bool remove(const RoomConnection& client);
 
   // Changes
   // Sets the flags; true when either changed.

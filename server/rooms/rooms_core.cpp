@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "protocol/operations.h"
-#include "server/custom_auth.h"
+#include "server/custom_auth_check.h"
 #include "server/request_gate.h"
 
 namespace server {
@@ -34,7 +34,7 @@ std::span<const RoomsCore::Dispatch::Route> RoomsCore::routes() {
   return kRoutes;
 }
 
-RoomsCore::RoomsCore(TimerQueue& timers, const BackendPort& backend, Log& log, Options options)
+RoomsCore::RoomsCore(TimerQueue& timers, const BackendPort& backend, ServerLog& log, Options options)
     : timers_(timers),
       backend_(backend),
       log_(log),
@@ -57,17 +57,17 @@ std::size_t RoomsCore::roomCount() const {
 ClientSlot& RoomsCore::attach(Peer& peer) { return dispatch_.attach(peer, options_.backgroundTimeout); }
 
 void RoomsCore::receive(ClientSlot& slot, std::string_view frame) {
-  dispatch_.receive(static_cast<RoomClient&>(slot), frame);
+  dispatch_.receive(static_cast<RoomConnection&>(slot), frame);
 }
 
 void RoomsCore::receiveOversized(ClientSlot& slot, std::size_t bytes) {
-  dispatch_.receiveOversized(static_cast<RoomClient&>(slot), bytes);
+  dispatch_.receiveOversized(static_cast<RoomConnection&>(slot), bytes);
 }
 
 void RoomsCore::detach(ClientSlot& slot) {
-  RoomClient* found = dispatch_.find(slot);
+  RoomConnection* found = dispatch_.find(slot);
   if (found == nullptr) return;
-  RoomClient& c = *found;
+  RoomConnection& c = *found;
   if (!c.closing) {
     c.closing = true;
     if (c.room != nullptr) exitRoom(c);
@@ -86,7 +86,7 @@ void RoomsCore::detach(ClientSlot& slot) {
 
 // The token must be the backend's room-service token for this user id, and the "username" parameter
 // must name the same user; the game version picks the space of rooms the client will see.
-void RoomsCore::authenticate(RoomClient& c, const Request& r) {
+void RoomsCore::authenticate(RoomConnection& c, const Request& r) {
   const json::object& b = r.body;
   if (!c.userId.empty())
     return fail(c, r, ErrorCode::AlreadyAuthenticated, "this connection is authenticated");
@@ -104,7 +104,7 @@ void RoomsCore::authenticate(RoomClient& c, const Request& r) {
   c.peer->send(pushFrame(ev::ConnectedToMaster));
 }
 
-void RoomsCore::joinLobby(RoomClient& c, const Request& r) {
+void RoomsCore::joinLobby(RoomConnection& c, const Request& r) {
   if (c.room != nullptr)
     return fail(c, r, ErrorCode::AlreadyInRoom, "leave the room before joining the lobby");
   if (c.inLobby) return sendOk(*c.peer, r);
@@ -112,13 +112,13 @@ void RoomsCore::joinLobby(RoomClient& c, const Request& r) {
   c.space->lobby().join(c, c.space->rooms());
 }
 
-void RoomsCore::leaveLobby(RoomClient& c, const Request& r) {
+void RoomsCore::leaveLobby(RoomConnection& c, const Request& r) {
   if (!c.inLobby) return fail(c, r, ErrorCode::NotInLobby, "not in the lobby");
   sendOk(*c.peer, r);
   c.space->lobby().leave(c);
 }
 
-void RoomsCore::joinRandomRoom(RoomClient& c, const Request& r) {
+void RoomsCore::joinRandomRoom(RoomConnection& c, const Request& r) {
   if (c.room != nullptr) return fail(c, r, ErrorCode::AlreadyInRoom, "leave the current room first");
   const int maxPlayers = static_cast<int>(bodyInt(r.body, "maxPlayers", 0));
   Room* room = c.space->findRandom(bodyObject(r.body, "expected"), maxPlayers);
@@ -127,7 +127,7 @@ void RoomsCore::joinRandomRoom(RoomClient& c, const Request& r) {
 }
 
 // Properties with a null value are not stored; lobby-visible keys are kept once each, in order.
-void RoomsCore::createRoom(RoomClient& c, const Request& r) {
+void RoomsCore::createRoom(RoomConnection& c, const Request& r) {
   const json::object& b = r.body;
   if (c.room != nullptr) return fail(c, r, ErrorCode::AlreadyInRoom, "leave the current room first");
   std::string name(bodyText(b, "name"));
@@ -158,7 +158,7 @@ void RoomsCore::createRoom(RoomClient& c, const Request& r) {
   enter(c, room, r);
 }
 
-void RoomsCore::joinRoom(RoomClient& c, const Request& r) {
+void RoomsCore::joinRoom(RoomConnection& c, const Request& r) {
   if (c.room != nullptr) return fail(c, r, ErrorCode::AlreadyInRoom, "leave the current room first");
   Room* room = c.space->find(bodyText(r.body, "name"));
   if (room == nullptr) return fail(c, r, ErrorCode::RoomNotFound, "Game does not exist");
@@ -169,14 +169,14 @@ void RoomsCore::joinRoom(RoomClient& c, const Request& r) {
 
 // "inactive" is accepted for the client's sake; players are not kept for a rejoin, so an inactive
 // leave is a leave.
-void RoomsCore::leaveRoom(RoomClient& c, const Request& r) {
+void RoomsCore::leaveRoom(RoomConnection& c, const Request& r) {
   if (c.room == nullptr) return fail(c, r, ErrorCode::NotInRoom, "not in a room");
   exitRoom(c);
   sendOk(*c.peer, r);
   c.peer->send(pushFrame(ev::ConnectedToMaster));
 }
 
-void RoomsCore::setRoomFlags(RoomClient& c, const Request& r) {
+void RoomsCore::setRoomFlags(RoomConnection& c, const Request& r) {
   if (c.room == nullptr) return fail(c, r, ErrorCode::NotInRoom, "not in a room");
   Room& room = *c.room;
   const bool changed = room.setFlags(bodyBool(r.body, "isOpen"), bodyBool(r.body, "isVisible"));
@@ -188,7 +188,7 @@ void RoomsCore::setRoomFlags(RoomClient& c, const Request& r) {
 }
 
 // Every player, the setter included, hears of the change.
-void RoomsCore::setRoomProperties(RoomClient& c, const Request& r) {
+void RoomsCore::setRoomProperties(RoomConnection& c, const Request& r) {
   if (c.room == nullptr) return fail(c, r, ErrorCode::NotInRoom, "not in a room");
   Room& room = *c.room;
   const json::object& changes = bodyObject(r.body, "props");
@@ -200,7 +200,7 @@ void RoomsCore::setRoomProperties(RoomClient& c, const Request& r) {
 }
 
 // The sender's actor number is the server's to set; the sender never hears its own event.
-void RoomsCore::raiseEvent(RoomClient& c, const Request& r) {
+void RoomsCore::raiseEvent(RoomConnection& c, const Request& r) {
   if (c.room == nullptr) return fail(c, r, ErrorCode::NotInRoom, "join a room before raising events");
   const json::value* content = r.body.if_contains("content");
   json::object body(r.body.storage());  // in the request's buffer: relaying allocates only the frame
@@ -211,7 +211,7 @@ void RoomsCore::raiseEvent(RoomClient& c, const Request& r) {
   sendToOthers(*c.room, &c, pushFrame(ev::Event, body));
 }
 
-void RoomsCore::setBackgroundTimeout(RoomClient& c, const Request& r) {
+void RoomsCore::setBackgroundTimeout(RoomConnection& c, const Request& r) {
   const double seconds = bodyNumber(r.body, "seconds", 0.0);
   c.backgroundTimeout =
       std::chrono::duration_cast<TimerQueue::Duration>(std::chrono::duration<double>(seconds));
@@ -221,7 +221,7 @@ void RoomsCore::setBackgroundTimeout(RoomClient& c, const Request& r) {
 
 // A client in the background keeps its connection for its timeout, then is dropped as if it had
 // disconnected; coming back to the foreground in time keeps it.
-void RoomsCore::setBackground(RoomClient& c, const Request& r) {
+void RoomsCore::setBackground(RoomConnection& c, const Request& r) {
   const bool background = bodyBool(r.body, "background").value_or(false);
   sendOk(*c.peer, r);
   if (background == c.background) return;
@@ -239,7 +239,7 @@ void RoomsCore::setBackground(RoomClient& c, const Request& r) {
 
 // Entering a room leaves the lobby first; the joiner's answer carries the room and its players, the
 // others hear of the newcomer.
-void RoomsCore::enter(RoomClient& c, Room& room, const Request& r) {
+void RoomsCore::enter(RoomConnection& c, Room& room, const Request& r) {
   c.space->lobby().leave(c);
   c.actor = room.add(c);
   c.room = &room;
@@ -258,7 +258,7 @@ void RoomsCore::enter(RoomClient& c, Room& room, const Request& r) {
 
 // The last player out deletes the room; otherwise the others hear of the leave and, when the master
 // client left, of the new master (the earliest remaining player).
-void RoomsCore::exitRoom(RoomClient& c) {
+void RoomsCore::exitRoom(RoomConnection& c) {
   Room& room = *c.room;
   const int actor = c.actor;
   const bool wasMaster = room.remove(c);
@@ -274,7 +274,7 @@ void RoomsCore::exitRoom(RoomClient& c) {
   c.space->lobby().roomChanged(room);
 }
 
-void RoomsCore::drop(RoomClient& c, std::string_view reason) {
+void RoomsCore::drop(RoomConnection& c, std::string_view reason) {
   log_.info("rooms: " + who(c) + " dropped: " + std::string(reason));
   c.closing = true;
   if (c.room != nullptr) exitRoom(c);
@@ -282,17 +282,17 @@ void RoomsCore::drop(RoomClient& c, std::string_view reason) {
   c.peer->close(reason);
 }
 
-void RoomsCore::armBackgroundTimer(RoomClient& c) {
+void RoomsCore::armBackgroundTimer(RoomConnection& c) {
   timers_.cancel(c.backgroundTimer);
   const TimerQueue::Duration left = c.backgroundSince + c.backgroundTimeout - timers_.now();
-  RoomClient* client = &c;
+  RoomConnection* client = &c;
   c.backgroundTimer = timers_.schedule(left, [this, client] {
     client->backgroundTimer = 0;
     drop(*client, "background timeout");
   });
 }
 
-void RoomsCore::sendToOthers(const Room& room, const RoomClient* except, const Frame& frame) {
+void RoomsCore::sendToOthers(const Room& room, const RoomConnection* except, const Frame& frame) {
   for (const Room::Member& m : room.members()) {
     if (m.client != except) m.client->peer->send(frame);
   }

@@ -13,9 +13,9 @@
 #include "server/backend_port.h"
 #include "server/core_dispatch.h"
 #include "server/frame_service.h"
-#include "server/log.h"
-#include "server/rooms/room_client.h"
+#include "server/rooms/room_connection.h"
 #include "server/rooms/room_space.h"
+#include "server/server_log.h"
 #include "server/timer_queue.h"
 
 namespace server {
@@ -31,7 +31,7 @@ class RoomsCore : public FrameService {
     std::uint64_t seed = 1;                                             // names of rooms created without one
   };
 
-  RoomsCore(TimerQueue& timers, const BackendPort& backend, Log& log, Options options);
+  RoomsCore(TimerQueue& timers, const BackendPort& backend, ServerLog& log, Options options);
   ~RoomsCore() override;
 
   // Connections (FrameService)
@@ -46,38 +46,38 @@ class RoomsCore : public FrameService {
 
  private:
   using Request = protocol::Request;
-  using Dispatch = CoreDispatch<RoomsCore, RoomClient>;
+  using Dispatch = CoreDispatch<RoomsCore, RoomConnection>;
   static std::span<const Dispatch::Route> routes();
 
   // Handlers: each validates, then acts and answers, or answers with an error and changes nothing.
-  void authenticate(RoomClient& c, const Request& r);
-  void joinLobby(RoomClient& c, const Request& r);
-  void leaveLobby(RoomClient& c, const Request& r);
-  void joinRandomRoom(RoomClient& c, const Request& r);
-  void createRoom(RoomClient& c, const Request& r);
-  void joinRoom(RoomClient& c, const Request& r);
-  void leaveRoom(RoomClient& c, const Request& r);
-  void setRoomFlags(RoomClient& c, const Request& r);
-  void setRoomProperties(RoomClient& c, const Request& r);
-  void raiseEvent(RoomClient& c, const Request& r);
-  void setBackgroundTimeout(RoomClient& c, const Request& r);
-  void setBackground(RoomClient& c, const Request& r);
+  void authenticate(RoomConnection& c, const Request& r);
+  void joinLobby(RoomConnection& c, const Request& r);
+  void leaveLobby(RoomConnection& c, const Request& r);
+  void joinRandomRoom(RoomConnection& c, const Request& r);
+  void createRoom(RoomConnection& c, const Request& r);
+  void joinRoom(RoomConnection& c, const Request& r);
+  void leaveRoom(RoomConnection& c, const Request& r);
+  void setRoomFlags(RoomConnection& c, const Request& r);
+  void setRoomProperties(RoomConnection& c, const Request& r);
+  void raiseEvent(RoomConnection& c, const Request& r);
+  void setBackgroundTimeout(RoomConnection& c, const Request& r);
+  void setBackground(RoomConnection& c, const Request& r);
 
   // Steps shared by the handlers
-  void enter(RoomClient& c, Room& room, const Request& r);
-  void exitRoom(RoomClient& c);
-  void drop(RoomClient& c, std::string_view reason);
-  void armBackgroundTimer(RoomClient& c);
-  void sendToOthers(const Room& room, const RoomClient* except, const Frame& frame);
+  void enter(RoomConnection& c, Room& room, const Request& r);
+  void exitRoom(RoomConnection& c);
+  void drop(RoomConnection& c, std::string_view reason);
+  void armBackgroundTimer(RoomConnection& c);
+  void sendToOthers(const Room& room, const RoomConnection* except, const Frame& frame);
   std::string freshRoomName(RoomSpace& space);
-  void fail(RoomClient& c, const Request& r, protocol::ErrorCode code, std::string_view message) {
+  void fail(RoomConnection& c, const Request& r, protocol::ErrorCode code, std::string_view message) {
     dispatch_.fail(c, r, code, message);
   }
-  std::string who(const RoomClient& c) const { return dispatch_.who(c); }
+  std::string who(const RoomConnection& c) const { return dispatch_.who(c); }
 
   TimerQueue& timers_;
   const BackendPort& backend_;
-  Log& log_;
+  ServerLog& log_;
   Options options_;
   Dispatch dispatch_;
   std::mt19937_64 random_;

@@ -158,7 +158,7 @@ HttpTransport::HttpTransport(engine::Device& device, std::string host, std::stri
 
 HttpTransport::~HttpTransport() = default;
 
-void HttpTransport::open(const std::string& path, TransportHandler& handler) { link_.open(path, handler); }
+void HttpTransport::open(const std::string& path, protocol::FrameSink& handler) { link_.open(path, handler); }
 
 // The frame is read here, on the main thread; one that is not a request is answered at once.
 void HttpTransport::send(std::string frame) {

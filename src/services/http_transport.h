@@ -23,7 +23,7 @@ class HttpTransport : public Transport {
   HttpTransport(const HttpTransport&) = delete;
   HttpTransport& operator=(const HttpTransport&) = delete;
 
-  void open(const std::string& path, TransportHandler& handler) override;
+  void open(const std::string& path, protocol::FrameSink& handler) override;
   void send(std::string frame) override;
   void close() override;
   bool isOpen() const override { return link_.isOpen(); }

@@ -8,7 +8,7 @@ MainThreadDelivery::MainThreadDelivery(engine::Device& device) : device_(device)
 
 MainThreadDelivery::~MainThreadDelivery() { end(); }
 
-std::uint64_t MainThreadDelivery::begin(TransportHandler& handler) {
+std::uint64_t MainThreadDelivery::begin(protocol::FrameSink& handler) {
   state_->handler = &handler;
   return ++state_->generation;
 }
@@ -32,7 +32,7 @@ void MainThreadDelivery::frame(std::uint64_t generation, std::string frame) {
 void MainThreadDelivery::closed(std::uint64_t generation, std::string reason) {
   device_.post([state = state_, generation, reason = std::move(reason)]() mutable {
     if (state->handler == nullptr || state->generation != generation) return;
-    TransportHandler* handler = state->handler;
+    protocol::FrameSink* handler = state->handler;
     state->handler = nullptr;
     ++state->generation;
     handler->onClosed(std::move(reason));

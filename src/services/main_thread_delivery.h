@@ -25,7 +25,7 @@ class MainThreadDelivery {
 
   // Main thread
   // Starts a connection for the handler; returns its generation.
-  std::uint64_t begin(TransportHandler& handler);
+  std::uint64_t begin(protocol::FrameSink& handler);
   // Ends the current connection without telling its handler.
   void end();
   bool active() const;
@@ -37,7 +37,7 @@ class MainThreadDelivery {
 
  private:
   struct State {
-    TransportHandler* handler = nullptr;  // null while no connection is current
+    protocol::FrameSink* handler = nullptr;  // null while no connection is current
     std::uint64_t generation = 0;
   };
 

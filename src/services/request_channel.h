@@ -24,7 +24,7 @@ namespace services {
 // "DISCONNECTED" when the connection ends first. Frames that cannot be read, replies to no pending
 // request (a duplicate) and, when a service's shape table is given, replies and pushes of the
 // wrong shape are logged and ignored.
-class RequestChannel : private TransportHandler {
+class RequestChannel : private protocol::FrameSink {
  public:
   using ReplyHandler = std::function<void(const protocol::Reply&)>;
   struct Events {

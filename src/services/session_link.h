@@ -53,7 +53,7 @@ class SessionLink {
 
   // Main thread
   // Closes the current session, then makes one for path whose reports go to handler.
-  void open(const std::string& path, TransportHandler& handler) {
+  void open(const std::string& path, protocol::FrameSink& handler) {
     close();
     generation_ = delivery_.begin(handler);
     session_ =

@@ -10,7 +10,7 @@ namespace services {
 // deliveries hold the link, so it outlives its transport's close until the last frame is out.
 struct SimTransport::Link final : protocol::FrameSink {
   SimTransport* owner = nullptr;  // null once the transport let go of this link
-  TransportHandler* handler = nullptr;
+  protocol::FrameSink* handler = nullptr;
   std::unique_ptr<protocol::Connection> connection;
   double lastUp = 0;       // arrival time of the last frame towards the service
   double lastDown = 0;     // arrival time of the last frame towards the client
@@ -38,7 +38,7 @@ SimTransport::~SimTransport() {
   link_->connection.reset();
 }
 
-void SimTransport::open(const std::string& path, TransportHandler& handler) {
+void SimTransport::open(const std::string& path, protocol::FrameSink& handler) {
   close();
   link_ = std::make_shared<Link>();
   link_->owner = this;

@@ -29,7 +29,7 @@ class SimTransport : public Transport {
   double latency() const { return latency_; }
 
   // Transport
-  void open(const std::string& path, TransportHandler& handler) override;
+  void open(const std::string& path, protocol::FrameSink& handler) override;
   void send(std::string frame) override;
   void close() override;
   bool isOpen() const override { return link_ != nullptr; }

@@ -156,7 +156,7 @@ WebSocketTransport::WebSocketTransport(engine::Device& device, std::string host,
 
 WebSocketTransport::~WebSocketTransport() = default;
 
-void WebSocketTransport::open(const std::string& path, TransportHandler& handler) {
+void WebSocketTransport::open(const std::string& path, protocol::FrameSink& handler) {
   link_.open(path, handler);
   link_.post([](Session& session) { session.start(); });
 }

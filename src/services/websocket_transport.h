@@ -21,7 +21,7 @@ class WebSocketTransport : public Transport {
   WebSocketTransport(const WebSocketTransport&) = delete;
   WebSocketTransport& operator=(const WebSocketTransport&) = delete;
 
-  void open(const std::string& path, TransportHandler& handler) override;
+  void open(const std::string& path, protocol::FrameSink& handler) override;
   void send(std::string frame) override;
   void close() override;
   bool isOpen() const override { return link_.isOpen(); }

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "server/backend/backend_service.h"
+#include "server/backend/backend_core.h"
 #include "server/storage/sqlite_storage.h"
 
 int main(int argc, char** argv) {
@@ -16,12 +16,12 @@ int main(int argc, char** argv) {
   }
   const int writes = std::atoi(argv[2]);
   server::SqliteStorage storage(argv[1]);
-  server::BackendService::Options options;
+  server::BackendCore::Options options;
   options.dataDir = argv[1];
   options.tokenSecret = "durability-test-secret";
-  server::BackendService backend(storage, options);
+  server::BackendCore backend(storage, options);
 
-  const auto signIn = backend.handle("LoginWithCustomID", {{"customId", "durability"}}, "");
+  const auto signIn = backend.call("LoginWithCustomID", {{"customId", "durability"}}, "");
   if (!signIn.ok) {
     std::fprintf(stderr, "sign-in failed: %s\n", signIn.message.c_str());
     return 1;
@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   const std::string ticket(signIn.body.at("sessionTicket").as_string());
   for (int i = 0; i < writes; ++i) {
     const std::string n = std::to_string(i);
-    const auto reply = backend.handle("UpdateUserData", {{"data", {{"w" + n, n}}}}, ticket);
+    const auto reply = backend.call("UpdateUserData", {{"data", {{"w" + n, n}}}}, ticket);
     if (!reply.ok) {
       std::fprintf(stderr, "write %d failed: %s\n", i, reply.message.c_str());
       return 1;

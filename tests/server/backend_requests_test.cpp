@@ -178,14 +178,14 @@ class FailingStorage : public server::Storage {
 TEST(BackendRequests, StorageFailuresBecomeInternalErrors) {
   ScratchDir dir;
   FailingStorage storage;
-  server::BackendService::Options options;
+  server::BackendCore::Options options;
   options.dataDir = dir.path();
   options.tokenSecret = std::string(kSecret);
-  server::BackendService backend(storage, options);
+  server::BackendCore backend(storage, options);
   std::ostringstream log;
   auto* const previous = std::clog.rdbuf(log.rdbuf());
-  const auto signIn = backend.handle("LoginWithCustomID", {{"customId", "guest-secret-id"}}, "");
-  const auto read = backend.handle("GetUserData", {}, std::string(64, 'a'));
+  const auto signIn = backend.call("LoginWithCustomID", {{"customId", "guest-secret-id"}}, "");
+  const auto read = backend.call("GetUserData", {}, std::string(64, 'a'));
   std::clog.rdbuf(previous);
 
   EXPECT_EQ(signIn.code, "INTERNAL");

@@ -81,9 +81,9 @@ TEST(BackendRoomToken, OnlyAnUnexpiredTokenOfThatUserPasses) {
 TEST(BackendRoomToken, EmptySecretIsRefusedAtStart) {
   ScratchDir dir;
   server::SqliteStorage storage(dir.path());
-  server::BackendService::Options options;
+  server::BackendCore::Options options;
   options.dataDir = dir.path();
-  EXPECT_THROW(server::BackendService(storage, options), std::invalid_argument);
+  EXPECT_THROW(server::BackendCore(storage, options), std::invalid_argument);
 }
 
 }  // namespace

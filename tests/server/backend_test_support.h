@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "server/backend/backend_service.h"
+#include "server/backend/backend_core.h"
 #include "server/backend/social_provider.h"
 #include "server/storage/sqlite_storage.h"
 #include "support/scratch_dir.h"
@@ -48,22 +48,22 @@ class BackendHarness {
  public:
   explicit BackendHarness(std::size_t maxValueBytes = 10000) {
     storage_ = std::make_unique<server::SqliteStorage>(dir_.path());
-    server::BackendService::Options options;
+    server::BackendCore::Options options;
     options.dataDir = dir_.path();
     options.tokenSecret = std::string(kSecret);
     options.tokenLifetimeSeconds = 3600;
     options.maxValueBytes = maxValueBytes;
-    backend_ = std::make_unique<server::BackendService>(*storage_, options, [this] { return now_; });
+    backend_ = std::make_unique<server::BackendCore>(*storage_, options, [this] { return now_; });
     backend_->setSocialProvider(std::make_unique<TableSocialProvider>(std::map<std::string, std::string>{
         {"token-ann", "social-ann"}, {"token-ann-2", "social-ann"}, {"token-bob", "social-bob"}}));
   }
 
   server::BackendReply call(std::string_view op, const boost::json::object& body,
                             std::string_view session = {}) {
-    return backend_->handle(op, body, session);
+    return backend_->call(op, body, session);
   }
   server::BackendReply call(std::string_view op, const boost::json::object& body, const Player& player) {
-    return backend_->handle(op, body, player.ticket);
+    return backend_->call(op, body, player.ticket);
   }
 
   // Signs in with a custom id and fails the test if that does not work.
@@ -76,7 +76,7 @@ class BackendHarness {
 
   void advance(std::int64_t seconds) { now_ += seconds; }
   std::int64_t now() const { return now_; }
-  server::BackendService& backend() { return *backend_; }
+  server::BackendCore& backend() { return *backend_; }
   server::SqliteStorage& storage() { return *storage_; }
   const std::filesystem::path& dataDir() const { return dir_.path(); }
 
@@ -84,7 +84,7 @@ class BackendHarness {
   ScratchDir dir_;
   std::int64_t now_ = kStartTime;
   std::unique_ptr<server::SqliteStorage> storage_;
-  std::unique_ptr<server::BackendService> backend_;
+  std::unique_ptr<server::BackendCore> backend_;
 };
 
 inline std::string text(const boost::json::value& value) { return std::string(value.as_string()); }

@@ -18,7 +18,7 @@ struct Sink : protocol::FrameSink {
 
 struct Services {
   TimerQueue timers;
-  Log log;
+  ServerLog log;
   FakeBackend backend;
   RoomsCore rooms{timers, backend, log, {kAppId, std::chrono::seconds(60), 3}};
   ChatCore chat{backend, log, {kChatAppId}};

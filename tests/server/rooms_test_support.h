@@ -14,9 +14,9 @@
 #include "protocol/envelope.h"
 #include "server/backend_port.h"
 #include "server/chat/chat_core.h"
-#include "server/log.h"
 #include "server/peer.h"
 #include "server/rooms/rooms_core.h"
+#include "server/server_log.h"
 #include "server/timer_queue.h"
 
 namespace server::test {
@@ -32,7 +32,7 @@ class FakeBackend : public BackendPort {
  public:
   static std::string tokenFor(const std::string& userId) { return "good:" + userId; }
 
-  BackendAnswer call(std::string_view op, const json::object& body, std::string_view session) override {
+  BackendReply call(std::string_view op, const json::object& body, std::string_view session) override {
     if (op == "Echo") return {true, json::object{{"body", body}, {"session", session}}, {}, {}};
     return {false, {}, "UNKNOWN_OPERATION", "no such backend operation"};
   }
@@ -110,7 +110,7 @@ class Harness {
 
   Core& core() { return *core_; }
   TimerQueue& timers() { return timers_; }
-  Log& log() { return log_; }
+  ServerLog& log() { return log_; }
   FakeBackend& backend() { return backend_; }
 
   TestClient& connect() {
@@ -167,7 +167,7 @@ class Harness {
   }
 
   TimerQueue timers_;
-  Log log_;
+  ServerLog log_;
   FakeBackend backend_;
   std::unique_ptr<Core> core_;
   std::list<std::unique_ptr<TestClient>> clients_;

@@ -15,7 +15,7 @@ class ScriptedTransport : public Transport {
  public:
   explicit ScriptedTransport(engine::Device& device) : device_(device) {}
 
-  void open(const std::string& path, TransportHandler& handler) override {
+  void open(const std::string& path, protocol::FrameSink& handler) override {
     opened.push_back(path);
     handler_ = &handler;
   }
@@ -30,13 +30,13 @@ class ScriptedTransport : public Transport {
 
   // The far end
   void reply(std::string frame) {
-    TransportHandler* h = handler_;
+    protocol::FrameSink* h = handler_;
     device_.post([this, h, frame = std::move(frame)]() mutable {
       if (h == handler_ && h != nullptr) h->onFrame(std::move(frame));
     });
   }
   void drop(std::string reason) {
-    TransportHandler* h = handler_;
+    protocol::FrameSink* h = handler_;
     device_.post([this, h, reason = std::move(reason)]() mutable {
       if (h != handler_ || h == nullptr) return;
       handler_ = nullptr;
@@ -50,7 +50,7 @@ class ScriptedTransport : public Transport {
 
  private:
   engine::Device& device_;
-  TransportHandler* handler_ = nullptr;
+  protocol::FrameSink* handler_ = nullptr;
 };
 
 }  // namespace services::test

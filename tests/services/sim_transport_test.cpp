@@ -44,7 +44,7 @@ class RecordingEndpoint : public protocol::Endpoint {
   engine::Device& device_;
 };
 
-struct Handler : TransportHandler {
+struct Handler : protocol::FrameSink {
   explicit Handler(engine::Device& device) : device(device) {}
   void onFrame(std::string frame) override { frames.push_back({frame, device.time()}); }
   void onClosed(std::string reason) override {

@@ -10,12 +10,12 @@ namespace server {
 
 // The server's log: one line per entry, control characters replaced so that text taken from a client
 // cannot forge lines. Callers never pass tokens, passwords or session tickets.
-class Log {
+class ServerLog {
  public:
   enum class Level { Info, Warn, Error };
 
   // Writes to out with a UTC timestamp; without out, keeps the lines for reading back (tests).
-  explicit Log(std::ostream* out = nullptr);
+  explicit ServerLog(std::ostream* out = nullptr);
 
   void info(std::string_view text) { write(Level::Info, text); }
   void warn(std::string_view text) { write(Level::Warn, text); }

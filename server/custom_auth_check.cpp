@@ -1,4 +1,4 @@
-#include "server/custom_auth.h"
+#include "server/custom_auth_check.h"
 
 #include <string>
 

@@ -12,8 +12,8 @@ class Room;
 class RoomSpace;
 
 // The rooms core's state for one connection: kept small, since idle connections are many.
-struct RoomClient : ClientSlot {
-  RoomClient(Peer& p, std::uint64_t s, TimerQueue::Duration timeout)
+struct RoomConnection : ClientSlot {
+  RoomConnection(Peer& p, std::uint64_t s, TimerQueue::Duration timeout)
       : peer(&p), serial(s), backgroundTimeout(timeout) {}
 
   Peer* peer;

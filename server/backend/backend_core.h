@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "server/backend/backend_reply.h"
+#include "server/backend_port.h"
 
 namespace server {
 
@@ -20,7 +21,7 @@ struct BackendContext;
 // The account backend: sign-in, player data, friends, leaderboards and room-service tokens,
 // one operation per request (the operations and their bodies: docs/protocol-backend.md).
 // Safe to call from several threads when the storage is.
-class BackendService {
+class BackendCore : public BackendPort {
  public:
   struct Options {
     std::filesystem::path dataDir;  // recovery mails go to <dataDir>/outbox/
@@ -30,23 +31,23 @@ class BackendService {
   };
 
   // Throws std::invalid_argument for an empty token secret.
-  BackendService(Storage& storage, Options options);
+  BackendCore(Storage& storage, Options options);
   // The same with the clock in Unix seconds given, for tests that move time.
-  BackendService(Storage& storage, Options options, std::function<std::int64_t()> nowSeconds);
-  ~BackendService();
-  BackendService(const BackendService&) = delete;
-  BackendService& operator=(const BackendService&) = delete;
+  BackendCore(Storage& storage, Options options, std::function<std::int64_t()> nowSeconds);
+  ~BackendCore() override;
+  BackendCore(const BackendCore&) = delete;
+  BackendCore& operator=(const BackendCore&) = delete;
 
   // Requests
   // op: backend operation name (e.g. "LoginWithCustomID"); session: the session ticket of the
   // caller (empty when none; a body field "session" is used then). Never throws; every bad
   // request gets ok=false with a code and a readable message, and changes nothing.
-  BackendReply handle(std::string_view op, const boost::json::object& body, std::string_view session);
+  BackendReply call(std::string_view op, const boost::json::object& body, std::string_view session) override;
 
   // Room-service tokens
   // True when token is a valid, unexpired room-service token for userId; why gets a reason
   // otherwise.
-  bool verifyRoomToken(std::string_view userId, std::string_view token, std::string* why) const;
+  bool verifyRoomToken(std::string_view userId, std::string_view token, std::string* why) const override;
 
   // Social sign-in
   // Sets the checker of social access tokens; without one, social sign-in and linking are

@@ -9,8 +9,8 @@
 namespace server {
 
 // The chat core's state for one connection.
-struct ChatClient : ClientSlot {
-  ChatClient(Peer& p, std::uint64_t s) : peer(&p), serial(s) {}
+struct ChatConnection : ClientSlot {
+  ChatConnection(Peer& p, std::uint64_t s) : peer(&p), serial(s) {}
 
   Peer* peer;
   std::uint64_t serial;  // names the connection in the log

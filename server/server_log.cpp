@@ -1,4 +1,4 @@
-#include "server/log.h"
+#include "server/server_log.h"
 
 #include <chrono>
 #include <ctime>
@@ -7,13 +7,13 @@
 namespace server {
 namespace {
 
-std::string_view levelName(Log::Level level) {
+std::string_view levelName(ServerLog::Level level) {
   switch (level) {
-    case Log::Level::Info:
+    case ServerLog::Level::Info:
       return "info";
-    case Log::Level::Warn:
+    case ServerLog::Level::Warn:
       return "warn";
-    case Log::Level::Error:
+    case ServerLog::Level::Error:
       return "error";
   }
   return "info";
@@ -37,9 +37,9 @@ std::string utcStamp() {
 
 }  // namespace
 
-Log::Log(std::ostream* out) : out_(out) {}
+ServerLog::ServerLog(std::ostream* out) : out_(out) {}
 
-void Log::write(Level level, std::string_view text) {
+void ServerLog::write(Level level, std::string_view text) {
   std::string line = std::string(levelName(level)) + " " + clean(text);
   std::lock_guard lock(mutex_);
   if (out_ != nullptr) {
@@ -49,12 +49,12 @@ void Log::write(Level level, std::string_view text) {
   }
 }
 
-std::vector<std::string> Log::lines() const {
+std::vector<std::string> ServerLog::lines() const {
   std::lock_guard lock(mutex_);
   return kept_;
 }
 
-std::size_t Log::count(std::string_view needle) const {
+std::size_t ServerLog::count(std::string_view needle) const {
   std::lock_guard lock(mutex_);
   std::size_t n = 0;
   for (const std::string& line : kept_) n += line.find(needle) != std::string::npos ? 1 : 0;

@@ -1,4 +1,4 @@
-#include "server/backend/backend_service.h"
+#include "server/backend/backend_core.h"
 
 #include <chrono>
 #include <iostream>
@@ -27,30 +27,29 @@ std::string_view sessionOf(std::string_view session, const boost::json::object& 
 
 }  // namespace
 
-BackendService::BackendService(Storage& storage, Options options)
-    : BackendService(storage, std::move(options), systemSeconds) {}
+BackendCore::BackendCore(Storage& storage, Options options)
+    : BackendCore(storage, std::move(options), systemSeconds) {}
 
-BackendService::BackendService(Storage& storage, Options options, std::function<std::int64_t()> nowSeconds)
+BackendCore::BackendCore(Storage& storage, Options options, std::function<std::int64_t()> nowSeconds)
     : context_(new BackendContext{
           storage, std::move(nowSeconds), RoomTokenSigner(options.tokenSecret, options.tokenLifetimeSeconds),
           SessionTickets(storage), RecoveryMailer(options.dataDir / "outbox"), nullptr}),
       maxValueBytes_(options.maxValueBytes) {}
 
-BackendService::~BackendService() = default;
+BackendCore::~BackendCore() = default;
 
-void BackendService::setSocialProvider(std::unique_ptr<SocialProvider> provider) {
+void BackendCore::setSocialProvider(std::unique_ptr<SocialProvider> provider) {
   context_->social = std::move(provider);
 }
 
-bool BackendService::verifyRoomToken(std::string_view userId, std::string_view token,
-                                     std::string* why) const {
+bool BackendCore::verifyRoomToken(std::string_view userId, std::string_view token, std::string* why) const {
   return context_->roomTokens.verify(userId, token, context_->now(), why);
 }
 
 // Failures of the server itself become INTERNAL; their text goes to the log, which never
 // sees request bodies, so no password or ticket reaches it.
-BackendReply BackendService::handle(std::string_view op, const boost::json::object& body,
-                                    std::string_view session) {
+BackendReply BackendCore::call(std::string_view op, const boost::json::object& body,
+                               std::string_view session) {
   try {
     return dispatch(op, body, session);
   } catch (const std::exception& failure) {
@@ -63,8 +62,8 @@ BackendReply BackendService::handle(std::string_view op, const boost::json::obje
 
 // Looks the operation up, checks the body against its row and the caller's right to it, then
 // runs its handler.
-BackendReply BackendService::dispatch(std::string_view op, const boost::json::object& body,
-                                      std::string_view session) {
+BackendReply BackendCore::dispatch(std::string_view op, const boost::json::object& body,
+                                   std::string_view session) {
   const BackendOperation* operation = findOperation(op);
   if (operation == nullptr) {
     return replyError(error::kUnknownOp, "unknown operation \"" + std::string(op) + "\"");
