@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <chrono>
+#include <cmath>
+#include <ctime>
 #include <cstdlib>
 #include <thread>
 #include <utility>
@@ -33,10 +35,24 @@ std::filesystem::path defaultDataDir(const std::string& name) {
   return base / "ludo-online" / name;
 }
 
+// Ticks between 0001-01-01 and 1970-01-01.
+constexpr std::int64_t kTicksAtUnixEpoch = 621355968000000000;
+constexpr std::int64_t kTicksPerSecond = 10000000;
+
+std::int64_t systemLocalTicks() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  const auto sinceEpoch = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch());
+  return kTicksAtUnixEpoch + sinceEpoch.count() * 10 + static_cast<std::int64_t>(local.tm_gmtoff) * kTicksPerSecond;
+}
+
 }  // namespace
 
 Device::Device(Options options) : options_(std::move(options)), scenes_(*this) {
   if (options_.dataDir.empty()) options_.dataDir = defaultDataDir(options_.name);
+  localClockStart_ = options_.localClockStart ? *options_.localClockStart : systemLocalTicks();
   DeviceScope scope(*this);
   log_ = std::make_unique<Log>();
   log_->setPrefix("[" + options_.name + "] ");
@@ -71,6 +87,10 @@ Device::~Device() {
   }
   singletons_.clear();
   http_.reset();
+}
+
+std::int64_t Device::localClockTicks() const {
+  return localClockStart_ + static_cast<std::int64_t>(std::llround(realTime_ * kTicksPerSecond));
 }
 
 Device& Device::current() {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <string>
 #include <typeindex>
@@ -48,6 +49,9 @@ class Device {
     // Frames follow the wall clock (a client talking to a real server);
     // otherwise time is virtual and runs as fast as the frames compute.
     bool realTime = false;
+    // The device's local wall clock at start, in 100-nanosecond ticks since
+    // 0001-01-01 00:00 local time; unset reads the system clock and time zone.
+    std::optional<std::int64_t> localClockStart;
   };
 
   explicit Device(Options options);
@@ -68,6 +72,10 @@ class Device {
   double timeScale = 1.0;
   double deltaTime() const { return lastDelta_; }
   std::uint64_t frameCount() const { return frames_; }
+  // The local wall clock in 100-nanosecond ticks since 0001-01-01 00:00: the
+  // start value moved on by the device's real time, so it follows the
+  // virtual clock in tests and the wall clock in a real client.
+  std::int64_t localClockTicks() const;
 
   // Runs one frame of dt real seconds: posted work, starts, timed calls, task
   // wakes, updates, tweens, end of frame, scene load, destruction.
@@ -147,6 +155,7 @@ class Device {
   double gameTime_ = 0;
   double realTime_ = 0;
   double lastDelta_ = 0;
+  std::int64_t localClockStart_ = 0;
   std::uint64_t frames_ = 0;
   Scheduler scheduler_;
   Tweens tweens_;

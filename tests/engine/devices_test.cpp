@@ -98,4 +98,24 @@ TEST(Devices, SeededRandomReplaysPerDevice) {
   EXPECT_NE(ra, rc);
 }
 
+// The clock moves with the device's time, so a virtual device reads the
+// same ticks on every run; a device without a start reads today's date.
+TEST(Devices, LocalClockTicksFollowTheDeviceTime) {
+  engine::Device::Options options;
+  options.dataDir = TestDevice::freshDir("clock");
+  options.localClockStart = 638000000000000000;
+  {
+    engine::Device device(options);
+    EXPECT_EQ(device.localClockTicks(), 638000000000000000);
+    device.runFor(2.5);
+    EXPECT_EQ(device.localClockTicks(), 638000000025000000);
+  }
+  options.localClockStart.reset();
+  engine::Device now(options);
+  // 2024-01-01 and 2200-01-01 in ticks: a clock read from the system lies between.
+  EXPECT_GT(now.localClockTicks(), 638396640000000000);
+  EXPECT_LT(now.localClockTicks(), 693937152000000000);
+  std::filesystem::remove_all(options.dataDir);
+}
+
 }  // namespace
