@@ -27,4 +27,12 @@ std::string MyPlayerData::text(std::string_view key, std::string_view absent) co
   return raw ? *raw : std::string(absent);
 }
 
+std::string MyPlayerData::ownedItemEntry(int index) { return ";'" + std::to_string(index) + "'"; }
+
+// The semicolon plays no part: "'1'" is found in ";'1';'10'" and "'0'" is not.
+bool MyPlayerData::ownsItem(std::string_view list, int index) {
+  const std::string quoted = "'" + std::to_string(index) + "'";
+  return list.find(quoted) != std::string_view::npos;
+}
+
 }  // namespace account

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "engine/component.h"
+#include "match/picture.h"
+
+namespace account {
+
+// The built-in pictures every scene uses, on the object named
+// "StaticGameVariablesContainer" that the start scene keeps for the whole
+// process. For now the avatars, indexed by the user-data value "AvatarIndex".
+class StaticGameVariablesController : public engine::Component {
+ public:
+  static constexpr std::string_view kObjectName = "StaticGameVariablesContainer";
+  static constexpr int kBuiltInAvatars = 10;
+
+  std::vector<match::Picture> avatars;
+
+  // The avatars are the assets "avatar_0" … "avatar_9".
+  StaticGameVariablesController();
+  // Keeps its object across scene loads.
+  void Start() override;
+  // Destroys its own object.
+  void destroy();
+
+  // The picture of a decimal avatar index on the device's container; the
+  // first avatar for an index that names none, nothing without a container.
+  static match::Picture builtInAvatar(std::string_view decimalIndex);
+};
+
+}  // namespace account
