@@ -12,8 +12,8 @@
 
 namespace engine { class GameObject; }
 namespace lobby { class PlayFabManager; class ControlAvatars; }
-namespace account { class FacebookManager; class FacebookFriendsMenu; }
-namespace shell { class InitMenuScript; class ConnectionLostController; }
+namespace account { class FacebookManager; class FacebookFriendsMenu; class ConnectionLostController; }
+namespace shell { class InitMenuScript; }
 namespace ads { class AdsController; class InterstitialAds; }
 namespace services { class ChatService; }
 
@@ -92,7 +92,7 @@ class GameManager {
   account::FacebookFriendsMenu* facebookFriendsMenu = nullptr;
   shell::InitMenuScript* initMenuScript = nullptr;
   lobby::ControlAvatars* controlAvatars = nullptr;
-  shell::ConnectionLostController* connectionLost = nullptr;
+  account::ConnectionLostController* connectionLost = nullptr;
   services::ChatService* chatClient = nullptr;
   ads::AdsController* adsController = nullptr;
   ads::InterstitialAds* interstitialAds = nullptr;

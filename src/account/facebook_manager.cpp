@@ -1,0 +1,280 @@
+#include "account/facebook_manager.h"
+
+#include <boost/json.hpp>
+
+#include "account/pref_keys.h"
+#include "engine/button.h"
+#include "engine/device.h"
+#include "engine/game_object.h"
+#include "engine/input_field.h"
+#include "engine/log.h"
+#include "engine/platform.h"
+#include "engine/prefs.h"
+#include "lobby/play_fab_manager.h"
+#include "match/game_manager.h"
+#include "services/service_hub.h"
+
+namespace account {
+namespace {
+
+constexpr const char* kNamePath = "me?fields=name";
+constexpr const char* kPicturePath = "/me?fields=picture.width(200).height(200)";
+
+void show(engine::GameObject* object, bool shown) {
+  if (object) object->setActive(shown);
+}
+
+void clear(engine::InputField* field) {
+  if (field) field->setText({});
+}
+
+// A graph answer's text at a path of object keys; nothing when any step is
+// missing or not of that shape.
+std::optional<std::string> jsonText(const std::string& raw, std::initializer_list<std::string_view> path) {
+  boost::system::error_code ec;
+  const boost::json::value root = boost::json::parse(raw, ec);
+  if (ec) return std::nullopt;
+  const boost::json::value* at = &root;
+  for (std::string_view key : path) {
+    const auto* object = at->if_object();
+    if (!object) return std::nullopt;
+    at = object->if_contains(key);
+    if (!at) return std::nullopt;
+  }
+  if (const auto* text = at->if_string()) return std::string(*text);
+  return std::nullopt;
+}
+
+services::SocialNetwork* socialNetwork(engine::Device& device) { return services::ServiceHub::of(device).social; }
+
+}  // namespace
+
+void FacebookManager::Start() {
+  match::GameManager& gm = match::GameManager::Instance();
+  gm.facebookManager = this;
+  device().dontDestroyOnLoad(gameObject());
+  device().platform().setKeepAwake(true);
+  if (engine::GameObject* manager = device().find(lobby::PlayFabManager::kObjectName)) {
+    playFabManager = manager->getComponent<lobby::PlayFabManager>();
+  }
+  if (gm.logged) return;
+  gm.logged = true;
+  services::SocialNetwork* social = socialNetwork(device());
+  // A device without a social network still signs in as a guest or by e-mail.
+  if (!social) {
+    device().log().info("No social network on this device");
+    initSession();
+    return;
+  }
+  if (social->isInitialized()) {
+    social->activateApp();
+    initSession();
+    return;
+  }
+  social->init(whileAlive([this](bool isGameShown) { OnHideUnity(isGameShown); }),
+               whileAlive([this] { InitCallback(); }),
+               whileAlive([this](const services::ServiceError& error) {
+                 device().log().error("Failed to Initialize the Facebook SDK " + error.message);
+               }));
+}
+
+void FacebookManager::OnDestroy() {
+  match::GameManager& gm = match::GameManager::Instance();
+  if (gm.facebookManager == this) gm.facebookManager = nullptr;
+}
+
+void FacebookManager::InitCallback() {
+  services::SocialNetwork* social = socialNetwork(device());
+  if (!social || !social->isInitialized()) {
+    device().log().error("Failed to Initialize the Facebook SDK");
+    return;
+  }
+  social->activateApp();
+  initSession();
+}
+
+void FacebookManager::OnHideUnity(bool isGameShown) { device().timeScale = isGameShown ? 1.0 : 0.0; }
+
+void FacebookManager::initSession() {
+  const std::string kind = device().prefs().getString(pref_keys::LoggedType);
+  if (!playFabManager) return;
+  if (kind == pref_keys::LoggedFacebook) {
+    services::SocialNetwork* social = socialNetwork(device());
+    const auto token = social ? social->accessToken() : std::nullopt;
+    // The stored kind outlived the social session: the player chooses again.
+    if (!token) {
+      device().log().warn("No social access token; showing the login screen");
+      show(splashCanvas, false);
+      show(loginCanvas, true);
+      return;
+    }
+    match::GameManager::Instance().facebookIDMy = token->userId;
+    callApiToGetName();
+    getMyProfilePicture(token->userId);
+    LoggedIn = true;
+  } else if (kind == pref_keys::LoggedGuest) {
+    playFabManager->Login();
+  } else if (kind == pref_keys::LoggedEmail) {
+    playFabManager->LoginWithEmailAccount();
+  }
+}
+
+void FacebookManager::GuestLogin() {
+  if (!LoggedIn && playFabManager) playFabManager->Login();
+}
+
+// Matchmaking from this button belongs to the menu's social entry; on the
+// login screen a player already signed in socially has nothing left to do.
+void FacebookManager::FBLogin() {
+  if (LoggedIn) {
+    device().log().info("Already signed in with the social network");
+    return;
+  }
+  requestSocialLogin();
+}
+
+void FacebookManager::FBLinkAccount() {
+  match::GameManager::Instance().LinkFbAccount = true;
+  FBLogin();
+}
+
+void FacebookManager::FBLoginWithoutLink() {
+  match::GameManager::Instance().LinkFbAccount = false;
+  FBLogin();
+}
+
+void FacebookManager::IDLogin() {
+  if (!LoggedIn) requestSocialLogin();
+}
+
+void FacebookManager::requestSocialLogin() {
+  services::SocialNetwork* social = socialNetwork(device());
+  if (!social) {
+    device().log().warn("No social network on this device");
+    AuthCallback(nullptr);
+    return;
+  }
+  social->logInWithReadPermissions(
+      {"public_profile", "email"},
+      whileAlive([this](const services::AccessToken& token) { AuthCallback(&token); }),
+      whileAlive([this](const services::ServiceError& error) {
+        device().log().info("Social login refused: " + error.message);
+        AuthCallback(nullptr);
+      }));
+}
+
+// The token itself is a secret: only its user and permissions are logged.
+void FacebookManager::AuthCallback(const services::AccessToken* token) {
+  if (!token) {
+    setLoginButtonsClickable();
+    device().log().info("User cancelled login");
+    return;
+  }
+  match::GameManager& gm = match::GameManager::Instance();
+  gm.facebookIDMy = token->userId;
+  device().log().registerSecret(token->tokenString);
+  device().log().info("Social access token received for user " + token->userId);
+  for (const std::string& permission : token->permissions) device().log().info("Granted permission: " + permission);
+  device().prefs().setString(pref_keys::LoggedType, pref_keys::LoggedFacebook);
+  device().prefs().save();
+  if (!gm.LinkFbAccount) {
+    show(loginCanvas, false);
+    show(splashCanvas, true);
+  }
+  initSession();
+}
+
+void FacebookManager::setLoginButtonsClickable() {
+  for (engine::GameObject* object : {facebookLoginButton, guestLoginButton}) {
+    if (auto* button = object ? object->getComponent<engine::Button>() : nullptr) button->interactable = true;
+  }
+}
+
+void FacebookManager::showLoadingCanvas() {
+  show(loginCanvas, false);
+  show(splashCanvas, true);
+}
+
+void FacebookManager::callApiToGetName() {
+  services::SocialNetwork* social = socialNetwork(device());
+  if (!social) return;
+  social->graphRequest(
+      kNamePath,
+      whileAlive([this](const services::GraphResult& result) {
+        const auto name = jsonText(result.rawResult, {"name"});
+        if (!name) return;
+        match::GameManager::Instance().nameMy = *name;
+        device().log().info("My name " + *name);
+      }),
+      whileAlive([this](const services::ServiceError& error) {
+        device().log().warn("Error retrieving name: " + error.message);
+      }));
+}
+
+// The backend step starts from this answer, not from the name's: the two
+// requests run side by side.
+void FacebookManager::getMyProfilePicture(const std::string&) {
+  services::SocialNetwork* social = socialNetwork(device());
+  if (!social) return;
+  social->graphRequest(
+      kPicturePath,
+      whileAlive([this](const services::GraphResult& result) {
+        const auto url = jsonText(result.rawResult, {"picture", "data", "url"});
+        if (!url) return;
+        match::GameManager& gm = match::GameManager::Instance();
+        gm.avatarMyUrl = *url;
+        gm.avatarMy = gm.facebookAvatar = "url:" + *url;
+        if (!playFabManager) return;
+        if (gm.LinkFbAccount) {
+          playFabManager->LinkFacebookAccount();
+        } else {
+          playFabManager->LoginWithFacebook();
+        }
+      }),
+      whileAlive([this](const services::ServiceError& error) {
+        device().log().error("Error retreiving image: " + error.message);
+      }));
+}
+
+void FacebookManager::IDLoginButtonPressed() {
+  show(loginCanvas, false);
+  show(idLoginDialog, true);
+}
+
+void FacebookManager::showRegisterDialog() {
+  show(idLoginDialog, false);
+  show(idRegisterDialog, true);
+}
+
+void FacebookManager::showForgetPasswordDialog() {
+  show(forgetPasswordDialog, true);
+  show(idLoginDialog, false);
+}
+
+void FacebookManager::CloseLoginDialog() {
+  show(loginInvalidEmailorPassword, false);
+  clear(loginEmail);
+  clear(loginPassword);
+  show(loginCanvas, true);
+  show(idLoginDialog, false);
+}
+
+void FacebookManager::CloseRegisterDialog() {
+  clear(regiterEmail);
+  clear(registerPassword);
+  clear(registerNickname);
+  show(registerInvalidInput, false);
+  show(loginCanvas, true);
+  show(idRegisterDialog, false);
+}
+
+void FacebookManager::CloseForgetPasswordDialog() {
+  clear(resetPasswordEmail);
+  show(resetPasswordInformationText, false);
+  show(forgetPasswordDialog, false);
+  show(loginCanvas, true);
+}
+
+void FacebookManager::destroy() { gameObject().destroy(); }
+
+}  // namespace account

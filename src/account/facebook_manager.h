@@ -1,0 +1,105 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "engine/component.h"
+#include "services/service_error.h"
+#include "services/social_network.h"
+
+namespace engine {
+class GameObject;
+class InputField;
+}  // namespace engine
+namespace lobby {
+class PlayFabManager;
+}
+
+namespace account {
+
+// The login screen's controls and the social network's side of sign-in,
+// created by the start scene and kept across scene loads: the automatic
+// sign-in by the stored kind, the login buttons and dialogs, the social login
+// answer and the name and picture requests that feed the social sign-in.
+class FacebookManager : public engine::Component {
+ public:
+  static constexpr std::string_view kObjectName = "FacebookManager";
+
+  lobby::PlayFabManager* playFabManager = nullptr;
+  // A social sign-in is in progress or done.
+  bool LoggedIn = false;
+
+  // Login-screen objects, set by the start scene.
+  engine::GameObject* facebookLoginButton = nullptr;
+  engine::GameObject* guestLoginButton = nullptr;
+  engine::GameObject* splashCanvas = nullptr;
+  engine::GameObject* loginCanvas = nullptr;
+  engine::GameObject* idLoginDialog = nullptr;
+  engine::GameObject* idRegisterDialog = nullptr;
+  engine::GameObject* forgetPasswordDialog = nullptr;
+  engine::InputField* loginEmail = nullptr;
+  engine::InputField* loginPassword = nullptr;
+  engine::GameObject* loginInvalidEmailorPassword = nullptr;
+  engine::InputField* regiterEmail = nullptr;
+  engine::InputField* registerPassword = nullptr;
+  engine::InputField* registerNickname = nullptr;
+  engine::GameObject* registerInvalidInput = nullptr;
+  engine::InputField* resetPasswordEmail = nullptr;
+  engine::GameObject* resetPasswordInformationText = nullptr;
+
+  // Lifecycle
+  // When its scene starts (its objects set): registers in GameManager, keeps
+  // its object, finds the PlayFabManager, tells the screen never to sleep
+  // and, once per process, sets the social network up and signs in
+  // automatically.
+  void Start() override;
+  void OnDestroy() override;
+
+  // Login buttons
+  void GuestLogin();
+  void FBLogin();
+  void FBLinkAccount();
+  void FBLoginWithoutLink();
+  void IDLogin();
+
+  // Dialog navigation
+  void IDLoginButtonPressed();
+  void showRegisterDialog();
+  void showForgetPasswordDialog();
+  void CloseLoginDialog();
+  void CloseRegisterDialog();
+  void CloseForgetPasswordDialog();
+
+  // Sign-in
+  // The automatic sign-in by the stored "LoggedType".
+  void initSession();
+  // The social network's answer to a login request.
+  void AuthCallback(const services::AccessToken* token);
+  // Hides the login screen and shows the splash.
+  void showLoadingCanvas();
+  // Graph requests for the player's social name and picture; the picture's
+  // answer starts the backend sign-in (or the link).
+  void callApiToGetName();
+  void getMyProfilePicture(const std::string& userID);
+  // Destroys its own object.
+  void destroy();
+
+ private:
+  void InitCallback();
+  void OnHideUnity(bool isGameShown);
+  void requestSocialLogin();
+  void setLoginButtonsClickable();
+
+  // Service answers do nothing once this object is gone.
+  template <class F>
+  auto whileAlive(F f) {
+    return [weak = std::weak_ptr<char>(lifetime_), f = std::move(f)](auto&&... args) {
+      if (!weak.expired()) f(std::forward<decltype(args)>(args)...);
+    };
+  }
+  std::shared_ptr<char> lifetime_ = std::make_shared<char>();
+};
+
+}  // namespace account
