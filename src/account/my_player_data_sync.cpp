@@ -6,7 +6,7 @@
 #include "account/static_game_variables_controller.h"
 #include "account/user_data_writes.h"
 #include "engine/device.h"
-#include "lobby/static_strings.h"
+#include "config/static_strings.h"
 #include "match/game_manager.h"
 
 namespace account {
@@ -47,7 +47,7 @@ void MyPlayerData::UpdateUserData(const Entries& values) {
 }
 
 MyPlayerData::Entries MyPlayerData::InitialUserData(bool fb) {
-  using lobby::StaticStrings;
+  using config::StaticStrings;
   const int coins = fb ? StaticStrings::initCoinsCountFacebook : StaticStrings::initCoinsCountGuest;
   return {
       {std::string(TotalEarningsKey), "0"},

@@ -7,13 +7,13 @@
 #include "engine/game_object.h"
 #include "engine/prefs.h"
 #include "engine/text.h"
-#include "lobby/static_strings.h"
+#include "config/static_strings.h"
 
 namespace account {
 
 void StartScriptController::Start() {
-  if (fbLoginCoinText) fbLoginCoinText->text = std::to_string(lobby::StaticStrings::initCoinsCountFacebook);
-  if (guestLoginCoinText) guestLoginCoinText->text = std::to_string(lobby::StaticStrings::initCoinsCountGuest);
+  if (fbLoginCoinText) fbLoginCoinText->text = std::to_string(config::StaticStrings::initCoinsCountFacebook);
+  if (guestLoginCoinText) guestLoginCoinText->text = std::to_string(config::StaticStrings::initCoinsCountGuest);
   const bool signedInBefore = device().prefs().hasKey(pref_keys::LoggedType);
   if (splashCanvas) splashCanvas->setActive(signedInBefore);
   if (LoginCanvas) LoginCanvas->setActive(!signedInBefore);

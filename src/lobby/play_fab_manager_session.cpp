@@ -10,7 +10,7 @@
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "lobby/play_fab_manager.h"
-#include "lobby/static_strings.h"
+#include "config/static_strings.h"
 #include "match/game_manager.h"
 #include "services/backend_service.h"
 #include "services/chat_service.h"
@@ -40,7 +40,7 @@ void PlayFabManager::Awake() {
   services::RoomService* rooms = services::ServiceHub::of(device()).rooms;
   if (!rooms) return;
   services::RoomSettings settings = rooms->settings();
-  settings.appId = StaticStrings::PhotonAppID;
+  settings.appId = config::StaticStrings::PhotonAppID;
   settings.region = "eu";
   rooms->setSettings(settings);
   device().log().info("PORT: " + std::to_string(settings.port));
@@ -82,7 +82,7 @@ void PlayFabManager::checkIfCanGetPhotonToken() {
     OnPlayFabError({services::errc::Unavailable, "no backend service on this device"});
     return;
   }
-  backend->getRoomServiceToken(trimmed(StaticStrings::PhotonAppID),
+  backend->getRoomServiceToken(trimmed(config::StaticStrings::PhotonAppID),
                                whileAlive([this](const services::RoomServiceToken& token) {
                                  OnPhotonAuthenticationSuccess(token);
                                }),
@@ -106,7 +106,7 @@ void PlayFabManager::connectToChat() {
   if (!chat) return;
   match::GameManager::Instance().chatClient = chat;
   chatStarted_ = true;
-  chat->connect(StaticStrings::PhotonChatID, kGameVersion, customAuth(PlayFabId, authToken), {},
+  chat->connect(config::StaticStrings::PhotonChatID, kGameVersion, customAuth(PlayFabId, authToken), {},
                 whileAlive([this](const services::ServiceError& error) {
                   device().log().warn("Chat connection error " + error.message);
                 }));

@@ -17,7 +17,7 @@
 #include "engine/random.h"
 #include "engine/text.h"
 #include "lobby/play_fab_manager.h"
-#include "lobby/static_strings.h"
+#include "config/static_strings.h"
 #include "match/game_manager.h"
 #include "services/backend_service.h"
 #include "services/service_hub.h"
@@ -227,7 +227,7 @@ void PlayFabManager::LinkFacebookAccount() {
       *token, true,
       whileAlive([this] {
         match::GameManager& gm = match::GameManager::Instance();
-        const int coins = myData().GetCoins() + StaticStrings::CoinsForLinkToFacebook;
+        const int coins = myData().GetCoins() + config::StaticStrings::CoinsForLinkToFacebook;
         myData().UpdateUserData({{kLoggedTypeKey, keys::LoggedFacebook},
                                  {kFacebookIdKey, gm.facebookIDMy},
                                  {kAvatarUrlKey, gm.avatarMyUrl},
