@@ -1,5 +1,6 @@
 // Cost of the rules on a mid-game board: one throw's resolution for a bot
-// seat (legal pawns, scores, the pick) and the legal-move check alone.
+// seat (legal pawns, scores, the pick) and the legal-move check alone, on
+// the plain board and through the scene's components.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -10,11 +11,14 @@
 #include "engine/game_object.h"
 #include "match/game_manager.h"
 #include "match/player_object.h"
+#include "rules/board.h"
+#include "rules/board_shape.h"
 #include "rules/game_dice_controller.h"
 #include "rules/game_scene_builder.h"
 #include "rules/ludo_game_controller.h"
 #include "rules/ludo_path_object_controller.h"
 #include "rules/ludo_pawn_controller.h"
+#include "rules/throw_resolution.h"
 
 namespace {
 
@@ -73,6 +77,49 @@ class BenchBoard {
   engine::DeviceScope scope_;
   rules::BoardScene scene_;
 };
+
+// The same position on the plain board.
+rules::Board benchModel() {
+  rules::Board board(match::MyGameMode::Master, true, rules::BoardShape::standard({0, 1, 2, 3}));
+  board.place({0, 0}, 3);
+  board.place({0, 1}, 10);
+  board.place({0, 2}, 20);
+  board.place({1, 0}, 2);
+  board.place({2, 0}, 44);
+  board.place({3, 0}, 35);
+  return board;
+}
+
+void BoardTurnResolution(benchmark::State& state) {
+  const rules::Board board = benchModel();
+  for (auto _ : state) {
+    auto resolution = rules::resolveThrow(board, 0, 6, 0, true);
+    benchmark::DoNotOptimize(resolution);
+  }
+}
+BENCHMARK(BoardTurnResolution);
+
+// Every die value in turn: fewer legal pawns than with a six.
+void BoardTurnResolutionAnyValue(benchmark::State& state) {
+  const rules::Board board = benchModel();
+  int die = 0;
+  for (auto _ : state) {
+    die = die % 6 + 1;
+    auto resolution = rules::resolveThrow(board, 0, die, 0, true);
+    benchmark::DoNotOptimize(resolution);
+  }
+}
+BENCHMARK(BoardTurnResolutionAnyValue);
+
+void BoardIsLegal(benchmark::State& state) {
+  const rules::Board board = benchModel();
+  int die = 0;
+  for (auto _ : state) {
+    die = die % 6 + 1;
+    benchmark::DoNotOptimize(board.isLegal({0, 1, die}));
+  }
+}
+BENCHMARK(BoardIsLegal);
 
 void TurnResolution(benchmark::State& state) {
   BenchBoard board;

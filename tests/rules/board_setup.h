@@ -8,32 +8,9 @@
 #include "match/game_manager.h"
 #include "match/player_object.h"
 #include "rules/board_fixture.h"
+#include "rules/position_rows.h"
 
 namespace rules_test {
-
-// A pawn standing on a route entry of its own seat, or (onTrack) on a
-// common track square given by its track index.
-struct Placed {
-  int seat;
-  int pawn;
-  int at;
-  bool onTrack = false;
-};
-
-// Two pawns of a seat standing together as a joint; `leader` arrived second.
-struct Joint {
-  int seat;
-  int first;
-  int leader;
-};
-
-// A board position for a table row: pawns, joints, and the seats that have
-// already captured.
-struct Position {
-  std::vector<Placed> pawns = {};
-  std::vector<Joint> joints = {};
-  std::vector<int> captured = {};
-};
 
 inline void setUp(BoardFixture& board, const Position& position) {
   for (const Placed& p : position.pawns) {

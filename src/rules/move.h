@@ -1,0 +1,49 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+namespace rules {
+
+// One pawn of one seat.
+struct PawnId {
+  int seat = 0;
+  int pawn = 0;  // 0..3 within its seat
+  friend bool operator==(PawnId, PawnId) = default;
+};
+
+// A move as it is thrown and sent: the pawn chosen and the full die value,
+// also for a joint (the board halves it).
+struct Move {
+  int seat = 0;
+  int pawn = 0;
+  int value = 0;
+  friend bool operator==(Move, Move) = default;
+};
+
+// A short list of fixed capacity, so that resolving a throw never allocates.
+template <typename T, std::size_t Capacity>
+class SmallList {
+ public:
+  void push_back(T value) { items_[size_++] = value; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const T& operator[](std::size_t i) const { return items_[i]; }
+  const T& back() const { return items_[size_ - 1]; }
+  const T* begin() const { return items_.data(); }
+  const T* end() const { return items_.data() + size_; }
+
+ private:
+  std::array<T, Capacity> items_{};
+  std::size_t size_ = 0;
+};
+
+inline constexpr int kPawnsPerSeat = 4;
+inline constexpr int kMaxSeats = 4;
+
+// The legal moves of one seat for one throw, in pawn index order.
+using MoveList = SmallList<Move, kPawnsPerSeat>;
+// Pawns sent home by one arrival: at most every other seat's pawns.
+using PawnList = SmallList<PawnId, kPawnsPerSeat * kMaxSeats>;
+
+}  // namespace rules
