@@ -18,6 +18,10 @@ struct ClientOptions {
   std::filesystem::path dataDir;
   std::uint64_t seed = 0;  // 0 = draw one from the system
   bool echoLog = false;
+  // The window: its size in points (0 fits the display) and SDL's software renderer.
+  int windowWidth = 0;
+  int windowHeight = 0;
+  bool softwareRenderer = false;
 
   // Parses argv; on failure `error` names the offending argument.
   static std::optional<ClientOptions> parse(const std::vector<std::string>& args, std::string& error);

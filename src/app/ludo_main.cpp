@@ -1,6 +1,6 @@
-// The game client. The desktop window is not part of this build yet, so the
-// client runs headless: it executes an automation script against a device on
-// virtual time and prints what the script reads.
+// The game client. With a display it opens the game's window and a person
+// plays with the mouse and keyboard; --headless runs an automation script
+// against a device on virtual time and prints what the script reads.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -9,12 +9,21 @@
 #include <vector>
 
 #include "app/client_options.h"
+#include "app/desktop/command_source.h"
+#include "app/desktop/desktop_window.h"
+#include "app/desktop/window_session.h"
+#include "config/deployment_settings.h"
 #include "engine/automation.h"
 #include "engine/device.h"
-#include "config/deployment_settings.h"
+#include "engine/log.h"
 #include "shell/scene_catalog.h"
 
 namespace {
+
+// The scene a window opens with: the start scene once the game has one.
+constexpr const char* kStartScene = "LoginSplash";
+constexpr const char* kFallbackScene = "GameScene";
+constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 std::filesystem::path bundledFile(const std::filesystem::path& relative) {
   return std::filesystem::path(LUDO_SOURCE_DIR) / relative;
@@ -28,19 +37,27 @@ std::optional<std::filesystem::path> findScript(const std::string& script) {
   return std::nullopt;
 }
 
-int runHeadless(const app::ClientOptions& options) {
+engine::Device::Options deviceOptions(const app::ClientOptions& options) {
   engine::Device::Options deviceOptions;
   deviceOptions.name = "ludo";
   deviceOptions.dataDir = options.dataDir;
   deviceOptions.seed = options.seed ? options.seed : std::random_device{}();
   deviceOptions.echoLog = options.echoLog;
   deviceOptions.realHttp = true;
-  engine::Device device(deviceOptions);
-  engine::DeviceScope scope(device);
-  shell::registerScenes(device);
+  return deviceOptions;
+}
 
-  engine::Automation automation(device);
+// Everything the game needs on its device, the same with or without a window.
+void prepareDevice(engine::Device& device, engine::Automation& automation) {
+  shell::registerScenes(device);
   shell::registerAutomationCommands(automation, device);
+}
+
+int runHeadless(const app::ClientOptions& options) {
+  engine::Device device(deviceOptions(options));
+  engine::DeviceScope scope(device);
+  engine::Automation automation(device);
+  prepareDevice(device, automation);
 
   const auto script = findScript(options.script);
   if (!script) {
@@ -49,6 +66,44 @@ int runHeadless(const app::ClientOptions& options) {
   }
   std::ifstream in(*script);
   return automation.runScript(in, std::cout) ? 0 : 1;
+}
+
+std::optional<app::CommandSource> windowCommands(const app::ClientOptions& options) {
+  if (options.script.empty()) return app::CommandSource::none();
+  if (options.script == "-") return app::CommandSource::standardInput();
+  const auto script = findScript(options.script);
+  if (!script) return std::nullopt;
+  return app::CommandSource::file(*script);
+}
+
+int runWindow(const app::ClientOptions& options) {
+  auto commands = windowCommands(options);
+  if (!commands) {
+    std::cerr << "ludo: no script " << options.script << " (a file, one of the bundled names, or -)\n";
+    return 2;
+  }
+  engine::Device::Options settings = deviceOptions(options);
+  settings.realTime = true;
+  settings.realPlatform = true;
+  engine::Device device(settings);
+  engine::DeviceScope scope(device);
+  engine::Automation automation(device);
+  prepareDevice(device, automation);
+
+  app::DesktopWindow::Options look;
+  look.pictures = bundledFile("assets/pictures");
+  look.font = kFont;
+  look.width = options.windowWidth;
+  look.height = options.windowHeight;
+  look.software = options.softwareRenderer;
+  std::string error;
+  auto window = app::DesktopWindow::open(device, look, error);
+  if (!window) {
+    std::cerr << "ludo: " << error << " (without a display, use --headless)\n";
+    return 1;
+  }
+  device.scenes().loadScene(device.scenes().hasScene(kStartScene) ? kStartScene : kFallbackScene);
+  return app::runWindowSession(device, automation, *window, std::move(*commands));
 }
 
 }  // namespace
@@ -72,9 +127,7 @@ int main(int argc, char** argv) {
   }
   settings->apply();
 
-  if (!options->headless) {
-    std::cerr << "ludo: this build has no window yet; running headless\n";
-  }
+  if (!options->headless) return runWindow(*options);
   app::ClientOptions headless = *options;
   if (headless.script.empty()) headless.script = "play-vs-bots";
   return runHeadless(headless);

@@ -82,7 +82,15 @@ GridPlace BoardLayout::yardPlace(int position, int pawn) {
   return turn({col, row}, position);
 }
 
-GridPlace BoardLayout::dicePlace(int position) { return turn({-1.5, 15.5}, position); }
+// Beyond the board's top or bottom edge, over the seat's corner, where a
+// portrait screen has room; mirrored rather than turned, so that no die
+// lands beside the board, off a narrow screen.
+GridPlace BoardLayout::dicePlace(int position) {
+  const int p = wrap(position, kPositions);
+  const bool top = p == 1 || p == 2;
+  const bool right = p >= 2;
+  return {right ? 11.5 : 2.5, top ? -2.3 : 16.3};
+}
 
 GridPlace BoardLayout::homeLockPlace(int position) { return turn({kCentre, 11}, position); }
 

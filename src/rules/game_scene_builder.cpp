@@ -25,6 +25,9 @@ constexpr double kScalerWidth = 1000;
 constexpr double kPawnSize = 36;
 constexpr double kDieSize = 64;
 constexpr double kDieRollSeconds = 0.5;
+// The highlight ring reaches round its pawn; the arrow above the die points at it.
+constexpr double kHighlightScale = 1.5;
+constexpr double kArrowScale = 0.6;
 
 // Default tints of the four positions (yellow, green, red, blue); the match
 // set-up recolours them with the board's turn.
@@ -90,11 +93,14 @@ LudoPawnController* buildPawn(engine::GameObject& pawns, int position, int index
   pawn.inHomeSound = &object.addComponent<engine::AudioSource>("pawn_in_home");
 
   engine::GameObject& top = object.addChild("Top");
+  top.rect().size = object.rect().size;
   top.addComponent<engine::Image>("pawn").tint = kPositionColours[position];
   engine::GameObject& multiple = object.addChild("TopMultiple");
+  multiple.rect().size = object.rect().size;
   multiple.addComponent<engine::Image>("pawn_multiple").tint = kPositionColours[position];
   multiple.setActive(false);
   engine::GameObject& highlight = object.addChild("Highlight");
+  highlight.rect().size = object.rect().size * kHighlightScale;
   highlight.addComponent<engine::Image>("pawn_highlight");
   highlight.setActive(false);
 
@@ -129,6 +135,8 @@ GameDiceController* buildDie(engine::GameObject& board, int position, engine::Ga
                                                  [&finisher] { finisher.FinishAnim(); });
   anim.setActive(false);
   engine::GameObject& arrow = object.addChild("Arrow");
+  arrow.rect().anchoredPosition = {0, kDieSize};
+  arrow.rect().size = size * kArrowScale;
   arrow.addComponent<engine::Image>("dice_arrow");
   arrow.setActive(false);
   engine::GameObject& shadow = object.addChild("Shadow");

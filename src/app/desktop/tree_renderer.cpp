@@ -1,0 +1,198 @@
+#include "app/desktop/tree_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "app/desktop/animation_style.h"
+#include "app/desktop/picture_cache.h"
+#include "app/desktop/text_cache.h"
+#include "engine/animator.h"
+#include "engine/device.h"
+#include "engine/game_object.h"
+#include "engine/image.h"
+#include "engine/input_field.h"
+#include "engine/text.h"
+
+namespace app {
+namespace {
+
+constexpr SDL_Color kBars{12, 14, 22, 255};
+constexpr SDL_Color kCanvasBackground{28, 36, 58, 255};
+constexpr int kRingSegments = 64;
+constexpr int kMaxFlipFrames = 16;
+// Input fields without a label of their own show their text at this share of their height.
+constexpr double kFieldTextShare = 0.45;
+constexpr engine::Color kPlaceholderColour{0.55, 0.57, 0.62, 1};
+constexpr engine::Color kFieldTextColour{0.1, 0.1, 0.12, 1};
+
+Uint8 channel(double value) { return static_cast<Uint8>(std::lround(std::clamp(value, 0.0, 1.0) * 255)); }
+
+SDL_Color toSdl(engine::Color c, double alpha) { return {channel(c.r), channel(c.g), channel(c.b), channel(c.a * alpha)}; }
+
+double length(engine::Vec2 v) { return std::hypot(v.x, v.y); }
+
+// The extra transform of an animation look, about the object's centre.
+engine::Affine lookTransform(const AnimationLook& look) {
+  engine::RectTransform extra;
+  extra.anchoredPosition = look.offset;
+  extra.scale = {look.scale, look.scale, 1};
+  extra.rotation = look.rotation;
+  return engine::localTransform(extra);
+}
+
+}  // namespace
+
+TreeRenderer::TreeRenderer(SDL_Renderer* renderer, PictureCache& pictures, TextCache& texts)
+    : renderer_(renderer), pictures_(pictures), texts_(texts) {}
+
+void TreeRenderer::draw(engine::Device& device, const CanvasView& view) {
+  view_ = &view;
+  images_ = 0;
+  labels_ = 0;
+  blink_ = device.realTime();
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, kBars.r, kBars.g, kBars.b, kBars.a);
+  SDL_RenderClear(renderer_);
+  const SDL_FRect canvas{float(view.left()), float(view.top()), float(view.width()), float(view.height())};
+  SDL_SetRenderDrawColor(renderer_, kCanvasBackground.r, kCanvasBackground.g, kCanvasBackground.b, 255);
+  SDL_RenderFillRectF(renderer_, &canvas);
+  const SDL_Rect clip{int(std::floor(view.left())), int(std::floor(view.top())), int(std::ceil(view.width())),
+                      int(std::ceil(view.height()))};
+  SDL_RenderSetClipRect(renderer_, &clip);
+  for (engine::GameObject* root : engine::drawnRoots(device)) drawNode(*root, engine::Affine{}, 1.0);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  texts_.endFrame();
+}
+
+void TreeRenderer::drawNode(const engine::GameObject& node, const engine::Affine& parentToCanvas, double alpha) {
+  if (node.destroyed() || !node.activeSelf()) return;
+  engine::Affine toCanvas = parentToCanvas * engine::localTransform(node.rect());
+  const auto* image = node.getComponent<engine::Image>();
+  int flipFrame = 0;
+  if (const auto* animator = node.getComponent<engine::Animator>(); animator && animator->isPlaying()) {
+    const AnimationLook look = animationLook(*animator, image ? flipFrames(image->picture) : 0);
+    toCanvas = toCanvas * lookTransform(look);
+    alpha *= look.alpha;
+    flipFrame = look.flipFrame;
+  }
+  if (alpha <= 0) return;
+  const engine::Placement place = engine::placementOf(toCanvas, node.rect().size);
+  if (image && image->visible) drawImage(*image, place, alpha, flipFrame);
+  if (const auto* text = node.getComponent<engine::Text>()) {
+    drawLabel(text->text, text->color, text->fontSize * length(toCanvas.applyLinear({0, 1})), place, alpha);
+  } else if (const auto* field = node.getComponent<engine::InputField>()) {
+    drawField(*field, place, alpha);
+  }
+  for (const auto& child : node.children()) drawNode(*child, toCanvas, alpha);
+}
+
+int TreeRenderer::flipFrames(const std::string& id) {
+  if (auto it = flipFrames_.find(id); it != flipFrames_.end()) return it->second;
+  int frames = 0;
+  while (frames < kMaxFlipFrames && pictures_.has(id + "_" + std::to_string(frames + 1))) ++frames;
+  flipFrames_[id] = frames;
+  return frames;
+}
+
+void TreeRenderer::drawImage(const engine::Image& image, const engine::Placement& place, double alpha,
+                             int flipFrame) {
+  const double fill = std::clamp(image.fillAmount, 0.0, 1.0);
+  if (fill <= 0 || image.tint.a * alpha <= 0) return;
+  const double pixelWidth = 2 * length(place.halfWidth) * view_->scale();
+  SDL_Texture* texture = nullptr;
+  if (!image.picture.empty()) {
+    const std::string id = flipFrame > 0 ? image.picture + "_" + std::to_string(flipFrame) : image.picture;
+    texture = pictures_.get(id, pixelWidth);
+  }
+  const SDL_Color color = toSdl(image.tint, alpha);
+  ++images_;
+  if (fill >= 1) return fillQuad(texture, place, color, 0, 1, 0, 1);
+  switch (image.fillMethod) {
+    case engine::Image::FillMethod::Horizontal:
+      return fillQuad(texture, place, color, 0, fill, 0, 1);
+    case engine::Image::FillMethod::Vertical:
+      return fillQuad(texture, place, color, 0, 1, 1 - fill, 1);
+    case engine::Image::FillMethod::Radial360:
+      return fillRing(texture, place, color, fill);
+  }
+}
+
+// Draws the part [u0, u1] × [v0, v1] of the picture (texture coordinates, v
+// down) where it lies in the rectangle.
+void TreeRenderer::fillQuad(SDL_Texture* texture, const engine::Placement& place, SDL_Color color, double u0,
+                            double u1, double v0, double v1) {
+  vertices_.clear();
+  auto corner = [&](double u, double v) {
+    const PixelPoint p = view_->toWindow(place.at(2 * u - 1, 1 - 2 * v));
+    vertices_.push_back({{float(p.x), float(p.y)}, color, {float(u), float(v)}});
+  };
+  corner(u0, v0);
+  corner(u1, v0);
+  corner(u1, v1);
+  corner(u0, v1);
+  static constexpr int kQuad[] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(renderer_, texture, vertices_.data(), 4, kQuad, 6);
+}
+
+// A ring or pie growing clockwise from twelve o'clock: a fan from the centre
+// to the rectangle's edge. Segment ends fall on the corners (every eighth of
+// a turn), so a whole turn covers the rectangle exactly.
+void TreeRenderer::fillRing(SDL_Texture* texture, const engine::Placement& place, SDL_Color color, double fill) {
+  vertices_.clear();
+  indices_.clear();
+  auto point = [&](double u, double v) {
+    const PixelPoint p = view_->toWindow(place.at(u, v));
+    vertices_.push_back({{float(p.x), float(p.y)}, color, {float((u + 1) / 2), float((1 - v) / 2)}});
+  };
+  auto edge = [&](double angle) {
+    const double s = std::sin(angle);
+    const double c = std::cos(angle);
+    const double k = 1 / std::max(std::abs(s), std::abs(c));
+    point(s * k, c * k);
+  };
+  point(0, 0);
+  const double end = 2 * std::numbers::pi * fill;
+  const int whole = static_cast<int>(fill * kRingSegments);
+  for (int i = 0; i <= whole; ++i) edge(2 * std::numbers::pi * i / kRingSegments);
+  edge(end);
+  for (int i = 1; i + 1 < static_cast<int>(vertices_.size()); ++i) {
+    indices_.insert(indices_.end(), {0, i, i + 1});
+  }
+  SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), indices_.data(),
+                     int(indices_.size()));
+}
+
+// A label is centred in its rectangle, wrapped at its width, upright in the
+// rectangle's turn.
+void TreeRenderer::drawLabel(const std::string& text, engine::Color color, double fontSize,
+                             const engine::Placement& place, double alpha) {
+  if (text.empty() || color.a * alpha <= 0) return;
+  const double pixelSize = fontSize * view_->scale();
+  const double widthPx = 2 * length(place.halfWidth) * view_->scale();
+  const TextCache::Label label = texts_.get(text, int(std::lround(pixelSize)), int(std::lround(widthPx)));
+  if (!label.texture) return;
+  ++labels_;
+  // Half the label's size along the rectangle's own axes, in canvas units.
+  const double w = length(place.halfWidth);
+  const double h = length(place.halfHeight);
+  if (w <= 0 || h <= 0) return;
+  const engine::Placement sized{place.centre, place.halfWidth * (label.width / 2.0 / view_->scale() / w),
+                                place.halfHeight * (label.height / 2.0 / view_->scale() / h)};
+  fillQuad(label.texture, sized, toSdl(color, alpha), 0, 1, 0, 1);
+}
+
+// Fields that carry no label of their own show their text, or the
+// placeholder in grey, and a blinking caret while the keyboard edits them.
+void TreeRenderer::drawField(const engine::InputField& field, const engine::Placement& place, double alpha) {
+  const double fontSize = 2 * length(place.halfHeight) * kFieldTextShare;
+  const bool editing = field.isEditing();
+  const bool caretOn = editing && std::fmod(blink_, 1.0) < 0.5;
+  if (field.text().empty() && !editing) {
+    drawLabel(field.placeholder, kPlaceholderColour, fontSize, place, alpha);
+    return;
+  }
+  drawLabel(field.text() + (caretOn ? "|" : " "), kFieldTextColour, fontSize, place, alpha);
+}
+
+}  // namespace app

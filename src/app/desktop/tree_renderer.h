@@ -1,0 +1,63 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+
+#include "app/desktop/canvas_view.h"
+#include "engine/canvas.h"
+
+namespace engine {
+class Device;
+class GameObject;
+class Image;
+class InputField;
+class Text;
+}  // namespace engine
+
+namespace app {
+
+class PictureCache;
+class TextCache;
+
+// Draws what a device shows: the drawn roots (engine::drawnRoots) depth
+// first, parents under their children and earlier siblings under later ones;
+// pictures with their tint, fill and the look of their animator's state;
+// labels and input fields. Reads the tree only.
+class TreeRenderer {
+ public:
+  TreeRenderer(SDL_Renderer* renderer, PictureCache& pictures, TextCache& texts);
+
+  // Clears the window, draws the canvas area and the bars around it.
+  void draw(engine::Device& device, const CanvasView& view);
+  // What the last frame drew.
+  int imagesDrawn() const { return images_; }
+  int labelsDrawn() const { return labels_; }
+
+ private:
+  void drawNode(const engine::GameObject& node, const engine::Affine& parentToCanvas, double alpha);
+  void drawImage(const engine::Image& image, const engine::Placement& place, double alpha, int flipFrame);
+  void drawLabel(const std::string& text, engine::Color color, double fontSize, const engine::Placement& place,
+                 double alpha);
+  void drawField(const engine::InputField& field, const engine::Placement& place, double alpha);
+  // Pictures "<id>_1".."<id>_n" that make the id's flip-book, counted once.
+  int flipFrames(const std::string& id);
+  void fillQuad(SDL_Texture* texture, const engine::Placement& place, SDL_Color color, double u0, double u1,
+                double v0, double v1);
+  void fillRing(SDL_Texture* texture, const engine::Placement& place, SDL_Color color, double fill);
+
+  SDL_Renderer* renderer_;
+  PictureCache& pictures_;
+  TextCache& texts_;
+  const CanvasView* view_ = nullptr;
+  double blink_ = 0;
+  std::map<std::string, int> flipFrames_;
+  std::vector<SDL_Vertex> vertices_;
+  std::vector<int> indices_;
+  int images_ = 0;
+  int labels_ = 0;
+};
+
+}  // namespace app
