@@ -343,6 +343,11 @@ def interface():
     }
     for name, body in icons.items():
         write(name, body.replace("%s", "#ffffff"), (128, 128))
+    # Close and back sit on light panels as often as on dark screens: a disc of their own.
+    for name, colour in [("icon_close", "#ef4444"), ("icon_back", "#2f7df6")]:
+        write(name, '<circle cx="50" cy="50" r="46" fill="%s" stroke="%s" stroke-width="4"/>' % (colour, INK)
+              + '<g transform="translate(50 50) scale(0.7) translate(-50 -50)">%s</g>'
+              % icons[name].replace("%s", "#ffffff"), (128, 128))
     write("toggle_on", '<rect x="2" y="12" width="96" height="46" rx="23" fill="#2fbf4a" stroke="%s" stroke-width="4"/>'
           '<circle cx="75" cy="35" r="18" fill="#ffffff"/>' % INK, (140, 100), (0, 0, 100, 70))
     write("toggle_off", '<rect x="2" y="12" width="96" height="46" rx="23" fill="#8a90a6" stroke="%s" '

@@ -46,3 +46,23 @@ TEST(AnimationLook, AnAnimatorAtRestLooksNeutral) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AmbientLook, OnlyTheMoveHintsMove) {
+  double smallest = 2;
+  double largest = 0;
+  for (int i = 0; i < 60; ++i) {
+    const double scale = app::ambientLook("pawn_highlight", i / 60.0).scale;
+    smallest = std::min(smallest, scale);
+    largest = std::max(largest, scale);
+  }
+  EXPECT_LT(smallest, 0.95);
+  EXPECT_GT(largest, 1.05);
+  EXPECT_GE(app::ambientLook("dice_arrow", 0.25).offset.y, 10);
+  const app::AnimationLook still = app::ambientLook("pawn", 0.25);
+  EXPECT_EQ(still.scale, 1.0);
+  EXPECT_EQ(still.offset.y, 0.0);
+}
+
+}  // namespace

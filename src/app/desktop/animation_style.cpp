@@ -107,3 +107,17 @@ AnimationLook animationLook(const engine::Animator& animator, int frames) {
 }
 
 }  // namespace app
+
+namespace app {
+
+AnimationLook ambientLook(std::string_view picture, double seconds) {
+  AnimationLook look;
+  if (picture == "pawn_highlight") {
+    look.scale = 1 + 0.12 * std::sin(2 * kPi * 1.5 * seconds);
+  } else if (picture == "dice_arrow") {
+    look.offset = {0, 12 * std::abs(std::sin(2 * kPi * seconds))};
+  }
+  return look;
+}
+
+}  // namespace app

@@ -29,4 +29,9 @@ AnimationLook animationLook(std::string_view state, double progress, int frames)
 // The look of an animator now; the neutral look at rest.
 AnimationLook animationLook(const engine::Animator& animator, int frames);
 
+// Pictures that move by themselves while shown, to catch the eye: the ring
+// round a pawn that may move pulses, the arrow over a die to throw bobs.
+// `seconds` is the device's real time.
+AnimationLook ambientLook(std::string_view picture, double seconds);
+
 }  // namespace app

@@ -50,7 +50,7 @@ void TreeRenderer::draw(engine::Device& device, const CanvasView& view) {
   view_ = &view;
   images_ = 0;
   labels_ = 0;
-  blink_ = device.realTime();
+  clock_ = device.realTime();
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer_, kBars.r, kBars.g, kBars.b, kBars.a);
   SDL_RenderClear(renderer_);
@@ -76,6 +76,7 @@ void TreeRenderer::drawNode(const engine::GameObject& node, const engine::Affine
     alpha *= look.alpha;
     flipFrame = look.flipFrame;
   }
+  if (image && image->visible) toCanvas = toCanvas * lookTransform(ambientLook(image->picture, clock_));
   if (alpha <= 0) return;
   const engine::Placement place = engine::placementOf(toCanvas, node.rect().size);
   if (image && image->visible) drawImage(*image, place, alpha, flipFrame);
@@ -187,7 +188,7 @@ void TreeRenderer::drawLabel(const std::string& text, engine::Color color, doubl
 void TreeRenderer::drawField(const engine::InputField& field, const engine::Placement& place, double alpha) {
   const double fontSize = 2 * length(place.halfHeight) * kFieldTextShare;
   const bool editing = field.isEditing();
-  const bool caretOn = editing && std::fmod(blink_, 1.0) < 0.5;
+  const bool caretOn = editing && std::fmod(clock_, 1.0) < 0.5;
   if (field.text().empty() && !editing) {
     drawLabel(field.placeholder, kPlaceholderColour, fontSize, place, alpha);
     return;

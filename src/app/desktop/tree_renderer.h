@@ -52,7 +52,7 @@ class TreeRenderer {
   PictureCache& pictures_;
   TextCache& texts_;
   const CanvasView* view_ = nullptr;
-  double blink_ = 0;
+  double clock_ = 0;  // the device's real time: blinking carets, ambient looks
   std::map<std::string, int> flipFrames_;
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
