@@ -1,12 +1,16 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "account/my_player_data.h"
 #include "engine/component.h"
+#include "engine/task.h"
+#include "match/picture.h"
 #include "services/backend_types.h"
 #include "services/room_service.h"
 #include "services/service_error.h"
@@ -17,14 +21,17 @@ class InputField;
 }  // namespace engine
 namespace account {
 class FacebookManager;
-}
+class FacebookFriendsMenu;
+}  // namespace account
 
 namespace lobby {
+
+class ControlAvatars;
 
 // The long-lived manager of the backend and the room service, created by the
 // start scene and kept across scene loads: sign-in and the player's data
 // (play_fab_manager_sign_in.cpp, _session.cpp, _player_data.cpp), rooms,
-// bots and the game start.
+// bots and the game start (play_fab_manager_rooms.cpp, _seats.cpp, _start.cpp).
 class PlayFabManager : public engine::Component, public services::RoomListener {
  public:
   static constexpr int kBotScriptEntries = 100;
@@ -125,6 +132,67 @@ class PlayFabManager : public engine::Component, public services::RoomListener {
   // returned.
   std::optional<std::string> extractBotMoves(std::string_view data);
 
+  // Rooms: state
+  // This client created the current room.
+  bool roomOwner = false;
+  // Set by the waiting screen's match-found sequence, cleared when a wait is cancelled.
+  bool imReady = false;
+  // The built-in avatar pictures, by "AvatarIndex".
+  std::vector<match::Picture> avatarSprites;
+  account::FacebookFriendsMenu* facebookFriendsMenu = nullptr;
+
+  // Rooms: matchmaking
+  // Joins a random room of the chosen mode, type and fee, or creates one.
+  void JoinRoomAndStartGame();
+  // Waits (0.05 s steps) for the lobby, then asks for a random room matching `expected`.
+  engine::Task TryToJoinRandomRoom(services::Properties expected);
+  // Waits (0.05 s steps) for the lobby, then creates a room named by the service.
+  engine::Task TryToCreateGameAfterFailedToJoinRandom(services::RoomOptions options);
+  // Creates a private room under a fresh eight-digit code; a refusal draws a new code.
+  void CreatePrivateRoom();
+  // Mode name + type name + decimal fee: "ClassicTwoPlayer500".
+  std::string matchKey() const;
+  void DisconnecteFromPhoton();
+
+  // Rooms: opponents' seats
+  // The lowest free slot of GameManager.opponentsIDs; 0 when all are taken.
+  int GetFirstFreeSlot() const;
+  // Fills slot `index` from an opponent's user data and shows it on the waiting screen.
+  void getOpponentData(const services::UserData& data, int index, bool fbAvatar, int avatarIndex,
+                       const std::string& id);
+  // Downloads an opponent's social picture into slot `index` (http/https, capped, timed), then
+  // shows the slot; a failed download leaves the slot without a picture.
+  engine::Task loadImageOpponent(std::string url, int index, std::string id);
+
+  // Bots and the game start
+  // (Re)starts the 5 s bot timer: master client of a random room only.
+  void WaitForNewPlayer();
+  void StartGameWithBots();
+  // Closes the room and adds bots (after 3 s on the master, at once elsewhere).
+  void LoadBots();
+  void AddBots();
+  // Fills slot i with a bot after i + [0, 0.9] seconds.
+  engine::Task AddBot(int i);
+  // Closes the room and loads the match 3 s later.
+  void StartGame();
+  void startGameScene();
+  // Loads "GameScene" once per stay in the menu.
+  void LoadGameScene();
+  void OnEvent(std::uint8_t code, const services::EventContent& content, int senderId);
+
+  // Room-service reports
+  void onCreatedRoom() override;
+  void onCreateRoomFailed(const services::ServiceError& error) override;
+  void onJoinedRoom() override;
+  void onJoinRandomFailed(const services::ServiceError& error) override;
+  void onJoinRoomFailed(const services::ServiceError& error) override;
+  void onLeftRoom() override;
+  void onPlayerEntered(const services::PlayerInfo& player) override;
+  void onPlayerLeft(const services::PlayerInfo& player) override;
+  void onMasterClientSwitched(const services::PlayerInfo& newMaster) override;
+  void onRoomPropertiesChanged(const services::Properties& changed) override;
+  void onEvent(std::uint8_t code, const services::EventContent& content, int senderActor) override;
+
  private:
   // Sign-in helpers (play_fab_manager_sign_in.cpp)
   // Takes the account's stored "PlayerName" as nameMy, or writes nameMy (and
@@ -149,6 +217,18 @@ class PlayFabManager : public engine::Component, public services::RoomListener {
   std::shared_ptr<char> lifetime_ = std::make_shared<char>();
   services::RoomService* listenedRooms_ = nullptr;
   bool chatStarted_ = false;
+
+  // Rooms helpers (play_fab_manager_rooms.cpp, _seats.cpp, _start.cpp)
+  // Start-up of the room side: background timeout, built-in avatars, friends menu.
+  void startRoomSide();
+  services::RoomService* rooms() const;
+  ControlAvatars* waitingScreen() const;
+  void createRandomRoom();
+  void closeRoom();
+  void raise(std::uint8_t code);
+  void requestOpponentData(int slot, const std::string& id);
+  void fillSlotFromUserData(const services::UserData& data, int slot, const std::string& id);
+  void showJoinedSlot(int slot, const std::string& id);
 };
 
 }  // namespace lobby

@@ -54,6 +54,7 @@ void PlayFabManager::Start() {
   if (engine::GameObject* fb = device().find(account::FacebookManager::kObjectName)) {
     fbManager = fb->getComponent<account::FacebookManager>();
   }
+  startRoomSide();
 }
 
 void PlayFabManager::Update(double) {

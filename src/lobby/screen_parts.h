@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "engine/vec.h"
+
+namespace engine {
+class Button;
+class GameObject;
+class Image;
+class Text;
+}  // namespace engine
+
+namespace lobby {
+
+// Small builders of the lobby screens, on the 1080 × 1920 portrait canvas
+// (origin at the centre, y up). Positions are relative to the parent's centre.
+
+// An object with a picture (empty: a rectangle in the tint).
+engine::GameObject& addPicture(engine::GameObject& parent, std::string name, std::string picture, engine::Vec2 at,
+                               engine::Vec2 size, engine::Color tint = {});
+// A label.
+engine::Text& addLabel(engine::GameObject& parent, std::string name, std::string text, engine::Vec2 at,
+                       engine::Vec2 size, int fontSize);
+// A button with its picture and a centred label child named "Label".
+engine::Button& addButton(engine::GameObject& parent, std::string name, std::string label, engine::Vec2 at,
+                          engine::Vec2 size, std::string picture = "button");
+
+inline constexpr engine::Vec2 kScreenSize{1080, 1920};
+inline constexpr engine::Color kShade{0.05, 0.08, 0.2, 0.94};
+inline constexpr engine::Color kPanel{0.13, 0.18, 0.4, 1.0};
+
+}  // namespace lobby
