@@ -50,11 +50,9 @@ LobbyWorld::LobbyWorld() { config::StaticStrings::PhotonAppID = sim::kRoomsAppId
 // The managers go before the clients they listen to.
 LobbyWorld::~LobbyWorld() {
   for (auto& p : players_) {
-    auto& hub = services::ServiceHub::of(p->device());
-    hub.rooms = nullptr;
-    hub.backend = nullptr;
-    hub.share = nullptr;
+    for (const auto& root : p->device().roots()) root->destroy();
   }
+  world_.run(0.01);
 }
 
 Player& LobbyWorld::addPlayer(const std::string& name, const Profile& profile, double latency) {
