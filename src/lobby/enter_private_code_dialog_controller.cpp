@@ -19,10 +19,7 @@ namespace lobby {
 
 void EnterPrivateCodeDialogController::Show() {
   gameObject().setActive(true);
-  if (inputField != nullptr) {
-    inputField->characterLimit = kCodeLength;
-    inputField->setText("");
-  }
+  if (inputField != nullptr) inputField->setText("");
   if (confirmationText != nullptr) confirmationText->setActive(false);
   if (joinButton != nullptr) joinButton->interactable = false;
 }
@@ -31,6 +28,7 @@ void EnterPrivateCodeDialogController::onValueChanged() {
   if (inputField == nullptr) return;
   std::string digits = inputField->text();
   std::erase_if(digits, [](char c) { return !std::isdigit(static_cast<unsigned char>(c)); });
+  if (digits.size() > kCodeLength) digits.resize(kCodeLength);
   if (digits != inputField->text()) return inputField->setText(digits);
   const bool complete = digits.size() >= kCodeLength;
   if (confirmationText != nullptr) confirmationText->setActive(!complete);

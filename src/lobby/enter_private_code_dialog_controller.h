@@ -25,7 +25,7 @@ class EnterPrivateCodeDialogController : public engine::Component {
 
   // Shows the dialog with an empty code and joining not yet usable.
   void Show();
-  // Keeps digits only; joining is usable from the eighth digit on.
+  // Keeps the first eight digits only; joining is usable from the eighth on.
   void onValueChanged();
   // Looks the code up among the lobby's rooms, checks the fee, joins.
   void JoinByRoomID();

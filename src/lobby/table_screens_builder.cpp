@@ -74,7 +74,6 @@ EnterPrivateCodeDialogController& buildCodeDialog(engine::GameObject& root, Game
   addLabel(dialog, "Title", "Enter the room code", {0, 300}, {900, 90}, 56);
   engine::GameObject& field = addPicture(dialog, "CodeInput", "input_field", {0, 130}, {640, 130});
   controller.inputField = &field.addComponent<engine::InputField>();
-  controller.inputField->characterLimit = EnterPrivateCodeDialogController::kCodeLength;
   controller.inputField->placeholder = "00000000";
   controller.inputField->addValueChangedListener([&controller](const std::string&) { controller.onValueChanged(); });
   controller.confirmationText = &addLabel(dialog, "ConfirmationText", "The code has 8 digits", {0, 10}, {800, 70}, 36).gameObject();
