@@ -73,13 +73,16 @@ void PlayFabManager::JoinRoomAndStartGame() {
   startCoroutine(TryToJoinRandomRoom({{"m", matchKey()}}));
 }
 
+// The awaitables are named: GCC 12 destroys temporaries of a co_await expression twice.
 engine::Task PlayFabManager::TryToJoinRandomRoom(services::Properties expected) {
-  co_await engine::waitUntil([this] { return isInLobby && isInMaster; }, kLobbyPollSeconds);
+  auto inLobby = engine::waitUntil([this] { return isInLobby && isInMaster; }, kLobbyPollSeconds);
+  co_await inLobby;
   rooms()->joinRandomRoom(expected, 0, {}, {});
 }
 
 engine::Task PlayFabManager::TryToCreateGameAfterFailedToJoinRandom(services::RoomOptions options) {
-  co_await engine::waitUntil([this] { return isInLobby && isInMaster; }, kLobbyPollSeconds);
+  auto inLobby = engine::waitUntil([this] { return isInLobby && isInMaster; }, kLobbyPollSeconds);
+  co_await inLobby;
   rooms()->createRoom("", options, {}, {});
 }
 

@@ -92,8 +92,12 @@ engine::Task PlayFabManager::loadImageOpponent(std::string url, int index, std::
   auto answer = std::make_shared<std::optional<engine::HttpResponse>>();
   device().http().getBytes(url, [answer](engine::HttpResponse r) { *answer = std::move(r); });
   const double deadline = device().realTime() + AvatarDownload::kTimeoutSeconds;
-  co_await engine::waitUntil([this, answer, deadline] { return answer->has_value() || device().realTime() >= deadline; },
-                             kDownloadPollSeconds);
+  // A named awaitable: GCC 12 destroys temporaries of a co_await expression twice.
+  const std::optional<engine::HttpResponse>* arrived = answer.get();
+  auto answeredOrLate = engine::waitUntil(
+      [this, arrived, deadline] { return arrived->has_value() || device().realTime() >= deadline; },
+      kDownloadPollSeconds);
+  co_await answeredOrLate;
   std::optional<match::Picture> picture;
   if (answer->has_value()) {
     picture = AvatarDownload::accept(device(), url, **answer);
