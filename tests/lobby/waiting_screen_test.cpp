@@ -1,0 +1,74 @@
+// The waiting screen's own rules: the short coin form, the seats shown for each table, and the
+// start events that load the match scene once.
+#include <gtest/gtest.h>
+
+#include "engine/device.h"
+#include "engine/scene_manager.h"
+#include "lobby/coin_text.h"
+#include "lobby_world.h"
+
+namespace lobby::test {
+namespace {
+
+constexpr const char* kScreen = "MenuScene/MatchPlayers/MatchPlayersCanvas";
+
+TEST(ShortCoinText, PlainBelowAThousandThenKAndMWithOneDecimalUnlessWhole) {
+  const std::vector<std::pair<std::int64_t, std::string>> cases = {
+      {0, "0"},          {500, "500"},      {999, "999"},          {1000, "1k"},          {2000, "2k"},
+      {2500, "2.5k"},    {10000, "10k"},    {250000, "250k"},      {999999, "999.9k"},    {1000000, "1M"},
+      {1500000, "1.5M"}, {5000000, "5M"},   {20000000, "20M"},     {1050, "1.0k"},
+  };
+  for (const auto& [amount, text] : cases) EXPECT_EQ(shortCoinText(amount), text) << amount;
+}
+
+TEST(WaitingScreen, ShowsOneSearchingSeatForTwoPlayersAndThreeForFour) {
+  LobbyWorld world;
+  Player& ann = world.addPlayer("ann");
+  const auto searching = [&](int i) {
+    return ann.shown(std::string(kScreen) + "/Seat" + std::to_string(i) + "/OppoProgressBar" + std::to_string(i));
+  };
+  world.chooseTable(ann, 0, "Classic", 0);
+  world.run(0.1);
+  EXPECT_EQ(ann.gm().requiredPlayers, 2);
+  EXPECT_TRUE(searching(0));
+  EXPECT_FALSE(searching(1));
+  EXPECT_FALSE(searching(2));
+  EXPECT_FALSE(ann.shown(std::string(kScreen) + "/Seat0/OppoAvatar0"));
+  EXPECT_FALSE(ann.shown(std::string(kScreen) + "/RoomIDObject"));
+  EXPECT_TRUE(ann.shown(std::string(kScreen) + "/CancelGameButton"));
+  EXPECT_EQ(ann.read(std::string(kScreen) + "/CenterCoins"), std::string(kScreen) + "/CenterCoins shown text=\"1k\"");
+  EXPECT_NEAR(ann.rooms().backgroundTimeout(), 0.2, 1e-6);
+
+  // Cancelled while alone, the wait ends 3 s later and the room is left.
+  ann.tap(std::string(kScreen) + "/CancelGameButton");
+  world.run(3.1);
+  EXPECT_FALSE(ann.shown(kScreen));
+  EXPECT_EQ(ann.rooms().currentRoom(), nullptr);
+  EXPECT_DOUBLE_EQ(ann.rooms().backgroundTimeout(), 300.0);
+
+  world.chooseTable(ann, 1, "Classic", 0);
+  world.run(0.1);
+  EXPECT_EQ(ann.gm().requiredPlayers, 4);
+  EXPECT_TRUE(searching(0) && searching(1) && searching(2));
+}
+
+TEST(WaitingScreen, StartEventsLoadTheMatchSceneOnceAndReadyReportsAreCounted) {
+  LobbyWorld world;
+  Player& ann = world.addPlayer("ann");
+  engine::DeviceScope scope(ann.device());
+  const int loads = ann.device().scenes().loadsCompleted();
+  ann.manager->OnEvent(174, std::monostate{}, 2);
+  ann.manager->OnEvent(174, std::monostate{}, 2);
+  ann.manager->OnEvent(171, std::monostate{}, 2);
+  world.run(0.1);
+  EXPECT_EQ(ann.device().scenes().loadsCompleted(), loads + 1);
+  EXPECT_EQ(ann.device().scenes().activeScene(), "GameScene");
+  ann.manager->OnEvent(179, std::monostate{}, 2);
+  ann.manager->OnEvent(179, std::monostate{}, 3);
+  EXPECT_EQ(ann.gm().readyPlayersCount, 3);
+  ann.manager->OnEvent(172, std::string("1"), 2);
+  EXPECT_EQ(ann.gm().readyPlayersCount, 3);
+}
+
+}  // namespace
+}  // namespace lobby::test
