@@ -11,6 +11,7 @@
 #include "engine/platform.h"
 #include "engine/prefs.h"
 #include "lobby/play_fab_manager.h"
+#include "lobby/random_game.h"
 #include "match/game_manager.h"
 #include "services/service_hub.h"
 
@@ -276,5 +277,7 @@ void FacebookManager::CloseForgetPasswordDialog() {
 }
 
 void FacebookManager::destroy() { gameObject().destroy(); }
+
+void FacebookManager::startRandomGame() { lobby::startRandomGame(device()); }
 
 }  // namespace account

@@ -86,6 +86,10 @@ class FacebookManager : public engine::Component {
   // Destroys its own object.
   void destroy();
 
+  // Matchmaking: resets and shows the waiting screen, then joins or creates a
+  // random room for the chosen type, mode and fee.
+  void startRandomGame();
+
  private:
   void InitCallback();
   void OnHideUnity(bool isGameShown);

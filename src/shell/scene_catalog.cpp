@@ -5,6 +5,7 @@
 #include "engine/automation.h"
 #include "engine/device.h"
 #include "engine/game_object.h"
+#include "lobby/lobby_automation.h"
 #include "rules/board_text.h"
 #include "rules/game_scene_builder.h"
 
@@ -25,6 +26,7 @@ void registerAutomationCommands(engine::Automation& automation, engine::Device& 
     out << rules::describeBoard();
     return true;
   });
+  lobby::registerLobbyCommands(automation, device);
 }
 
 }  // namespace shell
