@@ -110,8 +110,9 @@ void ControlAvatars::PlayerJoined(int index, const std::string& id) {
   if (playerJoin != nullptr) playerJoin->play();
   show(InviteToJoinButtons[seat], false);
   show(OppoAvatar[seat], true);
-  if (!gm.opponentsAvatars[seat].empty() && OppoAvatarImage[seat] != nullptr) {
-    OppoAvatarImage[seat]->picture = gm.opponentsAvatars[seat];
+  // A seat taken again shows its new player's picture, or none, never the last one's.
+  if (OppoAvatarImage[seat] != nullptr) {
+    OppoAvatarImage[seat]->picture = gm.opponentsAvatars[seat].empty() ? noAvatarSprite : gm.opponentsAvatars[seat];
   }
   device().log().info("Current players count: " + std::to_string(gm.currentPlayersCount));
   services::RoomService* service = rooms();
@@ -134,7 +135,7 @@ void ControlAvatars::PlayerDisconnected(int index) {
   gm.opponentsIDs[seat].reset();
   gm.opponentsNames[seat].clear();
   gm.opponentsAvatars[seat].clear();
-  if (OppoAvatarImage[seat] != nullptr) OppoAvatarImage[seat]->picture.clear();
+  if (OppoAvatarImage[seat] != nullptr) OppoAvatarImage[seat]->picture = noAvatarSprite;
   if (isCreatingPrivateRoom(gm)) show(InviteToJoinButtons[seat], true);
   show(OppoAvatar[seat], false);
   device().log().info("Current players count: " + std::to_string(gm.currentPlayersCount));

@@ -50,6 +50,8 @@ class ControlAvatars : public engine::Component {
   engine::Text* rightCoins = nullptr;
   engine::Text* centerCoins = nullptr;
 
+  // What a seat's picture shows while it has none.
+  std::string noAvatarSprite = "dim";
   // The match-found sequence runs only while this is set; nothing in the game sets it.
   bool foundPlayer = false;
 

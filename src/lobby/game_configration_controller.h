@@ -47,6 +47,7 @@ class GameConfigrationController : public engine::Component {
  private:
   // Keeps exactly one toggle on, like a radio group.
   void onToggle(int index, bool on);
+  void showToggleStates();
 };
 
 }  // namespace lobby

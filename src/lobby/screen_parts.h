@@ -24,10 +24,11 @@ engine::Text& addLabel(engine::GameObject& parent, std::string name, std::string
                        engine::Vec2 size, int fontSize);
 // A button with its picture and a centred label child named "Label".
 engine::Button& addButton(engine::GameObject& parent, std::string name, std::string label, engine::Vec2 at,
-                          engine::Vec2 size, std::string picture = "button");
+                          engine::Vec2 size, std::string picture = "button_blue");
 
 inline constexpr engine::Vec2 kScreenSize{1080, 1920};
-inline constexpr engine::Color kShade{0.05, 0.08, 0.2, 0.94};
-inline constexpr engine::Color kPanel{0.13, 0.18, 0.4, 1.0};
+// Pictures of the lobby's screens (assets/pictures).
+inline constexpr const char* kScreenPicture = "background";
+inline constexpr const char* kPanelPicture = "panel";
 
 }  // namespace lobby

@@ -37,14 +37,14 @@ void buildGameTypeButtons(engine::GameObject& root, TableScreens& built) {
 void buildModeToggles(engine::GameObject& screen, GameConfigrationController& controller) {
   for (std::size_t i = 0; i < 3; ++i) {
     engine::GameObject& toggle =
-        addPicture(screen, std::string("Toggle") + kModeNames[i], "toggle", {-320 + 320.0 * static_cast<double>(i), 420}, {280, 110});
+        addPicture(screen, std::string("Toggle") + kModeNames[i], "button_grey", {-320 + 320.0 * static_cast<double>(i), 420}, {280, 110});
     addLabel(toggle, "Label", kModeNames[i], {0, 0}, {260, 90}, 44);
     controller.Toggles[i] = &toggle.addComponent<engine::Toggle>();
   }
 }
 
 GameConfigrationController& buildConfiguration(engine::GameObject& root) {
-  engine::GameObject& screen = addPicture(root, "GameConfiguration", "", {0, 0}, kScreenSize, kShade);
+  engine::GameObject& screen = addPicture(root, "GameConfiguration", kScreenPicture, {0, 0}, kScreenSize);
   auto& controller = screen.addComponent<GameConfigrationController>();
   controller.TitleText = &addLabel(screen, "TitleText", "Two Players", {0, 700}, {1000, 110}, 72);
   addLabel(screen, "ModeTitle", "Rules", {0, 540}, {600, 70}, 44);
@@ -55,13 +55,13 @@ GameConfigrationController& buildConfiguration(engine::GameObject& root) {
   controller.bidText = &addLabel(screen, "BidText", "500", {0, 110}, {400, 140}, 80);
   controller.PlusButton = &addButton(screen, "PlusButton", "+", {320, 110}, {140, 140});
   controller.PlusButton->addListener([&controller] { controller.IncreaseBid(); });
-  addButton(screen, "StartButton", "Play", {0, -150}, kWideButton).addListener([&controller] {
+  addButton(screen, "StartButton", "Play", {0, -150}, kWideButton, "button_green").addListener([&controller] {
     controller.setCreatedProvateRoom();
     controller.startGame();
   });
-  controller.privateRoomJoin = &addPicture(screen, "PrivateRoomJoin", "", {0, -450}, {800, 260}, kPanel);
+  controller.privateRoomJoin = &addPicture(screen, "PrivateRoomJoin", kPanelPicture, {0, -450}, {800, 260});
   addLabel(*controller.privateRoomJoin, "JoinTitle", "Have a code?", {0, 70}, {700, 70}, 44);
-  addButton(screen, "CloseButton", "Back", {-400, 850}, {200, 90}).addListener([&controller] {
+  addButton(screen, "CloseButton", "Back", {-400, 850}, {200, 90}, "button_grey").addListener([&controller] {
     controller.HideThisScreen();
   });
   controller.privateRoomJoin->setActive(false);
@@ -69,7 +69,7 @@ GameConfigrationController& buildConfiguration(engine::GameObject& root) {
 }
 
 EnterPrivateCodeDialogController& buildCodeDialog(engine::GameObject& root, GameConfigrationController& configuration) {
-  engine::GameObject& dialog = addPicture(root, "PrivateCodeDialog", "", {0, 0}, {960, 800}, kPanel);
+  engine::GameObject& dialog = addPicture(root, "PrivateCodeDialog", kPanelPicture, {0, 0}, {960, 800});
   auto& controller = dialog.addComponent<EnterPrivateCodeDialogController>();
   addLabel(dialog, "Title", "Enter the room code", {0, 300}, {900, 90}, 56);
   engine::GameObject& field = addPicture(dialog, "CodeInput", "input_field", {0, 130}, {640, 130});
@@ -81,7 +81,7 @@ EnterPrivateCodeDialogController& buildCodeDialog(engine::GameObject& root, Game
   controller.joinButton->addListener([&controller] { controller.JoinByRoomID(); });
   addButton(dialog, "CloseButton", "Close", {0, -300}, {300, 100}).addListener([&dialog] { dialog.setActive(false); });
   controller.GameConfiguration = &configuration;
-  engine::GameObject& failed = addPicture(dialog, "RoomNotFoundDialog", "", {0, 0}, {900, 400}, kShade);
+  engine::GameObject& failed = addPicture(dialog, "RoomNotFoundDialog", kPanelPicture, {0, 0}, {900, 400});
   addLabel(failed, "Text", "No room has this code", {0, 60}, {840, 100}, 48);
   addButton(failed, "OkButton", "OK", {0, -100}, {300, 100}).addListener([&failed] { failed.setActive(false); });
   controller.failedDialog = &failed;
@@ -90,7 +90,7 @@ EnterPrivateCodeDialogController& buildCodeDialog(engine::GameObject& root, Game
 }
 
 engine::GameObject& buildTableList(engine::GameObject& root, TableScreens& built) {
-  engine::GameObject& tables = addPicture(root, "TablesCanvas", "", {0, 0}, kScreenSize, kShade);
+  engine::GameObject& tables = addPicture(root, "TablesCanvas", kScreenPicture, {0, 0}, kScreenSize);
   addLabel(tables, "Title", "Tables", {0, 820}, {800, 100}, 72);
   const int seats[2] = {2, 4};
   for (std::size_t column = 0; column < 2; ++column) {
@@ -108,12 +108,12 @@ engine::GameObject& buildTableList(engine::GameObject& root, TableScreens& built
       button.addListener([&table] { table.startGame(); });
     }
   }
-  built.tablesBackButton = &addButton(tables, "BackButton", "Back", {-400, 850}, {200, 90});
+  built.tablesBackButton = &addButton(tables, "BackButton", "Back", {-400, 850}, {200, 90}, "button_grey");
   return tables;
 }
 
 engine::GameObject& buildNotEnoughCoins(engine::GameObject& root) {
-  engine::GameObject& dialog = addPicture(root, "NotEnoughCoinsDialog", "", {0, 0}, {900, 500}, kPanel);
+  engine::GameObject& dialog = addPicture(root, "NotEnoughCoinsDialog", kPanelPicture, {0, 0}, {900, 500});
   addLabel(dialog, "Text", "Not enough coins for this table", {0, 80}, {840, 160}, 48);
   addButton(dialog, "OkButton", "OK", {0, -140}, {300, 100}).addListener([&dialog] { dialog.setActive(false); });
   return dialog;
