@@ -1,6 +1,6 @@
 // Cost of the rules on a mid-game board: one throw's resolution for a bot
 // seat (legal pawns, scores, the pick) and the legal-move check alone, on
-// the plain board and through the scene's components.
+// the plain board; and a pawn component asking the board.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -53,6 +53,7 @@ class BenchBoard {
     }
     gm.currentPlayer = gm.playerObjects[0];
     gm.needToKillOpponentToEnterHome = true;
+    scene_.controller->setUpBoard();
     place(0, 0, 3);
     place(0, 1, 10);
     place(0, 2, 20);
@@ -67,10 +68,8 @@ class BenchBoard {
 
  private:
   void place(int seat, int index, int entry) {
-    rules::LudoPawnController& p = pawn(seat, index);
-    p.currentPosition = entry;
-    p.isOnBoard = true;
-    p.path[entry]->AddPawn(&p);
+    board().model().place({seat, index}, entry);
+    board().showBoard();
   }
 
   engine::Device device_;
@@ -120,16 +119,6 @@ void BoardIsLegal(benchmark::State& state) {
   }
 }
 BENCHMARK(BoardIsLegal);
-
-void TurnResolution(benchmark::State& state) {
-  BenchBoard board;
-  match::PlayerObject& seat = board.seat(0);
-  for (auto _ : state) {
-    auto choice = board.board().choosePawn(seat, 6);
-    benchmark::DoNotOptimize(choice);
-  }
-}
-BENCHMARK(TurnResolution);
 
 void CheckIfCanMove(benchmark::State& state) {
   BenchBoard board;

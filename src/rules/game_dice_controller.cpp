@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "config/static_strings.h"
 #include "engine/animator.h"
 #include "engine/audio_source.h"
 #include "engine/button.h"
@@ -11,7 +12,6 @@
 #include "engine/platform.h"
 #include "engine/prefs.h"
 #include "engine/random.h"
-#include "config/static_strings.h"
 #include "match/game_enums.h"
 #include "match/game_manager.h"
 #include "match/i_mini_game.h"
@@ -44,14 +44,14 @@ void GameDiceController::Start() {
 // throws nothing.
 void GameDiceController::RollDice() {
   if (!isMyDice || !controller) return;
-  controller->nextShotPossible = false;
-  controller->pauseTimers();
+  controller->throwStarted();
   if (button) button->interactable = false;
   show(arrowObject, false);
   const int value = device().random().range(1, 6);
   RollDiceStart(value);
+  const match::TurnControl* turns = controller->gUIController;
   raiseBoardEvent(device(), match::EnumGame::DiceRoll,
-                  std::to_string(value) + ";" + std::to_string(controller->currentPlayerIndex()));
+                  std::to_string(value) + ";" + std::to_string(turns ? turns->GetCurrentPlayerIndex() : 0));
 }
 
 void GameDiceController::RollDiceStart(int value) {
@@ -64,10 +64,7 @@ void GameDiceController::RollDiceStart(int value) {
 }
 
 void GameDiceController::RollDiceBot(int value) {
-  if (controller) {
-    controller->nextShotPossible = false;
-    controller->pauseTimers();
-  }
+  if (controller) controller->throwStarted();
   steps = value;
   RollDiceStart(value);
 }
@@ -82,9 +79,10 @@ void GameDiceController::SetDiceValue() {
   show(diceValueObject, true);
   show(diceAnim, false);
   if (!controller) return;
-  controller->restartTimer();
+  match::TurnControl* turns = controller->gUIController;
+  if (turns) turns->restartTimer();
   if (isMyDice || currentSeatIsBot(device()))
-    controller->HighlightPawnsToMove(controller->currentPlayerIndex(), steps);
+    controller->HighlightPawnsToMove(turns ? turns->GetCurrentPlayerIndex() : 0, steps);
 }
 
 void GameDiceController::EnableShot() {

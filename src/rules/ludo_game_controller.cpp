@@ -10,15 +10,9 @@
 #include "match/turn_control.h"
 #include "rules/game_dice_controller.h"
 #include "rules/ludo_pawn_controller.h"
+#include "rules/throw_resolution.h"
 
 namespace rules {
-namespace {
-
-constexpr int kSix = 6;
-constexpr int kSixesEndingTheTurn = 3;
-constexpr double kTurnEndDelay = 1.0;
-
-}  // namespace
 
 match::GameManager& LudoGameController::gameManager() const {
   return device().singleton<match::GameManager>();
@@ -114,84 +108,64 @@ std::optional<double> LudoGameController::nextBotDelay() const {
 
 // Resolving a throw
 
-// A six grants another throw, but the third in a row ends the turn without a
-// move. True when the turn ends here.
-bool LudoGameController::decideSixes(int value) {
-  if (value != kSix) {
-    nextShotPossible = false;
-    SixStepsCount = 0;
-    return false;
+int LudoGameController::currentSeatIndex() const {
+  const auto& gm = gameManager();
+  const auto& seats = gm.playerObjects;
+  for (std::size_t s = 0; s < seats.size(); ++s) {
+    if (seats[s] == gm.currentPlayer) return static_cast<int>(s);
   }
-  nextShotPossible = true;
-  if (++SixStepsCount < kSixesEndingTheTurn) return false;
-  nextShotPossible = false;
-  invoke("sendFinishTurnWithDelay", kTurnEndDelay, [this] { sendFinishTurnWithDelay(); });
-  return true;
+  return -1;
 }
 
+// The board decides; this shows it: the legal pawns light up (never for a
+// bot), a piece without an alternative moves at once (the local player's
+// raising its move event as a tapped one would), a bot's pick moves after
+// the script's delay, and a turn without a move ends a moment later.
 void LudoGameController::HighlightPawnsToMove(int /*player*/, int value) {
   botPawns.clear();
-  restartTimer();
-  match::PlayerObject* seat = gameManager().currentPlayer.get();
-  if (!seat) return;
+  if (gUIController) gUIController->restartTimer();
+  const match::PlayerObject* seat = gameManager().currentPlayer.get();
+  const int seatIndex = currentSeatIndex();
+  if (!seat || seatIndex < 0 || seatIndex >= model().seatCount()) return;
   steps = value;
-  if (decideSixes(value)) return;
-
-  const ThrowChoice choice = choosePawn(*seat, value);
-  switch (choice.kind) {
-    case ThrowChoice::Kind::NoPawn:
-      pauseTimers();
+  const ThrowResolution r = resolveThrow(model(), seatIndex, value, SixStepsCount, seat->isBot);
+  SixStepsCount = r.sixesInARow;
+  nextShotPossible = r.anotherThrow;
+  if (r.kind == ThrowResolution::Kind::ThirdSix) {
+    invoke("sendFinishTurnWithDelay", kTurnEndDelay, [this] { sendFinishTurnWithDelay(); });
+    return;
+  }
+  for (const Move& move : r.legal) {
+    LudoPawnController* pawn = pawnView({move.seat, move.pawn});
+    if (!pawn) continue;
+    pawn->Highlight(true);
+    botPawns.push_back(pawn);
+  }
+  LudoPawnController* chosen = pawnView({r.move.seat, r.move.pawn});
+  switch (r.kind) {
+    case ThrowResolution::Kind::NoPawn:
+      if (gUIController) gUIController->PauseTimers();
       invoke("sendFinishTurnWithDelay", kTurnEndDelay, [this] { sendFinishTurnWithDelay(); });
       break;
-    case ThrowChoice::Kind::OnlyChoice:
-      moveWithoutChoice(choice.pawn, seat->isBot);
+    case ThrowResolution::Kind::OnlyChoice:
+      if (seat->isBot) {
+        movePawn(chosen, false);
+      } else if (chosen) {
+        chosen->MakeMove();
+      }
       break;
-    case ThrowChoice::Kind::BotsChoice:
-      movePawn(choice.pawn, true);
+    case ThrowResolution::Kind::BotsChoice:
+      movePawn(chosen, true);
       break;
-    case ThrowChoice::Kind::PlayersChoice:
+    case ThrowResolution::Kind::PlayersChoice:
+    case ThrowResolution::Kind::ThirdSix:
       break;
   }
 }
 
-// A joint is one piece: when its two pawns are the only legal ones, it is
-// moved through the pawn that does not lead it. A bot takes the first pawn,
-// in index order, with the highest score.
-LudoGameController::ThrowChoice LudoGameController::choosePawn(const match::PlayerObject& seat, int value) {
-  botPawns.clear();
-  LudoPawnController* last = nullptr;
-  for (engine::GameObject* object : seat.pawns) {
-    auto* pawn = object ? object->getComponent<LudoPawnController>() : nullptr;
-    if (!pawn || !pawn->CheckIfCanMove(value)) continue;
-    botPawns.push_back(pawn);
-    last = pawn;
-  }
-  if (botPawns.empty()) return {ThrowChoice::Kind::NoPawn, nullptr};
-  if (botPawns.size() == 2 && last->inJoint()) {
-    return {ThrowChoice::Kind::OnlyChoice, last->mainInJoint ? last->pawnInJoint : last};
-  }
-  if (botPawns.size() == 1) return {ThrowChoice::Kind::OnlyChoice, last};
-  if (!seat.isBot) return {ThrowChoice::Kind::PlayersChoice, nullptr};
-  LudoPawnController* best = botPawns.front();
-  int bestScore = best->GetMoveScore(value);
-  for (LudoPawnController* pawn : botPawns) {
-    const int score = pawn->GetMoveScore(value);
-    if (score > bestScore) {
-      best = pawn;
-      bestScore = score;
-    }
-  }
-  return {ThrowChoice::Kind::BotsChoice, best};
-}
-
-// No real choice: the local player's pawn moves without a tap (and raises
-// its move event as a tapped one would); a bot's moves without waiting.
-void LudoGameController::moveWithoutChoice(LudoPawnController* pawn, bool bot) {
-  if (bot) {
-    movePawn(pawn, false);
-  } else {
-    pawn->MakeMove();
-  }
+void LudoGameController::throwStarted() {
+  nextShotPossible = false;
+  if (gUIController) gUIController->PauseTimers();
 }
 
 void LudoGameController::Unhighlight() {
@@ -216,39 +190,15 @@ engine::Task LudoGameController::movePawnTask(LudoPawnController* pawn, bool del
     if (const std::optional<double> wait = nextBotDelay()) co_await engine::waitSeconds(*wait);
     ++botCounter;
   }
-  pawn->MakeMovePC();
+  if (pawn) pawn->MakeMovePC();
 }
 
-void LudoGameController::sendFinishTurnWithDelay() { sendFinishTurn(); }
-
-// The match controller's operations
-
-void LudoGameController::pauseTimers() {
-  if (gUIController) gUIController->PauseTimers();
-}
-
-void LudoGameController::restartTimer() {
-  if (gUIController) gUIController->restartTimer();
-}
-
-void LudoGameController::sendFinishTurn() {
+void LudoGameController::sendFinishTurnWithDelay() {
   if (gUIController) {
     gUIController->SendFinishTurn();
   } else {
     device().log().error("Board: turn end without a match controller");
   }
-}
-
-void LudoGameController::finishedGame() {
-  if (gUIController) {
-    gUIController->FinishedGame();
-  } else {
-    device().log().error("Board: finished seat without a match controller");
-  }
-}
-
-int LudoGameController::currentPlayerIndex() const {
-  return gUIController ? gUIController->GetCurrentPlayerIndex() : 0;
 }
 
 }  // namespace rules

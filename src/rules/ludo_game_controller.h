@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "engine/component.h"
 #include "engine/task.h"
 #include "match/i_mini_game.h"
+#include "rules/board.h"
 #include "services/room_service.h"
 
 namespace engine {
@@ -23,13 +25,15 @@ class TurnControl;
 
 namespace rules {
 
+class LudoPathObjectController;
 class LudoPawnController;
 
-// The board controller of a running match ("GameSpecific"): resolves every
-// throw of the current seat (three sixes, the automatic move, the bot's
-// choice), plays bot turns from the shared script, replays the die and move
-// events of the other devices, and fits the board to the screen. It is the
-// board the turn cycle drives through GameManager.miniGame.
+// The board controller of a running match ("GameSpecific"): owns the plain
+// board of the match, resolves every throw of the current seat on it (three
+// sixes, the automatic move, the bot's choice) and shows what it decided,
+// plays bot turns from the shared script, replays the die and move events
+// of the other devices, and fits the board to the screen. It is the board
+// the turn cycle drives through GameManager.miniGame.
 class LudoGameController : public engine::Component, public match::IMiniGame, public services::RoomListener {
  public:
   // Board layout
@@ -62,17 +66,27 @@ class LudoGameController : public engine::Component, public match::IMiniGame, pu
   void setOpponentTurn() override;
   void BotTurn(bool first) override;
 
+  // The plain board
+  // Builds the board from the seats of GameManager (their pawns' routes and
+  // the mode), every pawn in its yard; done by the match set-up once the
+  // seats are known, or on first use.
+  void setUpBoard();
+  Board& model();
+  // Puts every pawn, square listing, joint picture and home lock where the
+  // board says, without animation (after a set-up of a position).
+  void showBoard();
+  // The pawn of the scene that shows a pawn of the board.
+  LudoPawnController* pawnView(PawnId pawn);
+
+  // Throws and moves
   // Resolving a throw of the current seat; `player` does not change the result.
   void HighlightPawnsToMove(int player, int steps);
-  // What a throw of `value` leaves the seat: no legal pawn, one piece that
-  // moves by itself, the bot's pick, or the local player's tap. Highlights
-  // the legal pawns and lists them in botPawns; moves nothing.
-  struct ThrowChoice {
-    enum class Kind { NoPawn, OnlyChoice, BotsChoice, PlayersChoice };
-    Kind kind;
-    LudoPawnController* pawn;
-  };
-  ThrowChoice choosePawn(const match::PlayerObject& seat, int value);
+  // A throw starts: the seat throws again only if its next move says so;
+  // the clock stops until the throw is resolved.
+  void throwStarted();
+  // Carries out a move on the board: `steps` becomes the squares walked
+  // and `nextShotPossible` what the move grants. The view animates it.
+  MoveOutcome applyMove(Move move);
   // Removes every highlight of the board.
   void Unhighlight();
   // Moves a bot's pawn, after the script's next delay when `delay` is set.
@@ -89,14 +103,6 @@ class LudoGameController : public engine::Component, public match::IMiniGame, pu
     OnEvent(code, content, senderActor);
   }
 
-  // The match controller's clock and turn operations; logged and skipped
-  // while the match controller is not known yet.
-  void pauseTimers();
-  void restartTimer();
-  void sendFinishTurn();
-  void finishedGame();
-  int currentPlayerIndex() const;
-
   // All pawns of the board, in group order.
   std::vector<LudoPawnController*> allPawns() const;
 
@@ -106,8 +112,8 @@ class LudoGameController : public engine::Component, public match::IMiniGame, pu
   engine::Task movePawnTask(LudoPawnController* pawn, bool delay);
   // The script's next delay (entry botCounter + 1, modulo its length).
   std::optional<double> nextBotDelay() const;
-  bool decideSixes(int value);
-  void moveWithoutChoice(LudoPawnController* pawn, bool bot);
+  // Seat index of the seat on turn, -1 when there is none.
+  int currentSeatIndex() const;
   void onDiceRoll(std::string_view text, int senderActor);
   void onPawnMove(std::string_view text, int senderActor);
   // The seat named by an event, when it exists and belongs to the sender.
@@ -119,6 +125,9 @@ class LudoGameController : public engine::Component, public match::IMiniGame, pu
   std::optional<std::string> nicknameInRoom(int actor) const;
 
   std::function<void()> unregisterEvents_;
+  Board board_;
+  std::vector<LudoPathObjectController*> squareViews_;                     // per square of the board
+  std::vector<std::array<LudoPawnController*, kPawnsPerSeat>> pawnViews_;  // per seat
 };
 
 }  // namespace rules

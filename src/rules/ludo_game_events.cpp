@@ -7,6 +7,7 @@
 #include "match/game_enums.h"
 #include "match/game_manager.h"
 #include "match/player_object.h"
+#include "match/turn_control.h"
 #include "rules/board_event.h"
 #include "rules/game_dice_controller.h"
 #include "rules/ludo_game_controller.h"
@@ -75,7 +76,7 @@ void LudoGameController::onDiceRoll(std::string_view text, int senderActor) {
   if (!seat || !seat->dice) return;
   auto* die = seat->dice->getComponent<GameDiceController>();
   if (!die) return;
-  pauseTimers();
+  if (gUIController) gUIController->PauseTimers();
   steps = value;
   die->RollDiceStart(value);
 }
@@ -92,7 +93,7 @@ void LudoGameController::onPawnMove(std::string_view text, int senderActor) {
   if (!seat || pawnIndex < 0 || pawnIndex >= static_cast<int>(seat->pawns.size()) || !seat->pawns[pawnIndex])
     return;
   auto* pawn = seat->pawns[pawnIndex]->getComponent<LudoPawnController>();
-  if (!pawn || !pawn->fitsRoute(value) || pawn->isMoving()) return;
+  if (!pawn || !model().fitsRoute({pawn->playerIndex, pawnIndex, value}) || pawn->isMoving()) return;
   if (pawn->inJoint() && pawn->pawnInJoint->isMoving()) return;
   steps = value;
   pawn->MakeMovePC();

@@ -4,7 +4,6 @@
 
 #include "engine/game_object.h"
 #include "engine/image.h"
-#include "rules/ludo_pawn_controller.h"
 
 namespace rules {
 
@@ -20,7 +19,5 @@ void LudoPathObjectController::RemovePawn(LudoPawnController* pawn) {
 }
 
 engine::Vec2 LudoPathObjectController::position() const { return gameObject().rect().anchoredPosition; }
-
-bool LudoPathObjectController::isBlockade() const { return pawns.size() > 1 && pawns.front()->inJoint(); }
 
 }  // namespace rules

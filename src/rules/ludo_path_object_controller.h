@@ -9,8 +9,9 @@ namespace rules {
 
 class LudoPawnController;
 
-// One square marker of the board: the pawns standing on it, in order of
-// arrival (latest last), and whether it is safe.
+// One square marker of the board: the pawns shown standing on it, in order
+// of arrival (latest last), and whether it is safe. The board's square of
+// the same number decides; this one follows when moves arrive.
 class LudoPathObjectController : public engine::Component {
  public:
   std::vector<LudoPawnController*> pawns;
@@ -26,9 +27,6 @@ class LudoPathObjectController : public engine::Component {
 
   // The square's anchored position on the board canvas.
   engine::Vec2 position() const;
-  // More than one pawn stands here and the first of them is in a joint:
-  // nothing passes or stops here (except a joint capturing a joint).
-  bool isBlockade() const;
 };
 
 }  // namespace rules

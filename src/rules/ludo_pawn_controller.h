@@ -1,11 +1,13 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "engine/component.h"
 #include "engine/rect_transform.h"
 #include "engine/task.h"
 #include "engine/vec.h"
+#include "rules/move_outcome.h"
 
 namespace engine {
 class AudioSource;
@@ -23,12 +25,15 @@ class GameDiceController;
 class LudoGameController;
 class LudoPathObjectController;
 
-// One pawn: its route over the board's squares, where it stands on it, and
-// every rule of moving it — which moves are legal, how good a move is for a
-// bot, the animated move, and what its arrival does (joints, captures, the
-// home lock, finishing, extra throws). Legality and score live in
-// ludo_pawn_rules.cpp, the move and its animation in ludo_pawn_movement.cpp,
-// the arrival in ludo_pawn_arrival.cpp.
+// One pawn as the player sees it: its route over the scene's squares, where
+// it stands, its pictures, and its animated moves. The rules are the
+// board's (rules::Board, owned by the board controller): the pawn asks it
+// whether a move is legal and what it scores, has it carry out a move, and
+// then shows what the move did — the hops, the arrival's captures, joints
+// and splits, the home lock opening, the finish — and on the deciding
+// device hands the turn on or offers another throw. Questions to the board
+// live in ludo_pawn_rules.cpp, the move and its animation in
+// ludo_pawn_movement.cpp, the arrival in ludo_pawn_arrival.cpp.
 class LudoPawnController : public engine::Component {
  public:
   // Board layout
@@ -44,13 +49,15 @@ class LudoPawnController : public engine::Component {
   float singlePathSpeed = 0.13f;
   float MoveToStartPositionSpeed = 0.25f;
 
-  // State
+  // State as shown: the board's, except while a move is animated. The
+  // position is the destination from the start of a move; the square
+  // listing, the joint and a capture change when the move arrives.
   int currentPosition = -1;  // index into path; -1 in the yard
   bool isOnBoard = false;
   int playerIndex = 0;  // owner's seat index
   LudoPawnController* pawnInJoint = nullptr;
   bool mainInJoint = false;
-  bool canMakeJoint = false;
+  bool canMakeJoint = false;  // this match's mode makes joints (Master)
   bool myTurn = false;
   int currentAudioSource = 0;
 
@@ -64,26 +71,22 @@ class LudoPawnController : public engine::Component {
 
   void Start() override;
 
-  // Model
+  // Place and pictures
   void setPlayerIndex(int seat) { playerIndex = seat; }
   void UpdatePosition(engine::Vec2 position);
   void resetScale();
   bool inJoint() const { return pawnInJoint != nullptr; }
   int routeLength() const { return static_cast<int>(path.size()); }
-  bool isFinished() const { return currentPosition == routeLength() - 1; }
   // The square the pawn stands on, or nullptr in the yard.
   LudoPathObjectController* square() const;
 
-  // Legality and score (ludo_pawn_rules.cpp)
+  // Questions to the board (ludo_pawn_rules.cpp)
   // Whether the pawn may move with this die value; highlights it when so.
   bool CheckIfCanMove(int steps);
-  // The same rule without touching the pawn.
-  bool isLegalMove(int steps) const;
   // How much a bot likes this (legal) move; higher is better.
   int GetMoveScore(int steps) const;
-  // A received move fits the route: the die value is 1..6 and the move ends
-  // on the route (a finished pawn does not move).
-  bool fitsRoute(int steps) const;
+  // This pawn on the board.
+  PawnId id() const { return {playerIndex, index}; }
 
   // Moving (ludo_pawn_movement.cpp)
   // The local player's move with the board's die value: raises the move event first.
@@ -95,7 +98,8 @@ class LudoPawnController : public engine::Component {
   // One timed hop: enlarge, wait delay × singlePathSpeed, play a step sound,
   // tween from → to over `time`; the last hop's end is the arrival.
   void MoveDelayed(int delay, engine::Vec2 from, engine::Vec2 to, float time, bool last, bool playSound);
-  // Back to the yard (captured, or its seat left); a joint goes home whole.
+  // Back to the yard (captured, or its seat left); a joint goes home whole,
+  // on the board too.
   void GoToInitPosition();
   // Lays out the first otherCount pawns of path entry currentPosition side by side.
   void RepositionPawns(int otherCount, int currentPosition);
@@ -103,10 +107,14 @@ class LudoPawnController : public engine::Component {
   void Highlight(bool active);
   // True from the start of a move to its arrival.
   bool isMoving() const { return moving_; }
+  // Stands at rest where the board has it: position, joint and picture,
+  // yard place or square; square listings are the board controller's.
+  void showAtRest();
 
   // Arrival (ludo_pawn_arrival.cpp)
+  // The end of a hop sequence; the move arrives when all its pawns have.
   void MoveFinished();
-  // Waits 1.0 s, then ends the turn.
+  // Waits the turn-end delay, then ends the turn.
   void CheckTurnDelay();
 
  private:
@@ -120,17 +128,23 @@ class LudoPawnController : public engine::Component {
   void sendMoveEvent() const;
   engine::Task moveDelayedTask(int delay, engine::Vec2 from, engine::Vec2 to, float time, bool last,
                                bool playSound);
-  // Arrival steps: true when the arrival's work stops there.
-  void arrive();
-  bool splitJointOnSafeSquare();
-  void captureOrJoin(LudoPathObjectController& square);
-  bool countFinishedPawn();
-  void endOfMove();
+  // Arrival steps, shown once for the whole moving piece.
+  void arrive(const MoveOutcome& move);
+  void showJoints(const MoveOutcome& move);
+  void showCaptures(const MoveOutcome& move);
+  bool countFinishedPawns(const MoveOutcome& move);
+  void endOfMove(const MoveOutcome& move);
+  // A pawn sent home while its move is animated: the move's captures are
+  // shown at once, the rest of its arrival is dropped.
+  void dropArrival();
 
   bool moving_ = false;
-  // A joint's non-leading pawn that arrived before its leader waits for it,
-  // so that the pair's arrival always runs leader first.
-  bool arrivalWaiting_ = false;
+  // The move this pawn animates until it arrives: its own (mover_ == this)
+  // or its joint partner's, which keeps the outcome.
+  LudoPawnController* mover_ = nullptr;
+  std::optional<MoveOutcome> arrival_;
+  // The order the moving pawns join the destination: the joint's leader first.
+  std::vector<LudoPawnController*> arrivalOrder_;
 };
 
 }  // namespace rules

@@ -10,6 +10,8 @@
 #include "match/game_enums.h"
 #include "match/game_manager.h"
 #include "match/player_object.h"
+#include "match/turn_control.h"
+#include "rules/board.h"
 #include "rules/board_event.h"
 #include "rules/game_dice_controller.h"
 #include "rules/ludo_game_controller.h"
@@ -84,8 +86,9 @@ void LudoPawnController::Highlight(bool active) {
 // The event goes out before the local move starts and carries the full die
 // value, also for a joint, so that every receiver halves it the same way.
 void LudoPawnController::sendMoveEvent() const {
+  const match::TurnControl* turns = ludoController->gUIController;
   const std::string text = std::to_string(index) + ";" +
-                           std::to_string(ludoController->currentPlayerIndex()) + ";" +
+                           std::to_string(turns ? turns->GetCurrentPlayerIndex() : playerIndex) + ";" +
                            std::to_string(ludoController->steps);
   raiseBoardEvent(device(), match::EnumGame::PawnMove, text);
 }
@@ -93,28 +96,39 @@ void LudoPawnController::sendMoveEvent() const {
 void LudoPawnController::MakeMove() {
   if (!ludoController) return;
   sendMoveEvent();
-  if (inJoint()) ludoController->steps /= 2;
   gameManager().diceShot = true;
   myTurn = true;
-  ludoController->pauseTimers();
+  if (ludoController->gUIController) ludoController->gUIController->PauseTimers();
   ludoController->Unhighlight();
   startMove();
 }
 
 void LudoPawnController::MakeMovePC() {
   if (!ludoController) return;
-  if (inJoint()) ludoController->steps /= 2;
   myTurn = false;
-  ludoController->pauseTimers();
+  if (ludoController->gUIController) ludoController->gUIController->PauseTimers();
   startMove();
 }
 
+// The board carries the move out at once; the pawns then walk it. A joint's
+// two pawns walk together, and the pair arrives once, leader first.
 void LudoPawnController::startMove() {
-  if (currentPosition < 0) {
+  const Move move{playerIndex, index, ludoController->steps};
+  if (!ludoController->model().fitsRoute(move)) {
+    device().log().error("Pawn " + gameObject().path() + " cannot move " + std::to_string(move.value));
+    return;
+  }
+  const MoveOutcome outcome = ludoController->applyMove(move);
+  LudoPawnController* partner = outcome.hasPartner() ? ludoController->pawnView(outcome.partner) : nullptr;
+  arrivalOrder_ = {this};
+  if (partner) arrivalOrder_.insert(mainInJoint ? arrivalOrder_.end() : arrivalOrder_.begin(), partner);
+  for (LudoPawnController* pawn : arrivalOrder_) pawn->mover_ = this;
+  arrival_ = outcome;
+  if (outcome.from < 0) {
     GoToStartPosition();
   } else {
-    if (inJoint()) pawnInJoint->MoveBySteps(ludoController->steps);
-    MoveBySteps(ludoController->steps);
+    if (partner) partner->MoveBySteps(outcome.squares);
+    MoveBySteps(outcome.squares);
   }
   isOnBoard = true;
 }
@@ -170,8 +184,11 @@ engine::Task LudoPawnController::moveDelayedTask(int delay, engine::Vec2 from, e
 }
 
 // A pawn sent home in the middle of its own move (its seat left) drops the
-// hops still to come, so they cannot pull it back onto the board.
+// hops still to come, so they cannot pull it back onto the board. The board
+// sends it home too, unless it is there already (a capture).
 void LudoPawnController::GoToInitPosition() {
+  if (ludoController && ludoController->model().hasPawn(id())) ludoController->model().sendHome(id());
+  dropArrival();
   if (killedPawnSound) killedPawnSound->play();
   gameObject().setAsLastSibling();
   stopAllCoroutines();
@@ -181,7 +198,6 @@ void LudoPawnController::GoToInitPosition() {
   isOnBoard = false;
   showJointPicture(false);
   moving_ = true;
-  arrivalWaiting_ = false;
   MoveDelayed(0, gameObject().rect().anchoredPosition, initPosition, MoveToStartPositionSpeed, true, false);
   if (LudoPawnController* partner = pawnInJoint) {
     partner->pawnInJoint = nullptr;
@@ -190,6 +206,23 @@ void LudoPawnController::GoToInitPosition() {
     pawnInJoint = nullptr;
     mainInJoint = false;
   }
+}
+
+void LudoPawnController::showAtRest() {
+  if (!ludoController || !ludoController->model().hasPawn(id())) return;
+  const Board& board = ludoController->model();
+  stopAllCoroutines();
+  device().tweens().cancelAll(this);
+  moving_ = false;
+  mover_ = nullptr;
+  arrival_.reset();
+  currentPosition = board.position(id());
+  isOnBoard = currentPosition >= 0;
+  pawnInJoint = board.inJoint(id()) ? ludoController->pawnView(board.partner(id())) : nullptr;
+  mainInJoint = board.leadsJoint(id());
+  showJointPicture(pawnInJoint != nullptr);
+  resetScale();
+  UpdatePosition(currentPosition >= 0 ? path[currentPosition]->position() : initPosition);
 }
 
 // Other seats' pawns come first (latest arrival frontmost), the local

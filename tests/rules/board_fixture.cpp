@@ -62,6 +62,7 @@ void BoardFixture::setUpSeats() {
   for (auto* lock : scene_.homeLocks) lock->setActive(manager.needToKillOpponentToEnterHome);
   turns_->myIndex = options_.localSeat;
   setTurn(0);
+  scene_.controller->setUpBoard();
 }
 
 rules::LudoPawnController& BoardFixture::pawn(int seat, int index) {
@@ -81,30 +82,22 @@ int BoardFixture::entryAt(int seat, int track) const {
 }
 
 void BoardFixture::place(int seat, int index, int entry) {
-  rules::LudoPawnController& p = pawn(seat, index);
-  if (auto* square = p.square()) square->RemovePawn(&p);
-  p.currentPosition = entry;
-  p.isOnBoard = entry >= 0;
-  p.myTurn = entry >= 0 && seat == options_.localSeat;
-  if (entry < 0) {
-    p.gameObject().rect().anchoredPosition = p.initPosition;
-    return;
-  }
-  p.path[entry]->AddPawn(&p);
-  p.gameObject().rect().anchoredPosition = p.path[entry]->position();
+  engine::DeviceScope scope(*device_);
+  board().model().place({seat, index}, entry);
+  board().showBoard();
+  pawn(seat, index).myTurn = entry >= 0 && seat == options_.localSeat;
 }
 
 void BoardFixture::makeJoint(int seat, int first, int leader) {
-  rules::LudoPawnController& a = pawn(seat, first);
-  rules::LudoPawnController& b = pawn(seat, leader);
-  a.pawnInJoint = &b;
-  a.mainInJoint = false;
-  b.pawnInJoint = &a;
-  b.mainInJoint = true;
-  for (auto* p : {&a, &b}) {
-    p->pawnTop->setActive(false);
-    p->pawnTopMultiple->setActive(true);
-  }
+  engine::DeviceScope scope(*device_);
+  board().model().join({seat, first}, {seat, leader});
+  board().showBoard();
+}
+
+void BoardFixture::openHome(int seat) {
+  engine::DeviceScope scope(*device_);
+  board().model().openHome(seat);
+  board().showBoard();
 }
 
 void BoardFixture::run(double seconds) { device_->runFor(seconds); }

@@ -53,14 +53,15 @@ class BoardFixture {
   int positionOf(int seat) const;
   int seatCount() const { return static_cast<int>(options_.seats.size()); }
 
-  // Board set-up without animation
+  // Board set-up without animation: set on the plain board, then shown.
   // Puts a pawn at rest on its route entry (-1: in the yard). A local pawn
   // counts as moved by the local player before, like every local pawn that
   // has left the yard.
   void place(int seat, int index, int entry);
-  // Two pawns of one seat already on the same square become a joint; the
-  // leader is listed last.
+  // Two pawns of one seat already on the same square become a joint.
   void makeJoint(int seat, int first, int leader);
+  // The seat has captured before: its home lock is open.
+  void openHome(int seat);
   // The seat whose turn it is, on this device.
   void setTurn(int seat);
   // Route entry of `seat` that lies on common track square `track`.

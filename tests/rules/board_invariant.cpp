@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "engine/game_object.h"
+#include "rules/board.h"
 #include "rules/ludo_game_controller.h"
 #include "rules/ludo_path_object_controller.h"
 #include "rules/ludo_pawn_controller.h"
@@ -58,15 +60,43 @@ void checkJoint(const LudoPawnController& pawn, std::ostream& faults) {
   if (partner->mainInJoint == pawn.mainInJoint) faults << name << "'s joint has no single leader\n";
 }
 
+// At rest the scene shows the plain board: each seated pawn where the board
+// has it, in the same joint, listed on its square in the board's order.
+void checkShowsTheBoard(const LudoPawnController& pawn, rules::Board& board,
+                        rules::LudoGameController& controller, std::ostream& faults) {
+  const rules::PawnId id = pawn.id();
+  if (!board.hasPawn(id) || controller.pawnView(id) != &pawn) return;
+  const std::string name = pawn.gameObject().name();
+  if (pawn.currentPosition != board.position(id))
+    faults << name << " shows position " << pawn.currentPosition << ", the board has " << board.position(id)
+           << "\n";
+  const rules::LudoPawnController* partner =
+      board.inJoint(id) ? controller.pawnView(board.partner(id)) : nullptr;
+  if (pawn.pawnInJoint != partner || pawn.mainInJoint != board.leadsJoint(id))
+    faults << name << " shows another joint than the board's\n";
+  if (pawn.pawnTopMultiple->activeSelf() != (partner != nullptr) ||
+      pawn.pawnTop->activeSelf() == (partner != nullptr))
+    faults << name << " shows the wrong picture for its joint\n";
+  const rules::LudoPathObjectController* square = pawn.square();
+  if (!square || board.squareOf(id) < 0) return;
+  std::vector<rules::PawnId> shown;
+  for (const LudoPawnController* p : square->pawns) shown.push_back(p->id());
+  if (shown != board.pawnsOn(board.squareOf(id)))
+    faults << name << "'s square lists its pawns in another order\n";
+}
+
 }  // namespace
 
 std::string boardFaults(const rules::BoardScene& scene) {
   std::ostringstream faults;
+  rules::Board& board = scene.controller->model();
+  faults << board.faults();
   const auto squares = allSquares(scene);
   for (const auto& position : scene.pawns) {
     for (const LudoPawnController* pawn : position) {
       checkListing(*pawn, squares, faults);
       checkJoint(*pawn, faults);
+      checkShowsTheBoard(*pawn, board, *scene.controller, faults);
     }
   }
   return faults.str();

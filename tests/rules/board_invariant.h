@@ -10,8 +10,10 @@ namespace rules_test {
 // listed exactly once, on the square of its currentPosition, and on no other;
 // a pawn in the yard is listed nowhere; no pawn is still moving; joints are
 // two pawns of one seat that point at each other, stand on one square that
-// is not safe, and exactly one of them leads. Empty when all holds,
-// otherwise one line per fault.
+// is not safe, and exactly one of them leads; the plain board holds its own
+// invariant and the scene shows it (positions, joints, pictures, square
+// listings in the board's order). Empty when all holds, otherwise one line
+// per fault.
 std::string boardFaults(const rules::BoardScene& scene);
 
 }  // namespace rules_test

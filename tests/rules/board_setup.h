@@ -19,10 +19,7 @@ inline void setUp(BoardFixture& board, const Position& position) {
     board.place(p.seat, p.pawn, entry);
   }
   for (const Joint& j : position.joints) board.makeJoint(j.seat, j.first, j.leader);
-  for (int seat : position.captured) {
-    board.gm().playerObjects[seat]->canEnterHome = true;
-    board.gm().playerObjects[seat]->homeLockObjects->setActive(false);
-  }
+  for (int seat : position.captured) board.openHome(seat);
 }
 
 }  // namespace rules_test

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "config/static_strings.h"
 #include "engine/animator.h"
 #include "engine/button.h"
 #include "engine/desktop_platform.h"
@@ -13,7 +14,6 @@
 #include "engine/game_object.h"
 #include "engine/image.h"
 #include "engine/prefs.h"
-#include "config/static_strings.h"
 #include "match/game_manager.h"
 #include "match/player_object.h"
 #include "rules/board_fixture.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio_source.h"
 #include "engine/game_object.h"
 #include "match/game_manager.h"
 #include "match/player_object.h"
@@ -92,6 +93,59 @@ std::string rowName(const ::testing::TestParamInfo<ArrivalRow>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Arrivals, ::testing::ValuesIn(arrivalRows()), rowName);
+INSTANTIATE_TEST_SUITE_P(Finish, Arrivals, ::testing::ValuesIn(rules_test::finishArrivalRows()), rowName);
+
+// Every pawn of a seat reaching the finish on the screen, in each mode:
+// each one is listed beside the others there, plays the home sound and
+// offers the die again, until the seat has brought home what the mode asks
+// and is reported finished, once.
+class FinishOnScreen : public ::testing::TestWithParam<MyGameMode> {};
+
+TEST_P(FinishOnScreen, ShowsEveryPawnHomeAndReportsTheSeatOnce) {
+  const MyGameMode mode = GetParam();
+  BoardFixture board({.mode = mode});
+  rules_test::setUp(board, {{{0, 0, 55}, {0, 1, 54}, {0, 2, 53}, {0, 3, 52}}, {}, {0}});
+  const int needed = mode == MyGameMode::Quick ? 1 : 4;
+  for (int i = 0; i < needed; ++i) {
+    SCOPED_TRACE("pawn " + std::to_string(i));
+    LudoPawnController& pawn = board.pawn(0, i);
+    board.board().steps = i + 1;
+    ASSERT_TRUE(pawn.CheckIfCanMove(i + 1)) << "finished pawns block nothing";
+    pawn.MakeMove();
+    board.run(2.0);
+    EXPECT_EQ(pawn.currentPosition, 56);
+    EXPECT_EQ(pawn.pawnInJoint, nullptr) << "nothing joins at the finish";
+    EXPECT_EQ(pawn.square()->pawns.size(), static_cast<std::size_t>(i + 1));
+    EXPECT_EQ(pawn.inHomeSound->playCount(), 1);
+    EXPECT_EQ(board.gm().playerObjects[0]->finishedPawns, i + 1);
+    const bool last = i + 1 == needed;
+    EXPECT_EQ(board.turns().count("FinishedGame"), last ? 1 : 0);
+    EXPECT_EQ(board.turns().count("PlayMyTurnSound"), last ? i : i + 1) << "the die is offered again";
+    EXPECT_EQ(board.turns().count("SendFinishTurn"), 0);
+    EXPECT_BOARD_OK(board.scene());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FinishOnScreen,
+                         ::testing::Values(MyGameMode::Classic, MyGameMode::Master, MyGameMode::Quick),
+                         [](const auto& info) { return std::string(match::toString(info.param)); });
+
+TEST(FinishOnScreenOfAJoint, AMasterJointFinishingCountsTwoAndTheSeatStillFinishes) {
+  BoardFixture board({.mode = MyGameMode::Master});
+  rules_test::setUp(board, {{{0, 0, 55}, {0, 1, 54}, {0, 2, 53}, {0, 3, 53}}, {{0, 2, 3}}, {0}});
+  for (const auto& [pawn, die] : {std::pair{0, 1}, std::pair{1, 2}, std::pair{2, 6}}) {
+    board.board().steps = die;
+    ASSERT_TRUE(board.pawn(0, pawn).CheckIfCanMove(die)) << "pawn " << pawn;
+    board.pawn(0, pawn).MakeMove();
+    board.run(2.0);
+    EXPECT_BOARD_OK(board.scene());
+  }
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(board.pawn(0, i).currentPosition, 56);
+  EXPECT_EQ(board.pawn(0, 2).pawnInJoint, nullptr) << "the joint comes apart at the finish";
+  EXPECT_TRUE(board.pawn(0, 3).pawnTop->activeSelf());
+  EXPECT_EQ(board.gm().playerObjects[0]->finishedPawns, 4);
+  EXPECT_EQ(board.turns().count("FinishedGame"), 1);
+}
 
 // A joint's two pawns land in the same frame; whichever of them was tapped,
 // the pair's end of move runs exactly once.
