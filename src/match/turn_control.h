@@ -4,7 +4,8 @@ namespace match {
 
 // What the board of a running match asks of the match controller: stop and
 // refill the turn clock, hand the turn on, report a finished seat. The match
-// controller implements it; the board finds it on the controller's object.
+// controller implements it; the board controller finds it on the match
+// controller's object (gUIController) and the pawns and dice call it there.
 class TurnControl {
  public:
   virtual ~TurnControl() = default;

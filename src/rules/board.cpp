@@ -19,7 +19,7 @@ Board::Board(match::MyGameMode mode, bool homeLock, BoardShape shape)
     : mode_(mode), homeLock_(homeLock), shape_(std::move(shape)) {
   seats_.resize(shape_.routes.size());
   squares_.resize(shape_.safe.size());
-  for (auto& square : squares_) square.reserve(kPawnsPerSeat * kMaxSeats);
+  safe_.assign(shape_.safe.begin(), shape_.safe.end());
 }
 
 // Set-up
@@ -72,24 +72,28 @@ int Board::squaresFor(PawnId pawn, int value) const { return inJoint(pawn) ? val
 // every other move must pass them all. The finish is no square of play, so
 // it neither blocks nor holds a joint to capture.
 bool Board::isLegal(Move move) const {
+  return hasPawn({move.seat, move.pawn}) && move.value >= 1 && allows(move);
+}
+
+bool Board::allows(Move move) const {
   const PawnId pawn{move.seat, move.pawn};
-  if (!hasPawn(pawn) || move.value < 1) return false;
   const int p = position(pawn);
   if (p < 0) return move.value == kSix;
-  const int finish = finishEntry(move.seat);
+  const std::vector<int>& route = shape_.routes[move.seat];
+  const int finish = static_cast<int>(route.size()) - 1;
   if (p == finish) return false;
   if (inJoint(pawn) && move.value % 2 != 0) return false;
-  const int steps = squaresFor(pawn, move.value);
-  const int destination = p + steps;
+  const int destination = p + squaresFor(pawn, move.value);
 
-  if (isSquareOfPlay(move.seat, destination)) {
-    const auto& target = squares_[routeSquare(move.seat, destination)];
+  if (destination < finish) {
+    const PawnList& target = squares_[route[destination]];
     if (target.size() == 2 && inJoint(target.front())) {
       return inJoint(pawn) && target.front().seat != move.seat;
     }
   }
-  for (int entry = p + 1; entry <= destination && isSquareOfPlay(move.seat, entry); ++entry) {
-    if (isBlockade(routeSquare(move.seat, entry))) return false;
+  const int lastOfPlay = std::min(destination, finish - 1);
+  for (int entry = p + 1; entry <= lastOfPlay; ++entry) {
+    if (isBlockade(route[entry])) return false;
   }
   if (destination > finish) return false;
   if (destination > finish - kHomeStretch && isHomeLocked(move.seat)) return false;
@@ -98,9 +102,10 @@ bool Board::isLegal(Move move) const {
 
 MoveList Board::legalMoves(int seat, int value) const {
   MoveList moves;
+  if (seat < 0 || seat >= seatCount() || value < 1) return moves;
   for (int pawn = 0; pawn < kPawnsPerSeat; ++pawn) {
     const Move move{seat, pawn, value};
-    if (isLegal(move)) moves.push_back(move);
+    if (allows(move)) moves.push_back(move);
   }
   return moves;
 }
@@ -169,8 +174,7 @@ MoveOutcome Board::apply(Move move) {
 // square as it is now.
 void Board::captureOrJoin(PawnId arriving, MoveOutcome& outcome) {
   const int square = squareOf(arriving);
-  SmallList<PawnId, kPawnsPerSeat * kMaxSeats> before;
-  for (const PawnId other : squares_[square]) before.push_back(other);
+  const PawnList before = squares_[square];
   for (std::size_t k = before.size(); k-- > 0;) {
     const PawnId other = before[k];
     if (other == arriving || squareOf(other) != square) continue;
@@ -212,9 +216,7 @@ void Board::list(PawnId pawn) {
 
 void Board::unlist(PawnId pawn) {
   if (position(pawn) < 0) return;
-  auto& pawns = squares_[squareOf(pawn)];
-  const auto it = std::find(pawns.begin(), pawns.end(), pawn);
-  if (it != pawns.end()) pawns.erase(it);
+  squares_[squareOf(pawn)].erase(pawn);
 }
 
 void Board::formJoint(PawnId first, PawnId leader) {

@@ -60,9 +60,9 @@ class Board {
   int routeSquare(int seat, int entry) const { return shape_.routes[seat][entry]; }
   // The square the pawn stands on, -1 in the yard.
   int squareOf(PawnId pawn) const;
-  bool isSafe(int square) const { return shape_.safe[square]; }
+  bool isSafe(int square) const { return safe_[square] != 0; }
   // The pawns on a square, in order of arrival (latest last).
-  const std::vector<PawnId>& pawnsOn(int square) const { return squares_[square]; }
+  const PawnList& pawnsOn(int square) const { return squares_[square]; }
   // More than one pawn and the first of them in a joint: nothing passes or
   // stops here, except a joint capturing another seat's joint.
   bool isBlockade(int square) const;
@@ -104,6 +104,8 @@ class Board {
     bool canEnterHome = false;
   };
 
+  // isLegal for a pawn that exists and a value of at least 1.
+  bool allows(Move move) const;
   const PawnState& state(PawnId pawn) const { return seats_[pawn.seat].pawns[pawn.pawn]; }
   PawnState& state(PawnId pawn) { return seats_[pawn.seat].pawns[pawn.pawn]; }
   // Entries of play: every route entry before the finish.
@@ -120,8 +122,9 @@ class Board {
   match::MyGameMode mode_ = match::MyGameMode::Classic;
   bool homeLock_ = false;
   BoardShape shape_;
+  std::vector<char> safe_;  // per square, read byte by byte on every check
   std::vector<SeatState> seats_;
-  std::vector<std::vector<PawnId>> squares_;
+  std::vector<PawnList> squares_;
 };
 
 }  // namespace rules

@@ -32,10 +32,27 @@ class SmallList {
   const T& back() const { return items_[size_ - 1]; }
   const T* begin() const { return items_.data(); }
   const T* end() const { return items_.data() + size_; }
+  const T& front() const { return items_[0]; }
+  // Removes the first occurrence of `value`, keeping the order of the rest.
+  void erase(T value) {
+    for (std::size_t i = 0; i < size_; ++i) {
+      if (!(items_[i] == value)) continue;
+      for (std::size_t j = i + 1; j < size_; ++j) items_[j - 1] = items_[j];
+      --size_;
+      return;
+    }
+  }
+  friend bool operator==(const SmallList& a, const SmallList& b) {
+    if (a.size_ != b.size_) return false;
+    for (std::size_t i = 0; i < a.size_; ++i) {
+      if (!(a.items_[i] == b.items_[i])) return false;
+    }
+    return true;
+  }
 
  private:
+  std::size_t size_ = 0;  // first: a short list is read from one cache line
   std::array<T, Capacity> items_{};
-  std::size_t size_ = 0;
 };
 
 inline constexpr int kPawnsPerSeat = 4;
@@ -43,7 +60,7 @@ inline constexpr int kMaxSeats = 4;
 
 // The legal moves of one seat for one throw, in pawn index order.
 using MoveList = SmallList<Move, kPawnsPerSeat>;
-// Pawns sent home by one arrival: at most every other seat's pawns.
+// Pawns on one square, or sent home by one arrival: at most all of them.
 using PawnList = SmallList<PawnId, kPawnsPerSeat * kMaxSeats>;
 
 }  // namespace rules

@@ -79,9 +79,9 @@ void checkShowsTheBoard(const LudoPawnController& pawn, rules::Board& board,
     faults << name << " shows the wrong picture for its joint\n";
   const rules::LudoPathObjectController* square = pawn.square();
   if (!square || board.squareOf(id) < 0) return;
-  std::vector<rules::PawnId> shown;
+  rules::PawnList shown;
   for (const LudoPawnController* p : square->pawns) shown.push_back(p->id());
-  if (shown != board.pawnsOn(board.squareOf(id)))
+  if (!(shown == board.pawnsOn(board.squareOf(id))))
     faults << name << "'s square lists its pawns in another order\n";
 }
 

@@ -100,7 +100,8 @@ TEST(BoardOutcome, AJointMoveWalksHalfWithItsPartnerAndIsListedLeaderFirst) {
   EXPECT_EQ(outcome.to, 16);
   EXPECT_EQ(outcome.partner, (PawnId{0, 1}));
   EXPECT_FALSE(outcome.anotherThrow);
-  EXPECT_EQ(board.pawnsOn(board.routeSquare(0, 16)), (std::vector<PawnId>{{0, 1}, {0, 0}}));
+  const rules::PawnList& listed = board.pawnsOn(board.routeSquare(0, 16));
+  EXPECT_EQ(std::vector<PawnId>(listed.begin(), listed.end()), (std::vector<PawnId>{{0, 1}, {0, 0}}));
   EXPECT_TRUE(board.isBlockade(board.routeSquare(0, 16)));
 }
 

@@ -166,6 +166,25 @@ TEST(GoingHome, APawnSentHomeDuringItsMoveEndsInTheYard) {
   EXPECT_BOARD_OK(board.scene());
 }
 
+// The board took the capture when the move started; a mover sent home
+// before it arrives still shows it, so the scene keeps showing the board.
+TEST(GoingHome, AMoverSentHomeBeforeItsCaptureArrivesStillSendsTheCapturedPawnHome) {
+  BoardFixture board;
+  board.place(1, 0, 11);
+  board.place(2, 0, board.entryAt(2, 27));
+  board.setTurn(1);
+  board.board().steps = 3;
+  board.pawn(1, 0).MakeMovePC();
+  board.run(0.2);
+  EXPECT_EQ(board.pawn(2, 0).currentPosition, 1) << "not yet captured on the screen";
+  board.pawn(1, 0).GoToInitPosition();
+  board.run(1.0);
+  EXPECT_EQ(board.pawn(1, 0).currentPosition, -1);
+  EXPECT_EQ(board.pawn(2, 0).currentPosition, -1);
+  EXPECT_TRUE(board.gm().playerObjects[1]->canEnterHome);
+  EXPECT_BOARD_OK(board.scene());
+}
+
 TEST(GoingHome, AJointSentHomeTakesBothPawns) {
   BoardFixture board({.mode = MyGameMode::Master});
   board.place(1, 0, 5);
