@@ -2,6 +2,7 @@
 // bot seats and the start of the match on every device of the room.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "lobby/control_avatars.h"
@@ -160,6 +161,56 @@ TEST(RandomTable, TheMasterLeavingDuringTheWaitHandsTheTimerToTheNewMasterAndThe
   EXPECT_EQ(bob.gm().currentPlayersCount, 4);
   EXPECT_EQ(cid.gm().currentPlayersCount, 4);
   EXPECT_EQ(ann.gm().currentPlayersCount, 0) << "leaving the room reset ann's seats";
+}
+
+TEST(RandomTable, FourHumansFillTheTableWithoutBotsAndTheFourthClosesTheRoomOnJoining) {
+  LobbyWorld world;
+  std::vector<Player*> players;
+  for (const char* name : {"ann", "bob", "cid", "dan"}) players.push_back(&world.addPlayer(name));
+  for (Player* p : players) {
+    world.chooseTable(*p, 1, "Quick", 0);
+    world.run(0.4);
+  }
+  Player& dan = *players[3];
+  ASSERT_TRUE(world.runUntil([&] { return dan.times.joined.has_value(); }, 2));
+  world.run(0.05);
+  EXPECT_FALSE(dan.rooms().currentRoom()->isOpen);
+  ASSERT_TRUE(world.runUntil([&] {
+    return std::all_of(players.begin(), players.end(), [](Player* p) { return p->gameSceneAt.has_value(); });
+  }, 10));
+  for (Player* p : players) {
+    SCOPED_TRACE(p->name);
+    EXPECT_EQ(p->gm().currentPlayersCount, 4);
+    for (const auto& id : p->gm().opponentsIDs) EXPECT_TRUE(id && id->find("_BOT") == std::string::npos);
+    EXPECT_FALSE(p->device().log().contains("Close room - add bots"));
+  }
+  EXPECT_EQ(players[0]->gm().opponentsIDs[0], players[1]->id);
+}
+
+TEST(RandomTable, SeatsFillInArrivalOrderAndAFreedSlotGoesToTheNextNewcomer) {
+  LobbyWorld world;
+  Player& ann = world.addPlayer("ann");
+  Player& bob = world.addPlayer("bob");
+  Player& cid = world.addPlayer("cid");
+  Player& dan = world.addPlayer("dan");
+  world.chooseTable(ann, 1, "Classic", 0);
+  world.run(0.5);
+  world.chooseTable(bob, 1, "Classic", 0);
+  world.run(0.5);
+  world.chooseTable(cid, 1, "Classic", 0);
+  ASSERT_TRUE(world.runUntil([&] { return ann.gm().currentPlayersCount == 3; }, 2));
+  EXPECT_EQ(ann.gm().opponentsIDs[0], bob.id);
+  EXPECT_EQ(ann.gm().opponentsIDs[1], cid.id);
+  bob.rooms().leaveRoom(true, {}, {});
+  ASSERT_TRUE(world.runUntil([&] { return ann.gm().currentPlayersCount == 2; }, 2));
+  EXPECT_FALSE(ann.gm().opponentsIDs[0].has_value());
+  EXPECT_FALSE(ann.shown("MenuScene/MatchPlayers/MatchPlayersCanvas/Seat0/OppoAvatar0"));
+  world.chooseTable(dan, 1, "Classic", 0);
+  ASSERT_TRUE(world.runUntil([&] { return ann.gm().currentPlayersCount == 3; }, 2));
+  EXPECT_EQ(ann.gm().opponentsIDs[0], dan.id);
+  EXPECT_EQ(ann.gm().opponentsNames[0], "dan");
+  EXPECT_TRUE(ann.shown("MenuScene/MatchPlayers/MatchPlayersCanvas/Seat0/OppoAvatar0"));
+  EXPECT_EQ(ann.gm().opponentsIDs[1], cid.id);
 }
 
 }  // namespace
