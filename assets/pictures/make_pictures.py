@@ -192,9 +192,8 @@ def padlock(cx, cy, s, body="#ffd24a"):
 def extras():
     write("square", '<rect x="2" y="2" width="96" height="96" fill="#ffffff" stroke="#9aa0b4" stroke-width="3"/>',
           (64, 64))
-    # Drawn over the board's yard: a soft shine on the white court.
-    write("yard", '<rect x="14" y="14" width="72" height="72" rx="6" fill="none" stroke="#ffffff" stroke-width="1.5" '
-          'opacity="0.6"/>', (256, 256))
+    # The board draws the yards; their objects only mark where they are.
+    write("yard", "", (256, 256))
     write("home_lock",
           '<rect x="6" y="2" width="88" height="496" rx="16" fill="#1b1d2a" opacity="0.55"/>' + padlock(50, 250, 26),
           (96, 480), (0, 0, 100, 500))

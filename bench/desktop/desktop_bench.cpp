@@ -35,7 +35,7 @@ class MatchFrame {
  public:
   MatchFrame() : device_(benchOptions()), scope_(device_) {
     TTF_Init();
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGBA32);
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     renderer_ = SDL_CreateSoftwareRenderer(surface_);
     pictures_ = std::make_unique<app::PictureCache>(
         renderer_, std::filesystem::path(LUDO_SOURCE_DIR) / "assets/pictures", device_.log());
@@ -74,11 +74,32 @@ void BM_MatchSceneFrame(benchmark::State& state) {
     state.SkipWithError(SDL_GetError());
     return;
   }
-  frame.draw();  // rasterises and caches every picture once
+  // The first frames rasterise and cache every picture at its size.
+  frame.draw();
+  frame.draw();
   for (auto _ : state) frame.draw();
   state.counters["images"] = frame.tree().imagesDrawn();
   state.counters["labels"] = frame.tree().labelsDrawn();
 }
 BENCHMARK(BM_MatchSceneFrame)->Unit(benchmark::kMillisecond);
+
+// The floor under every frame: the canvas filled, nothing on it.
+void BM_EmptyCanvas(benchmark::State& state) {
+  engine::Device device(benchOptions());
+  engine::DeviceScope scope(device);
+  TTF_Init();
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  {
+    app::PictureCache pictures(renderer, std::filesystem::path(LUDO_SOURCE_DIR) / "assets/pictures", device.log());
+    app::TextCache texts(renderer, "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", device.log());
+    app::TreeRenderer tree(renderer, pictures, texts);
+    for (auto _ : state) tree.draw(device, app::CanvasView(kWidth, kHeight));
+  }
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_EmptyCanvas)->Unit(benchmark::kMillisecond);
+
 
 }  // namespace

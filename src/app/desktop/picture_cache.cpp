@@ -21,6 +21,39 @@ int widthBucket(double pixelWidth) {
   return std::clamp(static_cast<int>(std::bit_ceil(wanted)), kMinWidth, kMaxWidth);
 }
 
+// A picture without any transparent pixel (the board) is copied rather than
+// blended, which costs a fraction per pixel. Its tint's alpha is then lost,
+// which no opaque picture of the game uses.
+// Multiplies every pixel's colour by 0xRRGGBB, as a tint does.
+void multiply(SDL_Surface* surface, Uint32 tint) {
+  const Uint32 r = (tint >> 16) & 0xFF, g = (tint >> 8) & 0xFF, b = tint & 0xFF;
+  for (int y = 0; y < surface->h; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+    for (int x = 0; x < surface->w; ++x) {
+      const Uint32 p = row[x];
+      row[x] = (p & 0xFF000000) | ((((p >> 16) & 0xFF) * r / 255) << 16) | ((((p >> 8) & 0xFF) * g / 255) << 8) |
+               ((p & 0xFF) * b / 255);
+    }
+  }
+}
+
+// A picture without any pixel at all is not drawn.
+enum class Coverage { Empty, Partial, Opaque };
+
+Coverage coverage(const SDL_Surface* surface) {
+  bool anyShown = false;
+  bool allOpaque = true;
+  for (int y = 0; y < surface->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+    for (int x = 0; x < surface->w; ++x) {
+      const Uint32 alpha = row[x] >> 24;
+      anyShown = anyShown || alpha != 0;
+      allOpaque = allOpaque && alpha == 0xFF;
+    }
+  }
+  return allOpaque ? Coverage::Opaque : anyShown ? Coverage::Partial : Coverage::Empty;
+}
+
 }  // namespace
 
 PictureCache::PictureCache(SDL_Renderer* renderer, std::filesystem::path folder, engine::Log& log)
@@ -29,6 +62,9 @@ PictureCache::PictureCache(SDL_Renderer* renderer, std::filesystem::path folder,
 PictureCache::~PictureCache() {
   for (auto& [key, texture] : textures_) {
     if (texture != placeholder_) SDL_DestroyTexture(texture);
+  }
+  for (auto& [key, entry] : exact_) {
+    if (entry.texture) SDL_DestroyTexture(entry.texture);
   }
   if (placeholder_) SDL_DestroyTexture(placeholder_);
 }
@@ -61,23 +97,67 @@ SDL_Texture* PictureCache::get(const std::string& id, double pixelWidth) {
   const auto file = fileOf(id);
   if (file.empty()) {
     texture = markMissing(id, "no file in " + folder_.string());
-  } else if (!(texture = load(file, width))) {
+  } else if (!(texture = load(file, width, 0))) {
     texture = markMissing(id, std::string("cannot be loaded: ") + IMG_GetError());
   }
   textures_[key] = texture;
   return texture;
 }
 
-SDL_Texture* PictureCache::load(const std::filesystem::path& file, int width) {
+SDL_Texture* PictureCache::exact(const std::string& id, int width, int height, Uint32 tint) {
+  if (width < 1 || height < 1 || width > kMaxWidth || height > kMaxWidth) return nullptr;
+  const auto key = std::make_tuple(id, width, height, tint);
+  auto [it, added] = exact_.try_emplace(key);
+  Exact& entry = it->second;
+  entry.lastUsed = frame_;
+  if (added) {
+    entry.firstAsked = frame_;
+    return nullptr;
+  }
+  if (entry.loaded || entry.firstAsked == frame_) return entry.texture;
+  entry.loaded = true;
+  const auto file = fileOf(id);
+  // A picture that fails here is drawn scaled, where the failure is logged.
+  if (!file.empty() && file.extension() == ".svg") entry.texture = load(file, width, height, tint);
+  return entry.texture;
+}
+
+SDL_Texture* PictureCache::peekExact(const std::string& id, int width, int height, Uint32 tint) const {
+  const auto it = exact_.find(std::make_tuple(id, width, height, tint));
+  return it == exact_.end() ? nullptr : it->second.texture;
+}
+
+void PictureCache::endFrame() {
+  ++frame_;
+  if (frame_ % kKeepFrames != 0) return;
+  std::erase_if(exact_, [this](auto& item) {
+    if (frame_ - item.second.lastUsed < kKeepFrames) return false;
+    if (item.second.texture) SDL_DestroyTexture(item.second.texture);
+    return true;
+  });
+}
+
+bool PictureCache::isEmpty(const SDL_Texture* texture) const { return empty_.contains(texture); }
+
+// Textures are kept in the renderers' native format, so that drawing never
+// converts pixels.
+SDL_Texture* PictureCache::load(const std::filesystem::path& file, int width, int height, Uint32 tint) {
   SDL_RWops* source = SDL_RWFromFile(file.c_str(), "rb");
   if (!source) return nullptr;
-  SDL_Surface* surface =
-      file.extension() == ".svg" ? IMG_LoadSizedSVG_RW(source, width, 0) : IMG_Load_RW(source, 0);
+  SDL_Surface* loaded =
+      file.extension() == ".svg" ? IMG_LoadSizedSVG_RW(source, width, height) : IMG_Load_RW(source, 0);
   SDL_RWclose(source);
+  if (!loaded) return nullptr;
+  SDL_Surface* surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(loaded);
   if (!surface) return nullptr;
+  if (tint != 0xFFFFFF) multiply(surface, tint);
+  const Coverage covered = coverage(surface);
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
   SDL_FreeSurface(surface);
-  if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  if (!texture) return nullptr;
+  SDL_SetTextureBlendMode(texture, covered == Coverage::Opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  if (covered == Coverage::Empty) empty_.insert(texture);
   return texture;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "app/desktop/animation_style.h"
 #include "app/desktop/picture_cache.h"
@@ -32,6 +33,42 @@ SDL_Color toSdl(engine::Color c, double alpha) { return {channel(c.r), channel(c
 
 double length(engine::Vec2 v) { return std::hypot(v.x, v.y); }
 
+Uint32 rgbOf(SDL_Color c) { return (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | c.b; }
+
+// Pixel rectangles of upright, unmirrored placements can be copied straight;
+// anything turned or flipped goes through triangles.
+std::optional<SDL_Rect> uprightRect(const engine::Placement& place, const CanvasView& view) {
+  constexpr double kTolerance = 1e-6;
+  if (std::abs(place.halfWidth.y) > kTolerance || std::abs(place.halfHeight.x) > kTolerance) return std::nullopt;
+  if (place.halfWidth.x <= 0 || place.halfHeight.y <= 0) return std::nullopt;
+  const PixelPoint topLeft = view.toWindow(place.at(-1, 1));
+  const PixelPoint bottomRight = view.toWindow(place.at(1, -1));
+  const int left = static_cast<int>(std::lround(topLeft.x));
+  const int top = static_cast<int>(std::lround(topLeft.y));
+  return SDL_Rect{left, top, static_cast<int>(std::lround(bottomRight.x)) - left,
+                  static_cast<int>(std::lround(bottomRight.y)) - top};
+}
+
+// Geometry is tinted by its vertices; a texture last copied with a tint must
+// not carry that tint into it.
+void clearTint(SDL_Texture* texture) {
+  if (!texture) return;
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(texture, 255);
+}
+
+// An opaque picture is copied; faded (a window fading in), it is blended.
+void copyTinted(SDL_Renderer* renderer, SDL_Texture* texture, SDL_Color color, const SDL_Rect& rect) {
+  SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+  SDL_GetTextureBlendMode(texture, &mode);
+  const bool fade = mode == SDL_BLENDMODE_NONE && color.a < 255;
+  if (fade) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+  SDL_SetTextureAlphaMod(texture, color.a);
+  SDL_RenderCopy(renderer, texture, nullptr, &rect);
+  if (fade) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+}
+
 // The extra transform of an animation look, about the object's centre.
 engine::Affine lookTransform(const AnimationLook& look) {
   engine::RectTransform extra;
@@ -51,35 +88,92 @@ void TreeRenderer::draw(engine::Device& device, const CanvasView& view) {
   images_ = 0;
   labels_ = 0;
   clock_ = device.realTime();
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(renderer_, kBars.r, kBars.g, kBars.b, kBars.a);
-  SDL_RenderClear(renderer_);
-  const SDL_FRect canvas{float(view.left()), float(view.top()), float(view.width()), float(view.height())};
-  SDL_SetRenderDrawColor(renderer_, kCanvasBackground.r, kCanvasBackground.g, kCanvasBackground.b, 255);
-  SDL_RenderFillRectF(renderer_, &canvas);
+  const auto roots = engine::drawnRoots(device);
+  std::optional<SDL_Rect> cover;
+  for (engine::GameObject* root : roots) findCover(*root, engine::Affine{}, 1.0, cover);
+  fillBackground(view, cover);
   const SDL_Rect clip{int(std::floor(view.left())), int(std::floor(view.top())), int(std::ceil(view.width())),
                       int(std::ceil(view.height()))};
   SDL_RenderSetClipRect(renderer_, &clip);
-  for (engine::GameObject* root : engine::drawnRoots(device)) drawNode(*root, engine::Affine{}, 1.0);
+  for (engine::GameObject* root : roots) drawNode(*root, engine::Affine{}, 1.0);
   SDL_RenderSetClipRect(renderer_, nullptr);
   texts_.endFrame();
+  pictures_.endFrame();
+}
+
+// The bars and the canvas are filled once each, pixels copied, not blended,
+// the canvas around the cover only.
+void TreeRenderer::fillBackground(const CanvasView& view, const std::optional<SDL_Rect>& cover) {
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  const SDL_FRect canvas{float(view.left()), float(view.top()), float(view.width()), float(view.height())};
+  const SDL_FRect bars[] = {{0, 0, canvas.x, float(height)},
+                            {canvas.x + canvas.w, 0, float(width) - canvas.x - canvas.w, float(height)},
+                            {canvas.x, 0, canvas.w, canvas.y},
+                            {canvas.x, canvas.y + canvas.h, canvas.w, float(height) - canvas.y - canvas.h}};
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, kBars.r, kBars.g, kBars.b, kBars.a);
+  for (const SDL_FRect& bar : bars) {
+    if (bar.w >= 0.5f && bar.h >= 0.5f) SDL_RenderFillRectF(renderer_, &bar);
+  }
+  SDL_SetRenderDrawColor(renderer_, kCanvasBackground.r, kCanvasBackground.g, kCanvasBackground.b, 255);
+  if (!cover) {
+    SDL_RenderFillRectF(renderer_, &canvas);
+  } else {
+    const float x0 = canvas.x, x1 = float(cover->x), x2 = float(cover->x + cover->w), x3 = canvas.x + canvas.w;
+    const float y0 = canvas.y, y1 = float(cover->y), y2 = float(cover->y + cover->h), y3 = canvas.y + canvas.h;
+    const SDL_FRect around[] = {{x0, y0, x3 - x0, y1 - y0}, {x0, y2, x3 - x0, y3 - y2},
+                                {x0, y1, x1 - x0, y2 - y1}, {x2, y1, x3 - x2, y2 - y1}};
+    for (const SDL_FRect& part : around) {
+      if (part.w > 0 && part.h > 0) SDL_RenderFillRectF(renderer_, &part);
+    }
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+TreeRenderer::NodeLook TreeRenderer::lookOf(const engine::GameObject& node, const engine::Affine& parentToCanvas,
+                                            double alpha) {
+  NodeLook look{parentToCanvas * engine::localTransform(node.rect()), alpha, 0, node.getComponent<engine::Image>()};
+  if (const auto* animator = node.getComponent<engine::Animator>(); animator && animator->isPlaying()) {
+    const AnimationLook played = animationLook(*animator, look.image ? flipFrames(look.image->picture) : 0);
+    look.toCanvas = look.toCanvas * lookTransform(played);
+    look.alpha *= played.alpha;
+    look.flipFrame = played.flipFrame;
+  }
+  if (look.image && !look.image->visible) look.image = nullptr;
+  if (look.image) look.toCanvas = look.toCanvas * lookTransform(ambientLook(look.image->picture, clock_));
+  return look;
+}
+
+// The largest upright rectangle an opaque picture covers this frame: the
+// background under it would be painted over anyway, so it is not filled.
+void TreeRenderer::findCover(const engine::GameObject& node, const engine::Affine& parentToCanvas, double alpha,
+                             std::optional<SDL_Rect>& cover) {
+  if (node.destroyed() || !node.activeSelf()) return;
+  const NodeLook look = lookOf(node, parentToCanvas, alpha);
+  if (look.alpha <= 0) return;
+  if (look.image && look.alpha >= 1 && look.image->tint.a >= 1 && look.image->fillAmount >= 1 && look.flipFrame == 0 &&
+      !look.image->picture.empty()) {
+    const auto rect = uprightRect(engine::placementOf(look.toCanvas, node.rect().size), *view_);
+    SDL_Texture* texture =
+        rect ? pictures_.peekExact(look.image->picture, rect->w, rect->h, rgbOf(toSdl(look.image->tint, 1)))
+             : nullptr;
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    if (texture) SDL_GetTextureBlendMode(texture, &mode);
+    if (mode == SDL_BLENDMODE_NONE && (!cover || rect->w * rect->h > cover->w * cover->h)) cover = rect;
+  }
+  for (const auto& child : node.children()) findCover(*child, look.toCanvas, look.alpha, cover);
 }
 
 void TreeRenderer::drawNode(const engine::GameObject& node, const engine::Affine& parentToCanvas, double alpha) {
   if (node.destroyed() || !node.activeSelf()) return;
-  engine::Affine toCanvas = parentToCanvas * engine::localTransform(node.rect());
-  const auto* image = node.getComponent<engine::Image>();
-  int flipFrame = 0;
-  if (const auto* animator = node.getComponent<engine::Animator>(); animator && animator->isPlaying()) {
-    const AnimationLook look = animationLook(*animator, image ? flipFrames(image->picture) : 0);
-    toCanvas = toCanvas * lookTransform(look);
-    alpha *= look.alpha;
-    flipFrame = look.flipFrame;
-  }
-  if (image && image->visible) toCanvas = toCanvas * lookTransform(ambientLook(image->picture, clock_));
-  if (alpha <= 0) return;
+  const NodeLook look = lookOf(node, parentToCanvas, alpha);
+  if (look.alpha <= 0) return;
+  const engine::Affine& toCanvas = look.toCanvas;
+  alpha = look.alpha;
   const engine::Placement place = engine::placementOf(toCanvas, node.rect().size);
-  if (image && image->visible) drawImage(*image, place, alpha, flipFrame);
+  if (look.image) drawImage(*look.image, place, alpha, look.flipFrame);
   if (const auto* text = node.getComponent<engine::Text>()) {
     drawLabel(text->text, text->color, text->fontSize * length(toCanvas.applyLinear({0, 1})), place, alpha);
   } else if (const auto* field = node.getComponent<engine::InputField>()) {
@@ -100,14 +194,25 @@ void TreeRenderer::drawImage(const engine::Image& image, const engine::Placement
                              int flipFrame) {
   const double fill = std::clamp(image.fillAmount, 0.0, 1.0);
   if (fill <= 0 || image.tint.a * alpha <= 0) return;
-  const double pixelWidth = 2 * length(place.halfWidth) * view_->scale();
-  SDL_Texture* texture = nullptr;
-  if (!image.picture.empty()) {
-    const std::string id = flipFrame > 0 ? image.picture + "_" + std::to_string(flipFrame) : image.picture;
-    texture = pictures_.get(id, pixelWidth);
-  }
   const SDL_Color color = toSdl(image.tint, alpha);
   ++images_;
+  const std::string id = flipFrame > 0 ? image.picture + "_" + std::to_string(flipFrame) : image.picture;
+  if (fill >= 1) {
+    if (const auto rect = uprightRect(place, *view_)) {
+      if (id.empty()) {
+        SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+        SDL_RenderFillRect(renderer_, &*rect);
+        return;
+      }
+      if (SDL_Texture* exact = pictures_.exact(id, rect->w, rect->h, rgbOf(color))) {
+        if (!pictures_.isEmpty(exact)) copyTinted(renderer_, exact, {255, 255, 255, color.a}, *rect);
+        return;
+      }
+    }
+  }
+  const double pixelWidth = 2 * length(place.halfWidth) * view_->scale();
+  SDL_Texture* texture = id.empty() ? nullptr : pictures_.get(id, pixelWidth);
+  if (texture && pictures_.isEmpty(texture)) return;
   if (fill >= 1) return fillQuad(texture, place, color, 0, 1, 0, 1);
   switch (image.fillMethod) {
     case engine::Image::FillMethod::Horizontal:
@@ -133,6 +238,7 @@ void TreeRenderer::fillQuad(SDL_Texture* texture, const engine::Placement& place
   corner(u1, v1);
   corner(u0, v1);
   static constexpr int kQuad[] = {0, 1, 2, 0, 2, 3};
+  clearTint(texture);
   SDL_RenderGeometry(renderer_, texture, vertices_.data(), 4, kQuad, 6);
 }
 
@@ -160,6 +266,7 @@ void TreeRenderer::fillRing(SDL_Texture* texture, const engine::Placement& place
   for (int i = 1; i + 1 < static_cast<int>(vertices_.size()); ++i) {
     indices_.insert(indices_.end(), {0, i, i + 1});
   }
+  clearTint(texture);
   SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), indices_.data(),
                      int(indices_.size()));
 }
@@ -180,6 +287,12 @@ void TreeRenderer::drawLabel(const std::string& text, engine::Color color, doubl
   if (w <= 0 || h <= 0) return;
   const engine::Placement sized{place.centre, place.halfWidth * (label.width / 2.0 / view_->scale() / w),
                                 place.halfHeight * (label.height / 2.0 / view_->scale() / h)};
+  if (uprightRect(place, *view_)) {
+    const PixelPoint centre = view_->toWindow(place.centre);
+    const SDL_Rect rect{static_cast<int>(std::lround(centre.x - label.width / 2.0)),
+                        static_cast<int>(std::lround(centre.y - label.height / 2.0)), label.width, label.height};
+    return copyTinted(renderer_, label.texture, toSdl(color, alpha), rect);
+  }
   fillQuad(label.texture, sized, toSdl(color, alpha), 0, 1, 0, 1);
 }
 

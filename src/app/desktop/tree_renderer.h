@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,17 @@ class TreeRenderer {
   int labelsDrawn() const { return labels_; }
 
  private:
+  struct NodeLook {
+    engine::Affine toCanvas;
+    double alpha;
+    int flipFrame;
+    const engine::Image* image;  // null when the node shows no picture
+  };
+  // Where and how a node is drawn: its transform with its animation's look.
+  NodeLook lookOf(const engine::GameObject& node, const engine::Affine& parentToCanvas, double alpha);
+  void findCover(const engine::GameObject& node, const engine::Affine& parentToCanvas, double alpha,
+                 std::optional<SDL_Rect>& cover);
+  void fillBackground(const CanvasView& view, const std::optional<SDL_Rect>& cover);
   void drawNode(const engine::GameObject& node, const engine::Affine& parentToCanvas, double alpha);
   void drawImage(const engine::Image& image, const engine::Placement& place, double alpha, int flipFrame);
   void drawLabel(const std::string& text, engine::Color color, double fontSize, const engine::Placement& place,
