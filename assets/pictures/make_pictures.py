@@ -285,7 +285,8 @@ def interface():
     pill = ('<rect x="4" y="8" width="392" height="88" rx="44" fill="#000000" opacity="0.25"/>'
             '<rect x="4" y="2" width="392" height="88" rx="44" fill="%s" stroke="%s" stroke-width="4"/>'
             '<rect x="24" y="10" width="352" height="30" rx="15" fill="#ffffff" opacity="0.25"/>')
-    write("button", pill % ("#ffffff", INK), (400, 100), (0, 0, 400, 100))
+    # The plain button is coloured already (scenes use it untinted, with white labels).
+    write("button", pill % ("#4f6bed", INK), (400, 100), (0, 0, 400, 100))
     for name, colour in [("green", "#2fbf4a"), ("blue", "#2f7df6"), ("red", "#ef4444"), ("yellow", "#ffb300"),
                          ("grey", "#8a90a6")]:
         write("button_" + name, pill % (colour, INK), (400, 100), (0, 0, 400, 100))
@@ -347,10 +348,18 @@ def interface():
         write(name, '<circle cx="50" cy="50" r="46" fill="%s" stroke="%s" stroke-width="4"/>' % (colour, INK)
               + '<g transform="translate(50 50) scale(0.7) translate(-50 -50)">%s</g>'
               % icons[name].replace("%s", "#ffffff"), (128, 128))
-    write("toggle_on", '<rect x="2" y="12" width="96" height="46" rx="23" fill="#2fbf4a" stroke="%s" stroke-width="4"/>'
-          '<circle cx="75" cy="35" r="18" fill="#ffffff"/>' % INK, (140, 100), (0, 0, 100, 70))
-    write("toggle_off", '<rect x="2" y="12" width="96" height="46" rx="23" fill="#8a90a6" stroke="%s" '
-          'stroke-width="4"/><circle cx="25" cy="35" r="18" fill="#ffffff"/>' % INK, (140, 100), (0, 0, 100, 70))
+    # A choice among several: grey when off; "<id>_on" is drawn while its toggle is on.
+    write("toggle", '<rect x="4" y="4" width="272" height="102" rx="30" fill="#5b6178" stroke="%s" stroke-width="5"/>'
+          % INK, (280, 110), (0, 0, 280, 110))
+    write("toggle_on", '<rect x="4" y="4" width="272" height="102" rx="30" fill="#2fbf4a" stroke="#fff36b" '
+          'stroke-width="8"/><path d="M22 56 L36 72 L60 40" fill="none" stroke="#ffffff" stroke-width="9" '
+          'stroke-linecap="round" stroke-linejoin="round"/>', (280, 110), (0, 0, 280, 110))
+    write("searching", '<circle cx="50" cy="50" r="40" fill="#1b1d2a" opacity="0.6"/>'
+          '<path d="M50 14 A36 36 0 1 1 14 50" fill="none" stroke="#ffffff" stroke-width="8" stroke-linecap="round"/>'
+          '<circle cx="50" cy="14" r="6" fill="#fff36b"/>', (256, 256))
+    write("message_bubble", '<path d="M20 4 H580 Q596 4 596 20 V84 Q596 100 580 100 H330 L300 118 L280 100 H20 '
+          'Q4 100 4 84 V20 Q4 4 20 4 Z" fill="#ffffff" stroke="%s" stroke-width="5" stroke-linejoin="round"/>' % INK,
+          (600, 120), (0, 0, 600, 120))
     write("logo", logo(), (800, 400), (0, 0, 400, 200))
     match_screen()
     dots = "".join('<circle cx="%d" cy="%d" r="4" fill="#2f3a63"/>' % (x, y)

@@ -116,6 +116,8 @@ AnimationLook ambientLook(std::string_view picture, double seconds) {
     look.scale = 1 + 0.12 * std::sin(2 * kPi * 1.5 * seconds);
   } else if (picture == "dice_arrow") {
     look.offset = {0, 12 * std::abs(std::sin(2 * kPi * seconds))};
+  } else if (picture == "searching") {
+    look.rotation = -360 * std::fmod(seconds, 1.0);
   }
   return look;
 }

@@ -30,7 +30,8 @@ AnimationLook animationLook(std::string_view state, double progress, int frames)
 AnimationLook animationLook(const engine::Animator& animator, int frames);
 
 // Pictures that move by themselves while shown, to catch the eye: the ring
-// round a pawn that may move pulses, the arrow over a die to throw bobs.
+// round a pawn that may move pulses, the arrow over a die to throw bobs, the
+// searching spinner turns.
 // `seconds` is the device's real time.
 AnimationLook ambientLook(std::string_view picture, double seconds);
 

@@ -10,6 +10,7 @@
 #include "engine/desktop_platform.h"
 #include "engine/device.h"
 #include "engine/log.h"
+#include "engine/picture_store.h"
 
 namespace app {
 namespace {
@@ -82,7 +83,10 @@ DesktopWindow::DesktopWindow(engine::Device& device, SDL_Window* window, SDL_Ren
     : device_(device),
       window_(window),
       renderer_(renderer),
-      pictures_(std::make_unique<PictureCache>(renderer, options.pictures, device.log())),
+      pictures_(std::make_unique<PictureCache>(renderer, options.pictures, device.log(),
+                                               [&device](std::string_view id) {
+                                                 return device.singleton<engine::PictureStore>().find(id);
+                                               })),
       texts_(std::make_unique<TextCache>(renderer, options.font, device.log())),
       tree_(std::make_unique<TreeRenderer>(renderer, *pictures_, *texts_)),
       input_(device) {

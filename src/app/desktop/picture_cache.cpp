@@ -7,11 +7,13 @@
 #include <bit>
 
 #include "engine/log.h"
+#include "engine/picture_decoder.h"
 
 namespace app {
 namespace {
 
 constexpr int kMinWidth = 16;
+constexpr std::string_view kDownloadPrefix = "url:";
 constexpr int kMaxWidth = 2048;
 
 // Rasterised widths go up in powers of two, so resizing the window reuses
@@ -56,8 +58,9 @@ Coverage coverage(const SDL_Surface* surface) {
 
 }  // namespace
 
-PictureCache::PictureCache(SDL_Renderer* renderer, std::filesystem::path folder, engine::Log& log)
-    : renderer_(renderer), folder_(std::move(folder)), log_(log) {}
+PictureCache::PictureCache(SDL_Renderer* renderer, std::filesystem::path folder, engine::Log& log,
+                           Downloads downloads)
+    : renderer_(renderer), folder_(std::move(folder)), log_(log), downloads_(std::move(downloads)) {}
 
 PictureCache::~PictureCache() {
   for (auto& [key, texture] : textures_) {
@@ -66,6 +69,7 @@ PictureCache::~PictureCache() {
   for (auto& [key, entry] : exact_) {
     if (entry.texture) SDL_DestroyTexture(entry.texture);
   }
+  for (auto& [id, texture] : downloadedTextures_) SDL_DestroyTexture(texture);
   if (placeholder_) SDL_DestroyTexture(placeholder_);
 }
 
@@ -90,6 +94,7 @@ std::filesystem::path PictureCache::fileOf(const std::string& id) {
 bool PictureCache::has(const std::string& id) { return !fileOf(id).empty(); }
 
 SDL_Texture* PictureCache::get(const std::string& id, double pixelWidth) {
+  if (id.starts_with(kDownloadPrefix)) return downloaded(id);
   const int width = widthBucket(pixelWidth);
   const auto key = std::make_pair(id, width);
   if (auto it = textures_.find(key); it != textures_.end()) return it->second;
@@ -158,6 +163,28 @@ SDL_Texture* PictureCache::load(const std::filesystem::path& file, int width, in
   if (!texture) return nullptr;
   SDL_SetTextureBlendMode(texture, covered == Coverage::Opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   if (covered == Coverage::Empty) empty_.insert(texture);
+  return texture;
+}
+
+// A download may arrive any time: until it does the placeholder shows, and
+// it is looked for again at every draw.
+SDL_Texture* PictureCache::downloaded(const std::string& id) {
+  if (auto it = downloadedTextures_.find(id); it != downloadedTextures_.end()) return it->second;
+  const engine::DecodedPicture* picture = downloads_ ? downloads_(id) : nullptr;
+  if (!picture || picture->width < 1 || picture->height < 1 ||
+      picture->rgba.size() != std::size_t(picture->width) * picture->height * 4) {
+    return markMissing(id, "not downloaded");
+  }
+  SDL_Surface* rgba = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(picture->rgba.data()),
+                                                         picture->width, picture->height, 32, picture->width * 4,
+                                                         SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* surface = rgba ? SDL_ConvertSurfaceFormat(rgba, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+  if (rgba) SDL_FreeSurface(rgba);
+  SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(renderer_, surface) : nullptr;
+  if (surface) SDL_FreeSurface(surface);
+  if (!texture) return markMissing(id, std::string("cannot be drawn: ") + SDL_GetError());
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  downloadedTextures_[id] = texture;
   return texture;
 }
 

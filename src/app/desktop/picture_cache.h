@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <string_view>
 #include <map>
 #include <set>
 #include <tuple>
@@ -15,6 +17,7 @@ struct SDL_Texture;
 
 namespace engine {
 class Log;
+struct DecodedPicture;
 }
 
 namespace app {
@@ -27,7 +30,10 @@ namespace app {
 // to load, is drawn as a placeholder, logged once.
 class PictureCache {
  public:
-  PictureCache(SDL_Renderer* renderer, std::filesystem::path folder, engine::Log& log);
+  // Finds a downloaded picture ("url:<address>") by id, or null while it is not there.
+  using Downloads = std::function<const engine::DecodedPicture*(std::string_view id)>;
+
+  PictureCache(SDL_Renderer* renderer, std::filesystem::path folder, engine::Log& log, Downloads downloads = {});
   ~PictureCache();
   PictureCache(const PictureCache&) = delete;
   PictureCache& operator=(const PictureCache&) = delete;
@@ -57,10 +63,13 @@ class PictureCache {
   SDL_Texture* load(const std::filesystem::path& file, int width, int height, Uint32 tint = 0xFFFFFF);
   SDL_Texture* makePlaceholder();
   SDL_Texture* markMissing(const std::string& id, const std::string& why);
+  SDL_Texture* downloaded(const std::string& id);
 
   SDL_Renderer* renderer_;
   std::filesystem::path folder_;
   engine::Log& log_;
+  Downloads downloads_;
+  std::map<std::string, SDL_Texture*> downloadedTextures_;
   std::map<std::pair<std::string, int>, SDL_Texture*> textures_;
   struct Exact {
     SDL_Texture* texture = nullptr;

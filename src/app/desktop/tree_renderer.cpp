@@ -14,6 +14,7 @@
 #include "engine/image.h"
 #include "engine/input_field.h"
 #include "engine/text.h"
+#include "engine/toggle.h"
 
 namespace app {
 namespace {
@@ -156,9 +157,9 @@ void TreeRenderer::findCover(const engine::GameObject& node, const engine::Affin
   if (look.image && look.alpha >= 1 && look.image->tint.a >= 1 && look.image->fillAmount >= 1 && look.flipFrame == 0 &&
       !look.image->picture.empty()) {
     const auto rect = uprightRect(engine::placementOf(look.toCanvas, node.rect().size), *view_);
-    SDL_Texture* texture =
-        rect ? pictures_.peekExact(look.image->picture, rect->w, rect->h, rgbOf(toSdl(look.image->tint, 1)))
-             : nullptr;
+    SDL_Texture* texture = rect ? pictures_.peekExact(pictureShown(*look.image, 0), rect->w, rect->h,
+                                                      rgbOf(toSdl(look.image->tint, 1)))
+                                : nullptr;
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
     if (texture) SDL_GetTextureBlendMode(texture, &mode);
     if (mode == SDL_BLENDMODE_NONE && (!cover || rect->w * rect->h > cover->w * cover->h)) cover = rect;
@@ -182,6 +183,16 @@ void TreeRenderer::drawNode(const engine::GameObject& node, const engine::Affine
   for (const auto& child : node.children()) drawNode(*child, toCanvas, alpha);
 }
 
+// The flip-book frame while one plays; a toggle that is on shows "<id>_on".
+std::string TreeRenderer::pictureShown(const engine::Image& image, int flipFrame) {
+  if (flipFrame > 0) return image.picture + "_" + std::to_string(flipFrame);
+  const auto* toggle = image.gameObject().getComponent<engine::Toggle>();
+  if (toggle && toggle->isOn() && !image.picture.empty() && pictures_.has(image.picture + "_on")) {
+    return image.picture + "_on";
+  }
+  return image.picture;
+}
+
 int TreeRenderer::flipFrames(const std::string& id) {
   if (auto it = flipFrames_.find(id); it != flipFrames_.end()) return it->second;
   int frames = 0;
@@ -196,7 +207,7 @@ void TreeRenderer::drawImage(const engine::Image& image, const engine::Placement
   if (fill <= 0 || image.tint.a * alpha <= 0) return;
   const SDL_Color color = toSdl(image.tint, alpha);
   ++images_;
-  const std::string id = flipFrame > 0 ? image.picture + "_" + std::to_string(flipFrame) : image.picture;
+  const std::string id = pictureShown(image, flipFrame);
   if (fill >= 1) {
     if (const auto rect = uprightRect(place, *view_)) {
       if (id.empty()) {

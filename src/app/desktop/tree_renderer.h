@@ -56,6 +56,7 @@ class TreeRenderer {
   void drawField(const engine::InputField& field, const engine::Placement& place, double alpha);
   // Pictures "<id>_1".."<id>_n" that make the id's flip-book, counted once.
   int flipFrames(const std::string& id);
+  std::string pictureShown(const engine::Image& image, int flipFrame);
   void fillQuad(SDL_Texture* texture, const engine::Placement& place, SDL_Color color, double u0, double u1,
                 double v0, double v1);
   void fillRing(SDL_Texture* texture, const engine::Placement& place, SDL_Color color, double fill);
