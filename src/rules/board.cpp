@@ -65,8 +65,6 @@ bool Board::isBlockade(int square) const {
 
 // Rules
 
-int Board::squaresFor(PawnId pawn, int value) const { return inJoint(pawn) ? value / 2 : value; }
-
 // The checks run in a fixed order: a joint capturing another seat's joint is
 // legal before the blockade and home-lock checks, so it may jump blockades;
 // every other move must pass them all. The finish is no square of play, so

@@ -70,7 +70,7 @@ class Board {
   // Rules
   // Squares a pawn walks for a die value: half of it for a joint. The one
   // place where a joint's value is halved.
-  int squaresFor(PawnId pawn, int value) const;
+  int squaresFor(PawnId pawn, int value) const { return inJoint(pawn) ? value / 2 : value; }
   bool isLegal(Move move) const;
   // The seat's legal moves for a die value, in pawn index order.
   MoveList legalMoves(int seat, int value) const;

@@ -6,22 +6,25 @@
 namespace rules {
 
 // One pawn of one seat.
+// Plain aggregates without default values: lists of them are not zeroed
+// when made, which resolving a throw would otherwise pay for every time.
 struct PawnId {
-  int seat = 0;
-  int pawn = 0;  // 0..3 within its seat
+  int seat;
+  int pawn;  // 0..3 within its seat
   friend bool operator==(PawnId, PawnId) = default;
 };
 
 // A move as it is thrown and sent: the pawn chosen and the full die value,
 // also for a joint (the board halves it).
 struct Move {
-  int seat = 0;
-  int pawn = 0;
-  int value = 0;
+  int seat;
+  int pawn;
+  int value;
   friend bool operator==(Move, Move) = default;
 };
 
-// A short list of fixed capacity, so that resolving a throw never allocates.
+// A short list of fixed capacity, so that resolving a throw never allocates;
+// entries beyond its size are never read.
 template <typename T, std::size_t Capacity>
 class SmallList {
  public:
@@ -52,7 +55,7 @@ class SmallList {
 
  private:
   std::size_t size_ = 0;  // first: a short list is read from one cache line
-  std::array<T, Capacity> items_{};
+  std::array<T, Capacity> items_;
 };
 
 inline constexpr int kPawnsPerSeat = 4;

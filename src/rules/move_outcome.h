@@ -8,7 +8,7 @@ namespace rules {
 // piece walks from `from` to `to` (a joint's two pawns together), then its
 // arrival captures, joins or splits, and the seat throws again or not.
 struct MoveOutcome {
-  Move move;
+  Move move{};
   // The joint partner that walked along; pawn -1 when the pawn moved alone.
   PawnId partner{0, -1};
   int from = -1;  // route entry left; -1 for the yard

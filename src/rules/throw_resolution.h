@@ -23,7 +23,7 @@ struct ThrowResolution {
   };
   Kind kind = Kind::NoPawn;
   MoveList legal;             // every legal move (empty after a third six)
-  Move move;                  // the move to make, for OnlyChoice and BotsChoice
+  Move move{};                // the move to make, for OnlyChoice and BotsChoice
   int sixesInARow = 0;        // counting this throw
   bool anotherThrow = false;  // the throw alone grants another: a six, but not the third
 };
