@@ -43,8 +43,10 @@ void LudoGameController::setUpBoard() {
   board_ = Board(gm.mode, gm.needToKillOpponentToEnterHome, std::move(shape));
 }
 
+// Built once, on first use after the seats are known; a seat that leaves
+// keeps its place in the seat list, so the board is never built again.
 Board& LudoGameController::model() {
-  if (board_.seatCount() != static_cast<int>(gameManager().playerObjects.size())) setUpBoard();
+  if (board_.seatCount() == 0 && !gameManager().playerObjects.empty()) setUpBoard();
   return board_;
 }
 

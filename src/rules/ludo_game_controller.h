@@ -69,7 +69,7 @@ class LudoGameController : public engine::Component, public match::IMiniGame, pu
   // The plain board
   // Builds the board from the seats of GameManager (their pawns' routes and
   // the mode), every pawn in its yard; done by the match set-up once the
-  // seats are known, or on first use.
+  // seats are known, or else on first use.
   void setUpBoard();
   Board& model();
   // Puts every pawn, square listing, joint picture and home lock where the
