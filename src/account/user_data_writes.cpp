@@ -22,6 +22,16 @@ services::UserData toUserData(const MyPlayerData::Entries& values) {
   return data;
 }
 
+// A re-send made after later changes must not restore older values, so each
+// key the signed-in player's record holds goes out with its value of now.
+MyPlayerData::Entries currentValues(MyPlayerData::Entries values) {
+  const MyPlayerData& record = match::GameManager::Instance().myPlayerData;
+  for (auto& [key, value] : values) {
+    if (auto now = record.value(key)) value = *now;
+  }
+  return values;
+}
+
 }  // namespace
 
 double resendDelay(int failures) {
@@ -51,8 +61,7 @@ void UserDataWrites::attempt(MyPlayerData::Entries values, int failures) {
     if (generation != generation_) return;
     device.log().warn("Data updated error " + error.message);
     device.scheduler().schedule(this, kResendMethod, resendDelay(failures + 1), [this, values, failures] {
-      match::GameManager::Instance().myPlayerData.mergeHeldKeys(values);
-      attempt(values, failures + 1);
+      attempt(currentValues(values), failures + 1);
     });
   };
   services::BackendService* backend = services::ServiceHub::of(device).backend;

@@ -17,8 +17,9 @@ double resendDelay(int failures);
 
 // The user-data writes of one device on their way to the backend. Each write
 // counts in GameManager.gameStartUserDataUpdateCounter until the backend has
-// accepted it; a refused one is re-sent after resendDelay, applying its values
-// to the signed-in player's record again first. Main thread only.
+// accepted it; a refused one is re-sent after resendDelay with the current
+// values of the keys the signed-in player's record holds (a later change is
+// never undone by an earlier write's re-send). Main thread only.
 class UserDataWrites {
  public:
   static UserDataWrites& of(engine::Device& device);
