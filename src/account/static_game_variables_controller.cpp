@@ -10,6 +10,7 @@ namespace account {
 
 StaticGameVariablesController::StaticGameVariablesController() {
   for (int i = 0; i < kBuiltInAvatars; ++i) avatars.push_back("avatar_" + std::to_string(i));
+  for (int i = 0; i < emojiPerPack * packsCount; ++i) emoji.push_back("emoji_" + std::to_string(i));
 }
 
 void StaticGameVariablesController::Start() { device().dontDestroyOnLoad(gameObject()); }

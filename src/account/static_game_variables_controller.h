@@ -10,15 +10,19 @@ namespace account {
 
 // The built-in pictures every scene uses, on the object named
 // "StaticGameVariablesContainer" that the start scene keeps for the whole
-// process. For now the avatars, indexed by the user-data value "AvatarIndex".
+// process: the avatars, indexed by the user-data value "AvatarIndex", and the
+// emoji, pack after pack (pack 0 is free).
 class StaticGameVariablesController : public engine::Component {
  public:
   static constexpr std::string_view kObjectName = "StaticGameVariablesContainer";
   static constexpr int kBuiltInAvatars = 10;
 
   std::vector<match::Picture> avatars;
+  std::vector<match::Picture> emoji;
+  int emojiPerPack = 12;
+  int packsCount = 6;
 
-  // The avatars are the assets "avatar_0" … "avatar_9".
+  // The avatars are the assets "avatar_0" … "avatar_9", the emoji "emoji_0" … "emoji_71".
   StaticGameVariablesController();
   // Keeps its object across scene loads.
   void Start() override;
