@@ -78,6 +78,14 @@ std::optional<DeploymentSettings> DeploymentSettings::parse(const std::string& t
     const std::string key = trim(line.substr(0, eq));
     const std::string value = trim(line.substr(eq + 1));
     const auto rule = std::find_if(std::begin(kRules), std::end(kRules), [&](const Rule& r) { return key == r.key; });
+    std::string wheelError;
+    if (settings.wheel.read(key, value, wheelError)) {
+      if (!wheelError.empty()) {
+        error = wheelError;
+        return std::nullopt;
+      }
+      continue;
+    }
     if (rule == std::end(kRules)) {
       settings.extra[key] = value;
       continue;
@@ -113,6 +121,7 @@ void DeploymentSettings::apply() const {
   StaticStrings::PhotonChatID = PhotonChatID;
   StaticStrings::PlayFabTitleID = PlayFabTitleID;
   StaticStrings::adMobAndroidID = adMobAndroidID;
+  WheelSettings::active() = wheel;
 }
 
 }  // namespace config

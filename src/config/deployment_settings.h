@@ -5,10 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "config/wheel_settings.h"
+
 namespace config {
 
-// The deployment settings of a client: the service identifiers, read from a
-// settings file of "Key = value" lines ('#' starts a comment).
+// The deployment settings of a client: the service identifiers and the
+// fortune wheel, read from a settings file of "Key = value" lines ('#' starts a comment).
 class DeploymentSettings {
  public:
   // Reads and validates the file; on failure `error` is one line naming the
@@ -17,13 +19,16 @@ class DeploymentSettings {
   // Parses settings text (the file's content); same contract as load.
   static std::optional<DeploymentSettings> parse(const std::string& text, std::string& error);
 
-  // Copies the identifiers into StaticStrings; done once at start.
+  // Copies the identifiers into StaticStrings and the wheel into
+  // WheelSettings::active(); done once at start.
   void apply() const;
 
   std::string PhotonAppID;
   std::string PhotonChatID;
   std::string PlayFabTitleID;
   std::string adMobAndroidID;
+  // Optional; the defaults when the file leaves them out.
+  WheelSettings wheel;
   // Optional client settings, e.g. "Server" (ws://host:port).
   std::map<std::string, std::string> extra;
 };
