@@ -6,7 +6,6 @@
 #include "engine/button.h"
 #include "engine/device.h"
 #include "engine/game_object.h"
-#include "engine/image.h"
 #include "engine/log.h"
 #include "engine/text.h"
 #include "engine/toggle.h"
@@ -59,7 +58,6 @@ void GameConfigrationController::HideThisScreen() {
   for (std::size_t i = 0; i < Toggles.size(); ++i) {
     if (Toggles[i] != nullptr) Toggles[i]->setIsOn(i == 0, false);
   }
-  showToggleStates();
   gameObject().setActive(false);
 }
 
@@ -86,18 +84,7 @@ void GameConfigrationController::ChangeGameMode(bool isActive, match::MyGameMode
   if (isActive) device().singleton<match::GameManager>().mode = mode;
 }
 
-// The chosen variant shows green, the others grey.
-void GameConfigrationController::showToggleStates() {
-  for (engine::Toggle* toggle : Toggles) {
-    if (toggle == nullptr) continue;
-    if (auto* image = toggle->gameObject().getComponent<engine::Image>()) {
-      image->picture = toggle->isOn() ? "button_green" : "button_grey";
-    }
-  }
-}
-
 void GameConfigrationController::onToggle(int index, bool on) {
-  showToggleStates();
   if (!on) {
     // A tap on the toggle that is on leaves it on: one variant is always chosen.
     const bool anyOn = std::any_of(Toggles.begin(), Toggles.end(), [](engine::Toggle* t) { return t && t->isOn(); });
@@ -110,7 +97,6 @@ void GameConfigrationController::onToggle(int index, bool on) {
     if (static_cast<int>(i) != index && Toggles[i] != nullptr) Toggles[i]->setIsOn(false, false);
   }
   ChangeGameMode(true, modes[static_cast<std::size_t>(index)]);
-  showToggleStates();
 }
 
 void GameConfigrationController::startGame() {

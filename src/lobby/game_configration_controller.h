@@ -47,7 +47,6 @@ class GameConfigrationController : public engine::Component {
  private:
   // Keeps exactly one toggle on, like a radio group.
   void onToggle(int index, bool on);
-  void showToggleStates();
 };
 
 }  // namespace lobby

@@ -37,7 +37,7 @@ void buildGameTypeButtons(engine::GameObject& root, TableScreens& built) {
 void buildModeToggles(engine::GameObject& screen, GameConfigrationController& controller) {
   for (std::size_t i = 0; i < 3; ++i) {
     engine::GameObject& toggle =
-        addPicture(screen, std::string("Toggle") + kModeNames[i], "button_grey", {-320 + 320.0 * static_cast<double>(i), 420}, {280, 110});
+        addPicture(screen, std::string("Toggle") + kModeNames[i], "toggle", {-320 + 320.0 * static_cast<double>(i), 420}, {280, 110});
     addLabel(toggle, "Label", kModeNames[i], {0, 0}, {260, 90}, 44);
     controller.Toggles[i] = &toggle.addComponent<engine::Toggle>();
   }

@@ -27,7 +27,7 @@ void buildSeat(engine::GameObject& canvas, ControlAvatars& screen, int i) {
   engine::GameObject& holder = canvas.addChild("Seat" + n);
   holder.rect().anchoredPosition = {kSeatX[seat], kSeatsY};
   holder.rect().size = {300, 420};
-  screen.OppoProgressBar[seat] = &addPicture(holder, "OppoProgressBar" + n, "timer_ring", {0, 0}, kAvatarSize);
+  screen.OppoProgressBar[seat] = &addPicture(holder, "OppoProgressBar" + n, "searching", {0, 0}, kAvatarSize);
   engine::GameObject& frame = addPicture(holder, "OppoAvatar" + n, "avatar_frame", {0, 0}, {260, 260});
   screen.OppoAvatar[seat] = &frame;
   screen.OppoAvatarImage[seat] = addPicture(frame, "OppoAvatarImage" + n, screen.noAvatarSprite, {0, 0}, kAvatarSize).getComponent<engine::Image>();
@@ -64,7 +64,7 @@ void buildNotices(engine::GameObject& canvas, ControlAvatars& screen) {
   engine::GameObject& longWait = addPicture(canvas, "LongTimeMessage", kPanelPicture, {0, 420}, {900, 120});
   addLabel(longWait, "LongTimeText", "Searching takes longer than usual...", {0, 0}, {860, 100}, 40);
   screen.longTimeMessage = &longWait;
-  engine::GameObject& bubble = addPicture(canvas, "MessageBubble", "chat_bubble", {0, 560}, {600, 120});
+  engine::GameObject& bubble = addPicture(canvas, "MessageBubble", "message_bubble", {0, 560}, {600, 120});
   bubble.addComponent<engine::Animator>().addState("HideBubble", kBubbleSeconds, [&bubble] { bubble.setActive(false); });
   screen.messageBubble = &bubble;
   for (engine::GameObject* hidden : {&failed, &gone, &longWait, &bubble}) hidden->setActive(false);
