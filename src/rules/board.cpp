@@ -20,6 +20,13 @@ Board::Board(match::MyGameMode mode, bool homeLock, BoardShape shape)
   seats_.resize(shape_.routes.size());
   squares_.resize(shape_.safe.size());
   safe_.assign(shape_.safe.begin(), shape_.safe.end());
+  blockedEntries_.assign(seats_.size(), 0);
+  entriesOn_.resize(squares_.size());
+  for (int seat = 0; seat < seatCount(); ++seat) {
+    assert(routeLength(seat) <= kMaxRouteLength);
+    for (int entry = 0; entry < routeLength(seat); ++entry)
+      entriesOn_[routeSquare(seat, entry)].push_back({seat, entry});
+  }
 }
 
 // Set-up
@@ -90,8 +97,9 @@ bool Board::allows(Move move) const {
     }
   }
   const int lastOfPlay = std::min(destination, finish - 1);
-  for (int entry = p + 1; entry <= lastOfPlay; ++entry) {
-    if (isBlockade(route[entry])) return false;
+  if (lastOfPlay > p) {
+    const std::uint64_t passed = ((std::uint64_t{1} << (lastOfPlay - p)) - 1) << (p + 1);
+    if (blockedEntries_[move.seat] & passed) return false;
   }
   if (destination > finish) return false;
   if (destination > finish - kHomeStretch && isHomeLocked(move.seat)) return false;
@@ -209,17 +217,21 @@ void Board::sendHome(PawnId pawn) {
 }
 
 void Board::list(PawnId pawn) {
-  if (position(pawn) >= 0) squares_[squareOf(pawn)].push_back(pawn);
+  if (position(pawn) < 0) return;
+  squares_[squareOf(pawn)].push_back(pawn);
+  markBlockade(squareOf(pawn));
 }
 
 void Board::unlist(PawnId pawn) {
   if (position(pawn) < 0) return;
   squares_[squareOf(pawn)].erase(pawn);
+  markBlockade(squareOf(pawn));
 }
 
 void Board::formJoint(PawnId first, PawnId leader) {
   state(first) = {position(first), leader.pawn, false};
   state(leader) = {position(leader), first.pawn, true};
+  markBlockade(squareOf(first));
 }
 
 void Board::splitJoint(PawnId pawn) {
@@ -228,6 +240,15 @@ void Board::splitJoint(PawnId pawn) {
   other.leads = false;
   state(pawn).partner = -1;
   state(pawn).leads = false;
+  if (position(pawn) >= 0) markBlockade(squareOf(pawn));
+}
+
+void Board::markBlockade(int square) {
+  const bool blocked = isBlockade(square);
+  for (const RouteEntry& at : entriesOn_[square]) {
+    const std::uint64_t bit = std::uint64_t{1} << at.entry;
+    blockedEntries_[at.seat] = blocked ? blockedEntries_[at.seat] | bit : blockedEntries_[at.seat] & ~bit;
+  }
 }
 
 // The invariant
@@ -270,6 +291,11 @@ std::string Board::faults() const {
       else if (isSafe(squareOf(pawn)))
         out << name(pawn) << " is in a joint on a safe square\n";
       if (leadsJoint(other) == leadsJoint(pawn)) out << name(pawn) << "'s joint has no single leader\n";
+    }
+    for (int entry = 0; entry < routeLength(seat); ++entry) {
+      const bool marked = (blockedEntries_[seat] >> entry) & 1;
+      if (marked != isBlockade(routeSquare(seat, entry)))
+        out << "seat " << seat << " entry " << entry << " is marked wrongly as a blockade or not\n";
     }
   }
   return out.str();

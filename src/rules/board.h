@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ namespace rules {
 // square of play: nothing joins, blocks or is captured there.
 class Board {
  public:
+  // Routes are at most this long, so that a route's blockades fit one mask.
+  static constexpr int kMaxRouteLength = 64;
+
   // A board without seats.
   Board() = default;
   // All pawns in their yards; `homeLock` keeps every seat out of its home
@@ -99,6 +103,10 @@ class Board {
     int partner = -1;  // pawn index within the seat, -1 outside a joint
     bool leads = false;
   };
+  struct RouteEntry {
+    int seat;
+    int entry;
+  };
   struct SeatState {
     PawnState pawns[kPawnsPerSeat];
     bool canEnterHome = false;
@@ -118,6 +126,7 @@ class Board {
   // that is not safe: joins an own pawn, captures other seats' pawns.
   void captureOrJoin(PawnId arriving, MoveOutcome& outcome);
   int countOn(int square, int seat) const;
+  void markBlockade(int square);
 
   match::MyGameMode mode_ = match::MyGameMode::Classic;
   bool homeLock_ = false;
@@ -125,6 +134,11 @@ class Board {
   std::vector<char> safe_;  // per square, read byte by byte on every check
   std::vector<SeatState> seats_;
   std::vector<PawnList> squares_;
+  // Per seat, bit e set when its route entry e is a blockade: a move's
+  // passage is checked with one mask. Kept by markBlockade whenever a
+  // square's pawns or joints change.
+  std::vector<std::uint64_t> blockedEntries_;
+  std::vector<std::vector<RouteEntry>> entriesOn_;  // per square, the route entries on it
 };
 
 }  // namespace rules

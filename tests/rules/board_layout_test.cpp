@@ -7,13 +7,16 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/button.h"
 #include "engine/device.h"
 #include "engine/game_object.h"
 #include "engine/image.h"
 #include "match/game_manager.h"
+#include "rules/board.h"
 #include "rules/board_fixture.h"
+#include "rules/board_shape.h"
 #include "rules/board_text.h"
 #include "rules/ludo_game_controller.h"
 #include "rules/ludo_path_object_controller.h"
@@ -110,6 +113,36 @@ TEST(GameScene, RoutesShareTheCommonSquaresAndOwnTheirStartAndHomeStretch) {
   for (const auto* square : homeSquares) {
     EXPECT_FALSE(square->isProtectedPlace);
     for (const auto* track : scene.track) EXPECT_NE(square, track);
+  }
+}
+
+// The board the controller builds from the scene's squares is the standard
+// board of the seats' positions: the same safe entries, and two route
+// entries share a square in the one exactly when they do in the other.
+TEST(GameScene, BuildsTheStandardBoardFromItsSquares) {
+  for (const int seats : {2, 4}) {
+    SCOPED_TRACE(std::to_string(seats) + " seats");
+    BoardFixture::Options options;
+    options.seats.resize(seats);
+    BoardFixture board(options);
+    std::vector<int> positions;
+    for (int s = 0; s < seats; ++s) positions.push_back(board.positionOf(s));
+    const rules::Board& scene = board.board().model();
+    const rules::Board standard(match::MyGameMode::Classic, false, rules::BoardShape::standard(positions));
+    ASSERT_EQ(scene.seatCount(), seats);
+    for (int a = 0; a < seats; ++a) {
+      ASSERT_EQ(scene.routeLength(a), standard.routeLength(a));
+      for (int i = 0; i < scene.routeLength(a); ++i) {
+        EXPECT_EQ(scene.isSafe(scene.routeSquare(a, i)), standard.isSafe(standard.routeSquare(a, i)));
+        for (int b = 0; b < seats; ++b) {
+          for (int j = 0; j < scene.routeLength(b); ++j) {
+            EXPECT_EQ(scene.routeSquare(a, i) == scene.routeSquare(b, j),
+                      standard.routeSquare(a, i) == standard.routeSquare(b, j))
+                << "seat " << a << " entry " << i << ", seat " << b << " entry " << j;
+          }
+        }
+      }
+    }
   }
 }
 
