@@ -93,6 +93,10 @@ std::int64_t Device::localClockTicks() const {
   return localClockStart_ + static_cast<std::int64_t>(std::llround(realTime_ * kTicksPerSecond));
 }
 
+void Device::setLocalClockTicks(std::int64_t ticks) {
+  localClockStart_ = ticks - static_cast<std::int64_t>(std::llround(realTime_ * kTicksPerSecond));
+}
+
 Device& Device::current() {
   if (!g_current) {
     std::fputs("engine: no current device on this thread\n", stderr);

@@ -76,6 +76,9 @@ class Device {
   // start value moved on by the device's real time, so it follows the
   // virtual clock in tests and the wall clock in a real client.
   std::int64_t localClockTicks() const;
+  // Sets the local wall clock to `ticks` from now on, as a player setting
+  // the phone's clock does; the game clock and real time are untouched.
+  void setLocalClockTicks(std::int64_t ticks);
 
   // Runs one frame of dt real seconds: posted work, starts, timed calls, task
   // wakes, updates, tweens, end of frame, scene load, destruction.

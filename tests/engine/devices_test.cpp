@@ -109,6 +109,11 @@ TEST(Devices, LocalClockTicksFollowTheDeviceTime) {
     EXPECT_EQ(device.localClockTicks(), 638000000000000000);
     device.runFor(2.5);
     EXPECT_EQ(device.localClockTicks(), 638000000025000000);
+    // Set back a day, the clock goes on from there; the game clock does not move.
+    device.setLocalClockTicks(638000000025000000 - 864000000000);
+    device.runFor(1.0);
+    EXPECT_EQ(device.localClockTicks(), 638000000035000000 - 864000000000);
+    EXPECT_NEAR(device.time(), 3.5, 1e-9);
   }
   options.localClockStart.reset();
   engine::Device now(options);
