@@ -26,14 +26,14 @@ constexpr double kEmojiSize = 110;
 
 engine::GameObject& addPriceAndButton(engine::GameObject& entry, engine::Text*& priceText,
                                       std::function<void()> onBuy) {
-  engine::GameObject& price = addPicture(entry, "Price", "coin_frame", {380, 55}, {220, 64});
+  engine::GameObject& price = addPicture(entry, "Price", "panel", {380, 55}, {220, 64});
   priceText = addLabel(price, "Value", "", {0, 0}, {220, 64}, 40).getComponent<engine::Text>();
   return addButton(entry, "BuyButton", "Buy", {380, -50}, {220, 90}, std::move(onBuy));
 }
 
 ChatShopController& addChatEntry(engine::GameObject& container) {
   const int i = static_cast<int>(container.children().size());
-  engine::GameObject& entry = addPicture(container, "ChatPack" + std::to_string(i), "shop_entry",
+  engine::GameObject& entry = addPicture(container, "ChatPack" + std::to_string(i), "panel",
                                          {0, 650 - i * 265.0}, kEntrySize);
   auto& shop = entry.addComponent<ChatShopController>();
   shop.chatName = addLabel(entry, "Name", "", {-300, 85}, {360, 60}, 44).getComponent<engine::Text>();
@@ -51,7 +51,7 @@ ChatShopController& addChatEntry(engine::GameObject& container) {
 
 EmojiShopController& addEmojiEntry(engine::GameObject& container) {
   const int i = static_cast<int>(container.children().size());
-  engine::GameObject& entry = addPicture(container, "EmojiPack" + std::to_string(i), "shop_entry",
+  engine::GameObject& entry = addPicture(container, "EmojiPack" + std::to_string(i), "panel",
                                          {0, 620 - i * 310.0}, kEmojiEntrySize);
   auto& shop = entry.addComponent<EmojiShopController>();
   shop.parent = &addBox(entry, "Pictures", {-120, 0}, {740, 260});
@@ -68,9 +68,9 @@ EmojiShopController& addEmojiEntry(engine::GameObject& container) {
 }  // namespace
 
 engine::GameObject& buildShopWindow(engine::GameObject& parent) {
-  engine::GameObject& window = addPicture(parent, "ShopWindow", "window_background", {0, 0}, {1080, 1920});
+  engine::GameObject& window = addPicture(parent, "ShopWindow", "background", {0, 0}, {1080, 1920});
   addLabel(window, "Title", "Shop", {0, 860}, {500, 100}, 64);
-  engine::GameObject& coins = addPicture(window, "CoinsFrame", "coin_frame", {330, 860}, {320, 90});
+  engine::GameObject& coins = addPicture(window, "CoinsFrame", "panel", {330, 860}, {320, 90});
   addLabel(coins, "Value", "0", {0, 0}, {320, 90}, 44).addComponent<UpdateCoinsFrameValue>();
   addButton(window, "CloseButton", "X", {-460, 860}, {120, 120}, [&window] { window.setActive(false); });
 
