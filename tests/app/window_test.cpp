@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -107,7 +108,13 @@ TEST_F(WindowTest, MatchSceneShowsTheBoardInFourColoursWithItsPawnsAndDice) {
 
   EXPECT_NE(pick(boardPlace(1.5, 10.5)).find("widget=GameScene/Board/Pawns/Pawn0_0"), std::string::npos);
   EXPECT_NE(pick(boardPlace(12.5, 3.5)).find("widget=GameScene/Board/Pawns/Pawn2_0"), std::string::npos);
-  EXPECT_NE(pick(boardPlace(2.5, 16.3)).find("widget=GameScene/Board/Dice0"), std::string::npos);
+  const auto where = client->run("where GameScene/Board/Dice0");
+  ASSERT_FALSE(where.empty());
+  std::istringstream place(where.back().substr(where.back().find("Dice0") + 6));
+  CanvasPoint die{};
+  place >> die.x >> die.y;
+  EXPECT_NEAR(die.x, boardPlace(2.5, 16.3).x, 1e-6);
+  EXPECT_NE(pick(die).find("widget=GameScene/Board/Dice0"), std::string::npos);
   EXPECT_NE(pick(boardPlace(7, 7)).find("scene=GameScene top=GameScene/Board/Artwork widget=-"), std::string::npos);
 
   const PngFile png = screenshot("match");

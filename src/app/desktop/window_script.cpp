@@ -1,6 +1,7 @@
 #include "app/desktop/window_script.h"
 
 #include <charconv>
+#include <cmath>
 #include <ostream>
 
 #include "app/desktop/desktop_window.h"
@@ -96,6 +97,27 @@ WindowScript::Result WindowScript::windowCommand(std::string_view verb, std::str
     waitEnd_ = device_.realTime() + kWaitForSeconds;
     return Result::Running;
   }
+  if (verb == "await-scene") {
+    const auto [scene, secondsText] = splitWord(rest);
+    double seconds = kWaitForSeconds;
+    if (scene.empty() || (!secondsText.empty() && (!parseNumber(secondsText, seconds) || seconds < 0))) {
+      error = "await-scene needs a scene name and optionally seconds";
+      return Result::Failed;
+    }
+    waitDescription_ = "scene " + std::string(scene);
+    waitFor_ = [this, scene = std::string(scene)] { return device_.scenes().activeScene() == scene; };
+    waitEnd_ = device_.realTime() + seconds;
+    return Result::Running;
+  }
+  if (verb == "speed") {
+    double factor = 0;
+    if (!parseNumber(rest, factor) || factor <= 0 || factor > kLargestSpeed) {
+      error = "speed needs a factor above 0, at most " + std::to_string(int(kLargestSpeed));
+      return Result::Failed;
+    }
+    device_.timeScale = factor;
+    return Result::Done;
+  }
   if (verb == "click") {
     const engine::GameObject* object = automation_.find(rest);
     if (!object || !object->activeInHierarchy()) {
@@ -103,6 +125,18 @@ WindowScript::Result WindowScript::windowCommand(std::string_view verb, std::str
       return Result::Failed;
     }
     window_.queueClick(engine::placementOf(*object).centre);
+    return Result::Done;
+  }
+  if (verb == "where") {
+    const engine::GameObject* object = automation_.find(rest);
+    if (!object) {
+      error = "no object " + std::string(rest);
+      return Result::Failed;
+    }
+    const engine::Placement place = engine::placementOf(*object);
+    out_ << "where " << object->path() << " " << place.centre.x << " " << place.centre.y << " "
+         << 2 * std::hypot(place.halfWidth.x, place.halfWidth.y) << " "
+         << 2 * std::hypot(place.halfHeight.x, place.halfHeight.y) << "\n";
     return Result::Done;
   }
   if (verb == "clickat" || verb == "pick") {

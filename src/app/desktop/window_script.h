@@ -19,9 +19,12 @@ class DesktopWindow;
 // window can do:
 //   wait SECONDS                 let frames pass on the wall clock
 //   waitfor PATH FRAGMENT        frames until PATH's read line has FRAGMENT (15 s at most)
+//   await-scene NAME [SECONDS]   frames until NAME is the active scene (15 s unless given)
+//   speed FACTOR                 game time runs FACTOR times the wall clock (the device's time scale)
 //   click PATH                   a mouse click at the centre of the object
 //   clickat X Y                  a mouse click at a canvas point
 //   pick X Y                     prints what a tap at a canvas point reaches
+//   where PATH                   prints the object's centre and size on the canvas
 //   key escape|backspace|return|paste   a key press (paste is Ctrl+V)
 //   text TEXT                    typed text
 //   screenshot FILE              saves the canvas as a PNG
@@ -34,6 +37,7 @@ class WindowScript {
   enum class Result { Done, Running, Failed };
 
   static constexpr double kWaitForSeconds = 15;
+  static constexpr double kLargestSpeed = 50;
 
   WindowScript(engine::Device& device, engine::Automation& automation, DesktopWindow& window, std::ostream& out);
 
