@@ -2,7 +2,11 @@
 // configuration screen and the table list, and the code entry.
 #include <gtest/gtest.h>
 
+#include "engine/game_object.h"
+#include "engine/scene_manager.h"
+#include "engine/text.h"
 #include "lobby_world.h"
+#include "shell/init_menu_script.h"
 
 namespace lobby::test {
 namespace {
@@ -145,6 +149,61 @@ TEST(TableSelection, TheCodeEntryTakesDigitsOnlyAndJoinsFromTheEighth) {
   EXPECT_EQ(label(ann, "MenuScene/PrivateCodeDialog/CodeInput"), "01234567");
   EXPECT_TRUE(ann.canTap(join));
   EXPECT_FALSE(ann.shown(hint));
+}
+
+}  // namespace
+}  // namespace lobby::test
+
+namespace lobby::test {
+namespace {
+
+shell::InitMenuScript& menuOf(Player& p) { return *p.gm().initMenuScript; }
+
+TEST(MenuTables, QuickGameOperationsSetTheTableAndStartARandomSearch) {
+  LobbyWorld world;
+  Player& ann = world.addPlayer("ann");
+  engine::DeviceScope scope(ann.device());
+  engine::GameObject& number = ann.device().findPath("MenuScene")->addChild("TextTableNumber");
+  number.addComponent<engine::Text>("4");
+  menuOf(ann).setTableNumber();
+  EXPECT_EQ(ann.gm().tableNumber, 4);
+  number.getComponent<engine::Text>()->text = "four";
+  menuOf(ann).setTableNumber();
+  EXPECT_EQ(ann.gm().tableNumber, 4) << "a text that is no number changes nothing";
+
+  menuOf(ann).startQuickGameTableNumer(1, 50000);
+  ASSERT_TRUE(world.runUntil([&] { return ann.times.created.has_value(); }, 3));
+  EXPECT_EQ(ann.gm().tableNumber, 1);
+  EXPECT_EQ(ann.manager->matchKey(), "ClassicTwoPlayer50000");
+  EXPECT_TRUE(ann.shown("MenuScene/MatchPlayers/MatchPlayersCanvas/BackButton"));
+}
+
+// The table list can open offline (no menu control offers it): a table then
+// loads the match scene at once, with no room.
+TEST(MenuTables, OfflineTablesLoadTheMatchWithoutARoomAndGoingBackEndsOfflineMode) {
+  LobbyWorld world;
+  Player& ann = world.addPlayer("ann");
+  {
+    engine::DeviceScope scope(ann.device());
+    menuOf(ann).playOffline();
+  }
+  EXPECT_TRUE(ann.gm().offlineMode);
+  EXPECT_TRUE(ann.gm().roomOwner);
+  EXPECT_TRUE(ann.shown("MenuScene/TablesCanvas"));
+  EXPECT_FALSE(ann.shown("MenuScene/GameTypeButtons/PrivateRoomButton"));
+  ann.tap("MenuScene/TablesCanvas/BackButton");
+  EXPECT_FALSE(ann.gm().offlineMode);
+  {
+    engine::DeviceScope scope(ann.device());
+    menuOf(ann).playOffline();
+  }
+  world.run(0.05);
+  ann.tap("MenuScene/TablesCanvas/Table2_2000");
+  world.run(0.1);
+  EXPECT_EQ(ann.device().scenes().activeScene(), "GameScene");
+  EXPECT_EQ(ann.gm().payoutCoins, 2000);
+  EXPECT_EQ(ann.gm().requiredPlayers, 2);
+  EXPECT_EQ(ann.rooms().currentRoom(), nullptr);
 }
 
 }  // namespace
