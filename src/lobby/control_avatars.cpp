@@ -72,7 +72,10 @@ void ControlAvatars::reset() {
   show(RoomIDObject, creating);
   if (creating && RoomIDText != nullptr) RoomIDText->text = "Fetching...";
   show(CancelButton, false);
-  show(cancelGameButton, gm.type != match::MyGameType::Private);
+  // The scene's choice: each kind of wait shows only its own controls.
+  const bool isPrivate = gm.type == match::MyGameType::Private;
+  show(cancelGameButton, !isPrivate);
+  if (startButtonPrivate != nullptr) show(&startButtonPrivate->gameObject(), isPrivate);
   for (int i = 0; i < kSeats; ++i) {
     show(InviteToJoinButtons[static_cast<std::size_t>(i)], creating);
     show(OppoAvatar[static_cast<std::size_t>(i)], false);

@@ -29,6 +29,6 @@ engine::Button& addButton(engine::GameObject& parent, std::string name, std::str
 inline constexpr engine::Vec2 kScreenSize{1080, 1920};
 // Pictures of the lobby's screens (assets/pictures).
 inline constexpr const char* kScreenPicture = "background";
-inline constexpr const char* kPanelPicture = "panel";
+inline constexpr const char* kPanelPicture = "window_frame";
 
 }  // namespace lobby

@@ -83,7 +83,7 @@ WaitingScreen buildWaitingScreen(engine::GameObject& menuRoot) {
 
   engine::GameObject& canvas = addPicture(holder, "MatchPlayersCanvas", kScreenPicture, {0, 0}, kScreenSize);
   screen.matchPlayersCanvas = &canvas;
-  addLabel(canvas, "Title", "Waiting for players", {0, 800}, {1000, 100}, 64);
+  addLabel(canvas, "Title", "Waiting for players", {0, 700}, {1000, 100}, 64);
   engine::GameObject& me = addPicture(canvas, "MyAvatarFrame", "avatar_frame", {0, 300}, {260, 260});
   myData.myAvatar = addPicture(me, "MyAvatar", "avatar_0", {0, 0}, kAvatarSize).getComponent<engine::Image>();
   screen.leftcoins = &addLabel(canvas, "LeftCoins", "", {-340, 120}, {300, 70}, 44);

@@ -36,6 +36,7 @@ TEST(WaitingScreen, ShowsOneSearchingSeatForTwoPlayersAndThreeForFour) {
   EXPECT_FALSE(ann.shown(std::string(kScreen) + "/Seat0/OppoAvatar0"));
   EXPECT_FALSE(ann.shown(std::string(kScreen) + "/RoomIDObject"));
   EXPECT_TRUE(ann.shown(std::string(kScreen) + "/CancelGameButton"));
+  EXPECT_FALSE(ann.shown(std::string(kScreen) + "/StartButtonPrivate")) << "a random wait has no start control";
   EXPECT_EQ(ann.read(std::string(kScreen) + "/CenterCoins"), std::string(kScreen) + "/CenterCoins shown text=\"1k\"");
   EXPECT_NEAR(ann.rooms().backgroundTimeout(), 0.2, 1e-6);
 
