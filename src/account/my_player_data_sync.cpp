@@ -14,9 +14,11 @@ namespace account {
 MyPlayerData::MyPlayerData(Map map, bool myData) : data(std::move(map)) {
   if (!myData) return;
   match::GameManager& gm = match::GameManager::Instance();
+  // "fb" before the social picture has been fetched (or without one) shows
+  // the first built-in avatar rather than nothing.
   const std::string avatarIndex = GetAvatarIndex();
-  gm.avatarMy = avatarIndex == "fb" ? gm.facebookAvatar
-                                    : StaticGameVariablesController::builtInAvatar(avatarIndex);
+  const bool social = avatarIndex == "fb" && !gm.facebookAvatar.empty();
+  gm.avatarMy = social ? gm.facebookAvatar : StaticGameVariablesController::builtInAvatar(avatarIndex);
   gm.nameMy = GetPlayerName();
 }
 
