@@ -78,6 +78,7 @@ class CoreDispatch {
     }
     try {
       (core_.*route->handler)(c, a.request);
+      if (route->handler == authenticate_ && !c.userId.empty()) c.peer->authenticated();
     } catch (const std::exception& e) {
       log_.error(name_ + ": " + who(c) + " " + a.request.op + " failed inside the server: " + e.what());
       sendError(*c.peer, a.request, protocol::ErrorCode::Internal, "the server failed to handle the request");
@@ -92,8 +93,9 @@ class CoreDispatch {
 
   // Logs the refusal and answers it.
   void fail(Client& c, const Request& r, protocol::ErrorCode code, std::string_view message) {
-    log_.info(name_ + ": " + who(c) + " " + (r.op.empty() ? std::string("frame") : r.op) +
-              " refused: " + std::string(protocol::errorCodeName(code)) + " " + std::string(message));
+    const std::string codeName(protocol::errorCodeName(code));
+    log_.refused(name_ + " " + codeName, name_ + ": " + who(c) + " " + (r.op.empty() ? std::string("frame") : r.op) +
+                                             " refused: " + codeName + " " + std::string(message));
     sendError(*c.peer, r, code, message);
   }
 

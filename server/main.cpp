@@ -52,7 +52,8 @@ int serve(ServerSettings settings, ServerLog& log) {
   server::NetFront front(io, timers, {rooms, chat, backendFrames, worker}, log,
                          {settings.listen, settings.port, millis(settings.pingIntervalSeconds),
                           millis(settings.pingTimeoutSeconds), settings.maxQueuedBytes,
-                          std::chrono::microseconds(settings.passIntervalMicroseconds)});
+                          std::chrono::microseconds(settings.passIntervalMicroseconds), settings.maxConnections,
+                          millis(settings.authDeadlineSeconds)});
   if (!front.start(&error)) {
     log.error(error);
     return 1;

@@ -20,6 +20,11 @@ class Peer {
   // Ends the connection with a reason. The transport calls the core's detach later, never from
   // inside this call.
   virtual void close(std::string_view reason) = 0;
+  // The core accepted the client's Authenticate: a transport that gives a deadline for it stops
+  // counting.
+  virtual void authenticated() {}
+  // The client's network address, empty when there is none (in process); limits are kept per address.
+  virtual std::string_view address() const { return {}; }
 };
 
 }  // namespace server

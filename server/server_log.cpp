@@ -37,11 +37,54 @@ std::string utcStamp() {
 
 }  // namespace
 
-ServerLog::ServerLog(std::ostream* out) : out_(out) {}
+ServerLog::ServerLog(std::ostream* out, std::chrono::milliseconds summaryWindow, Clock clock)
+    : out_(out), window_(summaryWindow), clock_(std::move(clock)) {}
 
 void ServerLog::write(Level level, std::string_view text) {
-  std::string line = std::string(levelName(level)) + " " + clean(text);
+  const auto now = clock_();
   std::lock_guard lock(mutex_);
+  writeDueSummariesLocked(now);
+  writeLocked(level, text);
+}
+
+void ServerLog::refused(std::string_view kind, std::string_view text) {
+  const auto now = clock_();
+  std::lock_guard lock(mutex_);
+  writeDueSummariesLocked(now);
+  auto it = summaries_.find(kind);
+  if (it != summaries_.end()) {
+    ++it->second.more;
+    return;
+  }
+  summaries_.emplace(std::string(kind), Summary{now, 0});
+  writeLocked(Level::Info, text);
+}
+
+void ServerLog::writeDueSummaries() {
+  const auto now = clock_();
+  std::lock_guard lock(mutex_);
+  writeDueSummariesLocked(now);
+}
+
+// Kinds whose window has passed are forgotten, so that the next refusal of that kind is written
+// again; the count of those held back is written first.
+void ServerLog::writeDueSummariesLocked(std::chrono::steady_clock::time_point now) {
+  for (auto it = summaries_.begin(); it != summaries_.end();) {
+    if (now - it->second.since < window_) {
+      ++it;
+      continue;
+    }
+    if (it->second.more > 0) {
+      const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - it->second.since).count();
+      writeLocked(Level::Info, it->first + ": ... and " + std::to_string(it->second.more) +
+                                   " more like this in the last " + std::to_string(seconds) + " s");
+    }
+    it = summaries_.erase(it);
+  }
+}
+
+void ServerLog::writeLocked(Level level, std::string_view text) {
+  std::string line = std::string(levelName(level)) + " " + clean(text);
   if (out_ != nullptr) {
     *out_ << utcStamp() << ' ' << line << '\n' << std::flush;
   } else {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <vector>
 #include <charconv>
 #include <fstream>
 #include <functional>
@@ -41,8 +42,8 @@ std::string parseText(std::string_view text, std::size_t minLen, std::string& ou
   return {};
 }
 
-const std::array<Key, 13>& keys() {
-  static const std::array<Key, 13> kKeys{{
+const std::vector<Key>& keys() {
+  static const std::vector<Key> kKeys{{
       {"data", "folder of the database, mail outbox and server.conf (default data)",
        [](ServerSettings& s, std::string_view v) {
          if (v.empty()) return std::string("must not be empty");
@@ -91,6 +92,16 @@ const std::array<Key, 13>& keys() {
        "and adds up to that much latency, 0 answers at once (default 1000)",
        [](ServerSettings& s, std::string_view v) {
          return parseNumber(v, 0, 100000, s.passIntervalMicroseconds);
+       }},
+      {"max-connections",
+       "open connections beyond which new ones are answered 503 SERVER_FULL; 0 takes the descriptor "
+       "limit less 64 (default 0)",
+       [](ServerSettings& s, std::string_view v) {
+         return parseNumber<std::size_t>(v, 0, 10000000, s.maxConnections);
+       }},
+      {"auth-deadline", "seconds a rooms or chat connection has to authenticate after its upgrade (default 5)",
+       [](ServerSettings& s, std::string_view v) {
+         return parseNumber(v, 0.1, 600.0, s.authDeadlineSeconds);
        }},
   }};
   return kKeys;

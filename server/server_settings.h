@@ -28,6 +28,8 @@ struct ServerSettings {
   double backgroundTimeoutSeconds = 60;
   std::size_t maxQueuedBytes = 1 << 20;
   int passIntervalMicroseconds = 1000;
+  std::size_t maxConnections = 0;  // 0: the descriptor limit less a reserve
+  double authDeadlineSeconds = 5;
 
   // Reads args (without the program name), then the files they name; reads nothing from disk but
   // settings files.

@@ -19,8 +19,8 @@ void BackendFrames::receive(ClientSlot& slot, std::string_view frame) {
   auto& c = static_cast<Client&>(slot);
   auto request = protocol::decodeRequest(frame, protocol::kMaxBackendBodyBytes);
   if (!request) {
-    log_.info("backend: connection " + std::to_string(c.serial) +
-              " frame refused: " + request.error().message);
+    log_.refused("backend frame", "backend: connection " + std::to_string(c.serial) +
+                                      " frame refused: " + request.error().message);
     return c.peer->send(makeFrame(protocol::encodeError(0, request.error())));
   }
   protocol::Request& r = request.value();
@@ -37,7 +37,8 @@ void BackendFrames::receive(ClientSlot& slot, std::string_view frame) {
 
 void BackendFrames::receiveOversized(ClientSlot& slot, std::size_t bytes) {
   auto& c = static_cast<Client&>(slot);
-  log_.info("backend: connection " + std::to_string(c.serial) + " sent an oversized frame");
+  log_.refused("backend oversized",
+               "backend: connection " + std::to_string(c.serial) + " sent an oversized frame");
   c.peer->send(makeFrame(protocol::encodeError(
       0, "FRAME_TOO_LARGE", "frame of " + std::to_string(bytes) + " bytes exceeds the limit")));
 }

@@ -24,7 +24,9 @@ void BackendWorker::submit(std::string op, boost::json::object body, std::string
       log_.error("backend: " + op + " failed inside the server: " + e.what());
       answer = {false, {}, "INTERNAL", "the server failed to handle the request"};
     }
-    if (!answer.ok) log_.info("backend: " + op + " refused: " + answer.code + " " + answer.message);
+    if (!answer.ok) {
+      log_.refused("backend " + answer.code, "backend: " + op + " refused: " + answer.code + " " + answer.message);
+    }
     boost::asio::post(
         replyOn, [done = std::move(done), answer = std::move(answer)]() mutable { done(std::move(answer)); });
   });

@@ -19,6 +19,7 @@ using boost::system::error_code;
 namespace {
 
 constexpr auto kReadTimeout = std::chrono::seconds(30);
+constexpr auto kFullReadTimeout = std::chrono::seconds(2);  // a refused client gets little of our time
 constexpr std::size_t kHeaderLimit = 8 * 1024;
 constexpr std::string_view kBackendPrefix = "/backend/";
 
@@ -31,10 +32,21 @@ bool validOpName(std::string_view op) {
   return true;
 }
 
+std::string remoteAddress(const boost::asio::ip::tcp::socket& socket) {
+  error_code ec;
+  const auto endpoint = socket.remote_endpoint(ec);
+  return ec ? std::string() : endpoint.address().to_string();
+}
+
 }  // namespace
 
-HttpSession::HttpSession(boost::asio::ip::tcp::socket socket, NetFront& front)
-    : stream_(std::move(socket)), front_(front) {}
+HttpSession::HttpSession(boost::asio::ip::tcp::socket socket, NetFront& front, ConnectionTally::Ticket ticket,
+                         bool full)
+    : stream_(std::move(socket)),
+      front_(front),
+      ticket_(std::move(ticket)),
+      address_(remoteAddress(stream_.socket())),
+      full_(full) {}
 
 void HttpSession::start() {
   front_.track(shared_from_this());
@@ -51,7 +63,7 @@ void HttpSession::read() {
   parser_.emplace();
   parser_->header_limit(kHeaderLimit);
   parser_->body_limit(protocol::kMaxBackendBodyBytes);
-  stream_.expires_after(kReadTimeout);
+  stream_.expires_after(full_ ? kFullReadTimeout : kReadTimeout);
   http::async_read(stream_, buffer_, *parser_,
                    [self = shared_from_this()](const error_code& ec, std::size_t) { self->onRead(ec); });
 }
@@ -77,6 +89,7 @@ void HttpSession::onRead(const error_code& ec) {
 }
 
 void HttpSession::route(Request request) {
+  if (full_) return refuse(503, "SERVER_FULL", "the server is at its connection limit; retry later", false);
   const std::string_view target = request.target();
   if (beast::websocket::is_upgrade(request)) return upgrade(std::move(request));
   if (!target.starts_with(kBackendPrefix))
@@ -99,7 +112,10 @@ void HttpSession::upgrade(Request request) {
   stream_.expires_never();
   const auto early = buffer_.cdata();
   const std::string_view bytes(static_cast<const char*>(early.data()), early.size());
-  auto session = std::make_shared<WsSession>(stream_.release_socket(), *service, front_);
+  const std::string_view path = request.target();
+  ticket_.become(NetFront::kindFor(path));
+  auto session = std::make_shared<WsSession>(stream_.release_socket(), *service, front_, std::move(ticket_),
+                                             std::move(address_), path != "/backend");
   session->start(std::move(*response), bytes);
 }
 
@@ -143,8 +159,8 @@ void HttpSession::answer(unsigned status, std::string body, bool keepAlive) {
 }
 
 void HttpSession::refuse(unsigned status, std::string_view code, std::string_view message, bool keepAlive) {
-  front_.log().info("http: refused with " + std::to_string(status) + " " + std::string(code) + " " +
-                    std::string(message));
+  front_.log().refused("http " + std::string(code), "http: refused with " + std::to_string(status) + " " +
+                                                       std::string(code) + " " + std::string(message));
   answer(status, protocol::encodeError(0, code, message), keepAlive);
 }
 

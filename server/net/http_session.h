@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "server/net/connection_tally.h"
+
 namespace server {
 
 class NetFront;
@@ -20,7 +22,8 @@ class NetFront;
 // Every answer is JSON: the reply envelope with "re":0.
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
-  HttpSession(boost::asio::ip::tcp::socket socket, NetFront& front);
+  // A session past the connection cap (full) answers its one request with 503 SERVER_FULL.
+  HttpSession(boost::asio::ip::tcp::socket socket, NetFront& front, ConnectionTally::Ticket ticket, bool full);
 
   void start();
   // Ends the connection because the server stops.
@@ -41,6 +44,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   boost::beast::flat_buffer buffer_;
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
   NetFront& front_;
+  ConnectionTally::Ticket ticket_;
+  std::string address_;  // the peer's, for the limits kept per address
+  bool full_;
   bool done_ = false;
 };
 

@@ -1,8 +1,15 @@
 #include "server/net/net_front.h"
 
 #include <algorithm>
+#include <array>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <boost/asio/post.hpp>
 
+#include "protocol/envelope.h"
 #include "server/net/http_session.h"
 #include "server/net/ws_session.h"
 
@@ -15,6 +22,40 @@ namespace {
 
 constexpr auto kStopGrace = std::chrono::milliseconds(2000);
 constexpr auto kStopStep = std::chrono::milliseconds(50);
+// Out of descriptors, accepting again at once fails again at once: the loop would spin.
+constexpr auto kAcceptPause = std::chrono::milliseconds(100);
+// Descriptors kept free below the limit for the database, the log, the backend's mail files and
+// the short-lived connections that are answered SERVER_FULL.
+constexpr std::size_t kDescriptorReserve = 64;
+
+constexpr std::size_t kSpareDescriptors = 4;
+constexpr std::string_view kServerFullMessage = "the server is at its connection limit; retry later";
+
+// The whole HTTP answer to a client refused while out of descriptors: it is written at once, with no
+// session to read the request.
+const std::string& serverFullAnswer() {
+  static const std::string answer = [] {
+    const std::string body = protocol::encodeError(0, "SERVER_FULL", kServerFullMessage);
+    return "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\nConnection: close\r\n"
+           "Content-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
+  }();
+  return answer;
+}
+
+bool outOfDescriptors(const error_code& ec) {
+  // By value alone (accept's errors are the system's): out of descriptors, even looking at the error's
+  // category may fail.
+  return ec.value() == EMFILE || ec.value() == ENFILE;
+}
+
+std::size_t connectionCapFor(std::size_t configured) {
+  if (configured > 0) return configured;
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 100000;
+  const auto files = static_cast<std::size_t>(limit.rlim_cur);
+  return files > 2 * kDescriptorReserve ? files - kDescriptorReserve : files / 2;
+}
 
 template <class T>
 void prune(std::vector<std::weak_ptr<T>>& sessions) {
@@ -32,6 +73,7 @@ NetFront::NetFront(asio::io_context& io, TimerQueue& timers, Services services, 
       driver_(io, timers),
       acceptor_(io),
       grace_(io),
+      acceptPause_(io),
       executor_(io.get_executor()),
       reactor_(io, options_.passInterval, [this] {
         const Batch batch(*this);
@@ -40,6 +82,7 @@ NetFront::NetFront(asio::io_context& io, TimerQueue& timers, Services services, 
       }) {}
 
 NetFront::~NetFront() {
+  closeSpareDescriptors();
   timers_.cancel(sweepTimer_);
   driver_.stop();
 }
@@ -56,27 +99,99 @@ bool NetFront::start(std::string* error) {
   if (!ec) acceptor_.set_option(asio::socket_base::reuse_address(true), ec);
   if (!ec) acceptor_.bind(endpoint, ec);
   if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
+  if (!ec) acceptor_.non_blocking(true, ec);
   if (ec) {
     *error =
         "cannot listen on " + options_.address + ":" + std::to_string(options_.port) + ": " + ec.message();
     return false;
   }
   port_ = acceptor_.local_endpoint().port();
+  maxConnections_ = connectionCapFor(options_.maxConnections);
+  openSpareDescriptors();
+  serverFullAnswer();  // made now: out of descriptors is no time to allocate and encode
   accept();
   sweepTimer_ = timers_.schedule(sweepPeriod(), [this] { sweep(); });
   return true;
 }
 
+// A connection over the cap is still read and answered, so that the client hears why; when many
+// such wait at once, further ones are answered at once without being read.
 void NetFront::accept() {
   acceptor_.async_accept([this](const error_code& ec, tcp::socket socket) {
     if (stopping_) return;
-    if (!ec) {
-      std::make_shared<HttpSession>(std::move(socket), *this)->start();
-      prune(httpSessions_);
-    } else if (ec == asio::error::no_descriptors) {
-      log_.warn("net: out of file descriptors; refusing connections for now");
+    if (outOfDescriptors(ec)) return outOfDescriptorsNow();  // first: nothing else is safe to do then
+    if (ec == asio::error::operation_aborted) return;
+    if (ec) {
+      log_.refused("net accept", "net: cannot accept connections (" + ec.message() + "); pausing for " +
+                                     std::to_string(kAcceptPause.count()) + " ms");
+      return pauseAccepting();
     }
+    const std::size_t refusing = tally_.count(ConnectionTally::Kind::Refused);
+    if (tally_.total() - refusing < maxConnections_) {
+      std::make_shared<HttpSession>(std::move(socket), *this, tally_.open(ConnectionTally::Kind::Http), false)
+          ->start();
+    } else {
+      log_.refused("net full", "net: refused a connection at the connection cap of " +
+                                   std::to_string(maxConnections_));
+      if (refusing < maxRefusing_) {
+        std::make_shared<HttpSession>(std::move(socket), *this, tally_.open(ConnectionTally::Kind::Refused), true)
+            ->start();
+      } else {
+        refuseAtOnce(socket);
+      }
+    }
+    prune(httpSessions_);
     accept();
+  });
+}
+
+// The first time, the spare descriptors are let go and the cap comes down to the connections open
+// now, so that the descriptors stay enough for refusing the rest; after that, accepting pauses.
+void NetFront::outOfDescriptorsNow() {
+  if (spareDescriptors_.empty()) {
+    log_.refused("net descriptors", "net: out of file descriptors; pausing accepts for " +
+                                        std::to_string(kAcceptPause.count()) + " ms");
+    return pauseAccepting();
+  }
+  closeSpareDescriptors();
+  const std::size_t open = tally_.total() - tally_.count(ConnectionTally::Kind::Refused);
+  maxConnections_ = std::min(maxConnections_, open);
+  maxRefusing_ = 0;
+  log_.warn("net: out of file descriptors with " + std::to_string(open) +
+            " connections open; the connection cap is now " + std::to_string(maxConnections_) +
+            " (raise the descriptor limit or lower max-connections)");
+  accept();
+}
+
+// Writes the SERVER_FULL answer without reading the request and closes; reading what has arrived
+// first keeps the close from resetting the connection before the client reads the answer.
+void NetFront::refuseAtOnce(tcp::socket& socket) {
+  const int fd = socket.native_handle();
+  std::array<char, 4096> ignored{};
+  while (::recv(fd, ignored.data(), ignored.size(), MSG_DONTWAIT) > 0) {
+  }
+  const std::string& answer = serverFullAnswer();
+  [[maybe_unused]] const ssize_t sent = ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  ::shutdown(fd, SHUT_WR);
+}
+
+void NetFront::openSpareDescriptors() {
+  while (spareDescriptors_.size() < kSpareDescriptors) {
+    const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    spareDescriptors_.push_back(fd);
+  }
+}
+
+void NetFront::closeSpareDescriptors() {
+  for (int fd : spareDescriptors_) ::close(fd);
+  spareDescriptors_.clear();
+}
+
+void NetFront::pauseAccepting() {
+  acceptPause_.expires_after(kAcceptPause);
+  acceptPause_.async_wait([this](const error_code& ec) {
+    if (!ec && !stopping_) accept();
   });
 }
 
@@ -104,6 +219,12 @@ void NetFront::flushAll() {
   }
 }
 
+ConnectionTally::Kind NetFront::kindFor(std::string_view path) {
+  if (path == "/rooms") return ConnectionTally::Kind::Rooms;
+  if (path == "/chat") return ConnectionTally::Kind::Chat;
+  return ConnectionTally::Kind::Backend;
+}
+
 FrameService* NetFront::serviceFor(std::string_view path) {
   if (path == "/rooms") return &services_.rooms;
   if (path == "/chat") return &services_.chat;
@@ -117,6 +238,7 @@ FrameService* NetFront::serviceFor(std::string_view path) {
 // those writes.
 void NetFront::sweep() {
   const TimerQueue::Duration now = timers_.now();
+  log_.writeDueSummaries();
   prune(wsSessions_);
   const auto sessions = wsSessions_;  // a sweep may end sessions
   for (const auto& weak : sessions) {
@@ -135,6 +257,7 @@ void NetFront::stop() {
   stopping_ = true;
   error_code ignored;
   acceptor_.close(ignored);
+  acceptPause_.cancel();
   timers_.cancel(sweepTimer_);
   for (const auto& weak : std::vector(wsSessions_)) {
     if (auto session = weak.lock()) session->shutdown();

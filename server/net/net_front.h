@@ -13,6 +13,7 @@
 #include "server/frame_service.h"
 #include "server/net/asio_timer_driver.h"
 #include "server/net/backend_worker.h"
+#include "server/net/connection_tally.h"
 #include "server/net/ws_reactor.h"
 #include "server/server_log.h"
 #include "server/timer_queue.h"
@@ -35,6 +36,11 @@ class NetFront {
     std::chrono::milliseconds pingTimeout{30000};
     std::size_t maxQueuedBytes = 1 << 20;  // per connection; a client that lets more pile up is dropped
     std::chrono::microseconds passInterval{1000};  // between the starts of two passes over ready clients
+    // Open connections beyond this are answered 503 SERVER_FULL; 0 takes the descriptor limit less
+    // a reserve for the database, the log and those answers.
+    std::size_t maxConnections = 0;
+    // A rooms or chat connection that has not authenticated this long after its upgrade is closed.
+    std::chrono::milliseconds authDeadline{5000};
   };
   struct Services {
     FrameService& rooms;
@@ -51,12 +57,15 @@ class NetFront {
   // Opens the port and starts accepting; false with a reason when the port cannot be opened.
   bool start(std::string* error);
   unsigned short port() const { return port_; }
+  std::size_t maxConnections() const { return maxConnections_; }
   // Stops accepting and ends every connection (WebSocket clients get a close frame); the loop runs
   // out once they are gone.
   void stop();
 
   // For the sessions
   FrameService* serviceFor(std::string_view path);
+  static ConnectionTally::Kind kindFor(std::string_view path);
+  ConnectionTally& tally() { return tally_; }
   BackendWorker& backend() { return services_.backend; }
   ServerLog& log() { return log_; }
   const Options& options() const { return options_; }
@@ -91,6 +100,11 @@ class NetFront {
 
  private:
   void accept();
+  void pauseAccepting();
+  void outOfDescriptorsNow();
+  void refuseAtOnce(boost::asio::ip::tcp::socket& socket);
+  void openSpareDescriptors();
+  void closeSpareDescriptors();
   void sweep();
   TimerQueue::Duration sweepPeriod() const;
   void awaitSessions(int stepsLeft);
@@ -103,6 +117,13 @@ class NetFront {
   AsioTimerDriver driver_;
   boost::asio::ip::tcp::acceptor acceptor_;
   boost::asio::steady_timer grace_;
+  boost::asio::steady_timer acceptPause_;
+  ConnectionTally tally_;
+  std::size_t maxConnections_ = 0;
+  std::size_t maxRefusing_ = 32;  // refused connections read and answered at once
+  // Held open so that, out of descriptors, waiting clients can still be told SERVER_FULL and let go
+  // instead of hanging in the listen queue.
+  std::vector<int> spareDescriptors_;
   unsigned short port_ = 0;
   bool stopping_ = false;
   TimerQueue::TimerId sweepTimer_ = 0;

@@ -23,6 +23,7 @@ namespace {
 constexpr std::size_t kHardMessageLimit = 1 << 20;  // beyond this a message is not even skipped
 constexpr std::uint16_t kCloseNormal = 1000;
 constexpr std::uint16_t kCloseGoingAway = 1001;
+constexpr std::uint16_t kClosePolicy = 1008;
 constexpr std::uint16_t kCloseByService = 4000;  // the service ended the connection; the reason says why
 constexpr auto kClosingGrace = std::chrono::seconds(5);
 
@@ -39,11 +40,15 @@ int adopt(asio::ip::tcp::socket& socket) {
 
 }  // namespace
 
-WsSession::WsSession(asio::ip::tcp::socket socket, FrameService& service, NetFront& front)
+WsSession::WsSession(asio::ip::tcp::socket socket, FrameService& service, NetFront& front,
+                     ConnectionTally::Ticket ticket, std::string address, bool needsAuthentication)
     : fd_(adopt(socket)),
       service_(service),
       front_(front),
-      parser_(service.maxFrameBytes(), kHardMessageLimit) {}
+      ticket_(std::move(ticket)),
+      address_(std::move(address)),
+      parser_(service.maxFrameBytes(), kHardMessageLimit),
+      awaitingAuthentication_(needsAuthentication) {}
 
 WsSession::~WsSession() {
   if (fd_ >= 0) ::close(fd_);
@@ -53,6 +58,7 @@ void WsSession::start(std::string handshakeResponse, std::string_view early) {
   // Reading the clock runs due timers, the front's sweep among them: a session it already tracked
   // would look silent since the server started, and be dropped before it began.
   lastHeard_ = front_.now();
+  upgradedAt_ = lastHeard_;
   front_.track(shared_from_this());
   slot_ = &service_.attach(*this);
   watched_ = front_.reactor().add(fd_, shared_from_this());
@@ -128,7 +134,7 @@ void WsSession::onClose(std::uint16_t code) {
 }
 
 void WsSession::onProtocolError(std::uint16_t code, std::string_view why) {
-  front_.log().info("net: closing a connection that broke the WebSocket rules: " + std::string(why));
+  front_.log().refused("net protocol", "net: closing a connection that broke the WebSocket rules: " + std::string(why));
   sendClose(code, why);
   detach();
 }
@@ -220,6 +226,11 @@ void WsSession::sweep(TimerQueue::Duration now) {
   if (closeSent_) {
     if (now - closingSince_ > kClosingGrace) finish();
     return;
+  }
+  if (awaitingAuthentication_ && now - upgradedAt_ > front_.options().authDeadline) {
+    front_.log().refused("net auth deadline", "net: closing a connection that did not authenticate in time");
+    sendClose(kClosePolicy, "authenticate within the deadline");
+    return detach();
   }
   if (now - lastHeard_ > front_.options().pingTimeout) {
     front_.log().info("net: dropping a client that missed its pings");

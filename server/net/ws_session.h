@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "server/frame_service.h"
+#include "server/net/connection_tally.h"
 #include "server/net/ws_frame_parser.h"
 #include "server/net/ws_reactor.h"
 #include "server/timer_queue.h"
@@ -28,7 +29,9 @@ class WsSession : public Peer,
                   private WsFrameParser::Handler,
                   public std::enable_shared_from_this<WsSession> {
  public:
-  WsSession(boost::asio::ip::tcp::socket socket, FrameService& service, NetFront& front);
+  // needsAuthentication: the service's clients must authenticate within the front's deadline.
+  WsSession(boost::asio::ip::tcp::socket socket, FrameService& service, NetFront& front,
+            ConnectionTally::Ticket ticket, std::string address, bool needsAuthentication);
   ~WsSession() override;
 
   // Starts with the handshake answer to write and any bytes the client sent after its request.
@@ -37,6 +40,8 @@ class WsSession : public Peer,
   // Peer: what the core sends
   void send(const Frame& frame) override;
   void close(std::string_view reason) override;
+  void authenticated() override { awaitingAuthentication_ = false; }
+  std::string_view address() const override { return address_; }
 
   // WsReactor::Connection
   void onReadable() override;
@@ -71,6 +76,8 @@ class WsSession : public Peer,
   int fd_;
   FrameService& service_;
   NetFront& front_;
+  ConnectionTally::Ticket ticket_;
+  std::string address_;
   ClientSlot* slot_ = nullptr;  // null once detached from the core
   WsFrameParser parser_;
   std::vector<Frame> queue_;
@@ -79,6 +86,7 @@ class WsSession : public Peer,
   std::unique_ptr<std::string> pong_;
   std::unique_ptr<std::string> closeFrame_;
   TimerQueue::Duration lastHeard_{0};
+  TimerQueue::Duration upgradedAt_{0};
   TimerQueue::Duration closingSince_{0};
   bool watched_ = false;  // registered with the reactor
   bool writing_ = false;  // out_ waits for the socket
@@ -86,6 +94,7 @@ class WsSession : public Peer,
   bool pingDue_ = false;
   bool closeSent_ = false;  // our close frame is written or queued; nothing follows it
   bool finished_ = false;
+  bool awaitingAuthentication_;
 };
 
 }  // namespace server

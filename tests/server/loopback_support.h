@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,10 +42,11 @@ inline void setReadTimeout(asio::ip::tcp::socket& s, std::chrono::milliseconds t
   ::setsockopt(s.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
 }
 
-// ludo-server started with the given flags and a fresh data folder; its log is collected.
+// ludo-server started with the given flags and a fresh data folder; its log is collected. maxFiles,
+// when given, is the process's limit of open descriptors.
 class ServerProcess {
  public:
-  explicit ServerProcess(std::vector<std::string> flags) {
+  explicit ServerProcess(std::vector<std::string> flags, rlim_t maxFiles = 0) {
     dataDir_ = std::filesystem::temp_directory_path() /
                ("ludo-loopback-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
     std::filesystem::remove_all(dataDir_);
@@ -54,6 +56,10 @@ class ServerProcess {
     if (pid_ == 0) {
       ::dup2(fds[1], 2);
       ::close(fds[0]);
+      if (maxFiles > 0) {
+        const rlimit limit{maxFiles, maxFiles};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+      }
       std::vector<std::string> args{LUDO_SERVER_BINARY, "--data", dataDir_.string(), "--port", "0"};
       args.insert(args.end(), flags.begin(), flags.end());
       std::vector<char*> argv;
@@ -78,6 +84,7 @@ class ServerProcess {
   }
 
   unsigned short port() const { return port_; }
+  pid_t pid() const { return pid_; }
   const std::filesystem::path& dataDir() const { return dataDir_; }
 
   // The first log line containing needle, waiting for it up to the timeout (empty when none came).
