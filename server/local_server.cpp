@@ -2,9 +2,20 @@
 
 namespace server {
 
+namespace {
+
+BackendCore::Options backendOptions(const LocalServer::Options& options) {
+  BackendCore::Options backend;
+  backend.dataDir = options.dataDir;
+  backend.tokenSecret = options.tokenSecret;
+  return backend;
+}
+
+}  // namespace
+
 LocalServer::LocalServer(TimerQueue& timers, Options options, std::unique_ptr<SocialProvider> social)
     : storage_(options.dataDir),
-      backend_(storage_, {options.dataDir, options.tokenSecret, 3600, 10000}),
+      backend_(storage_, backendOptions(options)),
       rooms_(timers, backend_, log_, {options.roomAppId, options.backgroundTimeout, options.seed}),
       chat_(backend_, log_, {options.chatAppId}),
       endpoint_(timers, rooms_, chat_, backend_) {

@@ -38,12 +38,24 @@ int serve(ServerSettings settings, ServerLog& log) {
     return 1;
   }
   server::SqliteStorage storage(settings.dataDir);
+  const server::AttemptLimiter::Policy accountSignIns{settings.signInFreeFailures, 1, settings.signInLockAfter,
+                                                      settings.signInLockSeconds};
   server::BackendCore backend(storage, {settings.dataDir, settings.tokenSecret, settings.tokenLifetimeSeconds,
-                                        settings.maxValueBytes});
+                                        settings.maxValueBytes, accountSignIns,
+                                        {settings.accountRecoveryRate, settings.accountRecoveryBurst},
+                                        settings.mailFrom});
 
   boost::asio::io_context io(1);
   server::TimerQueue timers;
-  server::BackendWorker worker(backend, log);
+  const server::AttemptLimiter::Policy addressSignIns{settings.addressSignInFreeFailures, 1,
+                                                      settings.addressSignInLockAfter, settings.signInLockSeconds};
+  server::BackendWorker worker(backend, log,
+                               {settings.hashThreads,
+                                settings.hashQueue,
+                                {settings.addressRequestRate, settings.addressRequestBurst},
+                                {settings.addressAccountRate, settings.addressAccountBurst},
+                                {settings.addressRecoveryRate, settings.addressRecoveryBurst},
+                                addressSignIns});
   server::RoomsCore rooms(
       timers, backend, log,
       {settings.roomAppId, millis(settings.backgroundTimeoutSeconds), std::random_device{}()});
@@ -53,7 +65,8 @@ int serve(ServerSettings settings, ServerLog& log) {
                          {settings.listen, settings.port, millis(settings.pingIntervalSeconds),
                           millis(settings.pingTimeoutSeconds), settings.maxQueuedBytes,
                           std::chrono::microseconds(settings.passIntervalMicroseconds), settings.maxConnections,
-                          millis(settings.authDeadlineSeconds)});
+                          millis(settings.authDeadlineSeconds), settings.roomMessageRate,
+                          settings.roomMessageBurst});
   if (!front.start(&error)) {
     log.error(error);
     return 1;

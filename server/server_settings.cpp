@@ -19,7 +19,7 @@ namespace {
 // One setting: its key, help text, and how a text becomes its value (an error text, or empty).
 struct Key {
   std::string_view name;
-  std::string_view help;
+  std::string help;
   std::function<std::string(ServerSettings&, std::string_view)> set;
 };
 
@@ -36,10 +36,36 @@ std::string parseNumber(std::string_view text, T lo, T hi, T& out) {
   return {};
 }
 
+std::string defaultText(double value) {
+  std::ostringstream text;
+  text << value;
+  return text.str();
+}
+
 std::string parseText(std::string_view text, std::size_t minLen, std::string& out) {
   if (text.size() < minLen) return "must have at least " + std::to_string(minLen) + " characters";
   out = text;
   return {};
+}
+
+// A rate per second; 0 turns its limit off.
+Key rate(std::string_view name, std::string_view what, double ServerSettings::*field) {
+  return {name, std::string(what) + ", 0 for no limit (default " + defaultText(ServerSettings{}.*field) + ")",
+          [field](ServerSettings& s, std::string_view v) {
+            return parseNumber(v, 0.0, 1e6, s.*field);
+          }};
+}
+
+Key burst(std::string_view name, std::string_view what, double ServerSettings::*field) {
+  return {name, std::string(what) + " (default " + defaultText(ServerSettings{}.*field) + ")", [field](ServerSettings& s, std::string_view v) {
+            return parseNumber(v, 1.0, 1e6, s.*field);
+          }};
+}
+
+Key count(std::string_view name, std::string_view what, int ServerSettings::*field) {
+  return {name, std::string(what) + " (default " + std::to_string(ServerSettings{}.*field) + ")", [field](ServerSettings& s, std::string_view v) {
+            return parseNumber(v, 1, 1000000, s.*field);
+          }};
 }
 
 const std::vector<Key>& keys() {
@@ -99,6 +125,35 @@ const std::vector<Key>& keys() {
        [](ServerSettings& s, std::string_view v) {
          return parseNumber<std::size_t>(v, 0, 10000000, s.maxConnections);
        }},
+      {"hash-threads", "threads that hash passwords; 0 is one per core (default 0)",
+       [](ServerSettings& s, std::string_view v) { return parseNumber<std::size_t>(v, 0, 256, s.hashThreads); }},
+      {"hash-queue", "sign-ins waiting for a hashing thread beyond which SERVER_BUSY is answered (default 256)",
+       [](ServerSettings& s, std::string_view v) { return parseNumber<std::size_t>(v, 1, 100000, s.hashQueue); }},
+      rate("address-request-rate", "backend requests per second from one address", &ServerSettings::addressRequestRate),
+      burst("address-request-burst", "backend requests at once from one address", &ServerSettings::addressRequestBurst),
+      rate("address-account-rate", "new accounts per second from one address", &ServerSettings::addressAccountRate),
+      burst("address-account-burst", "new accounts at once from one address", &ServerSettings::addressAccountBurst),
+      rate("address-recovery-rate", "recovery mails per second asked from one address",
+           &ServerSettings::addressRecoveryRate),
+      burst("address-recovery-burst", "recovery mails at once from one address", &ServerSettings::addressRecoveryBurst),
+      rate("account-recovery-rate", "recovery mails per second to one account", &ServerSettings::accountRecoveryRate),
+      burst("account-recovery-burst", "recovery mails at once to one account", &ServerSettings::accountRecoveryBurst),
+      count("sign-in-free-failures", "failed sign-ins of one account before each attempt waits a doubling delay",
+            &ServerSettings::signInFreeFailures),
+      count("sign-in-lock-after", "failed sign-ins of one account that lock it for sign-in-lock-seconds",
+            &ServerSettings::signInLockAfter),
+      count("address-sign-in-free-failures", "failed sign-ins from one address before the delays start",
+            &ServerSettings::addressSignInFreeFailures),
+      count("address-sign-in-lock-after", "failed sign-ins from one address that lock it",
+            &ServerSettings::addressSignInLockAfter),
+      {"sign-in-lock-seconds", "seconds a lock after failed sign-ins lasts (default 900)",
+       [](ServerSettings& s, std::string_view v) { return parseNumber(v, 1.0, 86400.0, s.signInLockSeconds); }},
+      rate("room-message-rate", "messages per second one rooms or chat connection may send",
+           &ServerSettings::roomMessageRate),
+      burst("room-message-burst", "messages one rooms or chat connection may send at once",
+            &ServerSettings::roomMessageBurst),
+      {"mail-from", "sender address of recovery mails (default no-reply@localhost)",
+       [](ServerSettings& s, std::string_view v) { return parseText(v, 3, s.mailFrom); }},
       {"auth-deadline", "seconds a rooms or chat connection has to authenticate after its upgrade (default 5)",
        [](ServerSettings& s, std::string_view v) {
          return parseNumber(v, 0.1, 600.0, s.authDeadlineSeconds);
@@ -236,7 +291,7 @@ bool ServerSettings::ensureTokenSecret(std::string* note, std::string* error) {
     secret += kHex[b & 15];
   }
   std::error_code ec;
-  std::filesystem::create_directories(dataDir, ec);
+  if (std::filesystem::create_directories(dataDir, ec)) ::chmod(dataDir.c_str(), 0700);
   const std::string file = dataSettingsFile().string();
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (fd < 0 || ::fchmod(fd, 0600) != 0) {

@@ -30,6 +30,19 @@ struct ServerSettings {
   int passIntervalMicroseconds = 1000;
   std::size_t maxConnections = 0;  // 0: the descriptor limit less a reserve
   double authDeadlineSeconds = 5;
+  std::string mailFrom = "no-reply@localhost";
+  // Password hashing
+  std::size_t hashThreads = 0;  // 0: one per core
+  std::size_t hashQueue = 256;
+  // Limits: rates per second, bursts in actions
+  double addressRequestRate = 50, addressRequestBurst = 200;
+  double addressAccountRate = 0.1, addressAccountBurst = 20;
+  double addressRecoveryRate = 1.0 / 60, addressRecoveryBurst = 5;
+  double accountRecoveryRate = 1.0 / 60, accountRecoveryBurst = 3;
+  int signInFreeFailures = 5, signInLockAfter = 10;
+  int addressSignInFreeFailures = 20, addressSignInLockAfter = 100;
+  double signInLockSeconds = 900;
+  double roomMessageRate = 20, roomMessageBurst = 200;
 
   // Reads args (without the program name), then the files they name; reads nothing from disk but
   // settings files.

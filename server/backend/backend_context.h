@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "server/backend/attempt_limiter.h"
+#include "server/backend/rate_limiter.h"
 #include "server/backend/recovery_mailer.h"
 #include "server/backend/room_token_signer.h"
 #include "server/backend/session_tickets.h"
@@ -23,6 +25,8 @@ struct BackendContext {
   SessionTickets sessions;
   RecoveryMailer mailer;
   std::unique_ptr<SocialProvider> social;
+  AttemptLimiter signInFailures;  // by account e-mail address
+  RateLimiter recoveryMails;      // by account
 };
 
 // One validated request: its body and the signed-in caller (empty for public operations).

@@ -33,7 +33,8 @@ BackendCore::BackendCore(Storage& storage, Options options)
 BackendCore::BackendCore(Storage& storage, Options options, std::function<std::int64_t()> nowSeconds)
     : context_(new BackendContext{
           storage, std::move(nowSeconds), RoomTokenSigner(options.tokenSecret, options.tokenLifetimeSeconds),
-          SessionTickets(storage), RecoveryMailer(options.dataDir / "outbox"), nullptr}),
+          SessionTickets(storage), RecoveryMailer(options.dataDir / "outbox", options.mailFrom), nullptr,
+          AttemptLimiter(options.accountSignIns), RateLimiter(options.recoveryMailsPerAccount)}),
       maxValueBytes_(options.maxValueBytes) {}
 
 BackendCore::~BackendCore() = default;
@@ -43,7 +44,9 @@ void BackendCore::setSocialProvider(std::unique_ptr<SocialProvider> provider) {
 }
 
 bool BackendCore::verifyRoomToken(std::string_view userId, std::string_view token, std::string* why) const {
-  return context_->roomTokens.verify(userId, token, context_->now(), why);
+  const auto account = context_->storage.findAccount(userId);
+  const std::string stamp = account ? RoomTokenSigner::credentialStamp(account->passwordHash) : std::string();
+  return context_->roomTokens.verify(userId, token, context_->now(), why, stamp);
 }
 
 // Failures of the server itself become INTERNAL; their text goes to the log, which never

@@ -9,7 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "server/backend/attempt_limiter.h"
 #include "server/backend/backend_reply.h"
+#include "server/backend/rate_limiter.h"
 #include "server/backend_port.h"
 
 namespace server {
@@ -28,6 +30,9 @@ class BackendCore : public BackendPort {
     std::string tokenSecret;        // signs room-service tokens; must not be empty
     int tokenLifetimeSeconds = 3600;
     std::size_t maxValueBytes = 10000;  // per user-data value
+    AttemptLimiter::Policy accountSignIns;  // failed e-mail sign-ins per account
+    RateLimiter::Policy recoveryMailsPerAccount{1.0 / 60, 3};
+    std::string mailFrom = "no-reply@localhost";  // the From: of recovery mails
   };
 
   // Throws std::invalid_argument for an empty token secret.

@@ -40,6 +40,9 @@ inline constexpr std::string_view kLimitExceeded = "LIMIT_EXCEEDED";
 inline constexpr std::string_view kAlreadyFriends = "ALREADY_FRIENDS";
 inline constexpr std::string_view kNotFriends = "NOT_FRIENDS";
 inline constexpr std::string_view kStatisticNotWritable = "STATISTIC_NOT_WRITABLE";
+inline constexpr std::string_view kTooManyAttempts = "TOO_MANY_ATTEMPTS";
+inline constexpr std::string_view kRateLimited = "RATE_LIMITED";
+inline constexpr std::string_view kServerBusy = "SERVER_BUSY";
 inline constexpr std::string_view kInternal = "INTERNAL";
 }  // namespace backend_error
 

@@ -57,8 +57,13 @@ BackendReply updateUserData(BackendContext& context, const BackendRequest& reque
   return replyOk();
 }
 
+// Another player's id is not a display name one may take: lists show a player without a name by
+// its id, and that player must stay free to take its own id as its name.
 BackendReply updateDisplayName(BackendContext& context, const BackendRequest& request) {
   const std::string_view name = textField(request.body, "displayName");
+  if (name != request.callerId && context.storage.findAccount(name)) {
+    return replyError(error::kNameNotAvailable, "this display name is another player's id");
+  }
   if (!context.storage.setDisplayName(request.callerId, name)) {
     return replyError(error::kNameNotAvailable, "another player already has this display name");
   }

@@ -1,7 +1,10 @@
 #include "server/backend/recovery_mailer.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <ctime>
 
 #include <stdexcept>
 #include <string>
@@ -12,9 +15,42 @@ namespace server {
 
 namespace {
 
-std::string mailText(std::string_view email, std::string_view recoveryCode, std::int64_t validMinutes) {
+// Letters, digits and the other characters RFC 5322 allows in an atom, and UTF-8 beyond ASCII.
+bool atomCharacter(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte >= 0x80) return true;
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  return std::string_view("!#$%&'*+/=?^_`{|}~-").find(c) != std::string_view::npos;
+}
+
+// Atoms joined by single dots (a dot-atom).
+bool dotAtom(std::string_view text) {
+  if (text.empty() || text.front() == '.' || text.back() == '.') return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '.') {
+      if (text[i + 1] == '.') return false;
+    } else if (!atomCharacter(text[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string rfc5322Date() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[64];
+  std::strftime(buf, sizeof buf, "%a, %d %b %Y %H:%M:%S +0000", &tm);
+  return buf;
+}
+
+std::string mailText(std::string_view from, std::string_view email, std::string_view recoveryCode,
+                     std::int64_t validMinutes) {
   std::string text;
   text.append("To: ").append(email).append("\r\n");
+  text.append("From: ").append(from).append("\r\n");
+  text.append("Date: ").append(rfc5322Date()).append("\r\n");
   text.append("Subject: Ludo Online account recovery\r\n");
   text.append("Content-Type: text/plain; charset=utf-8\r\n\r\n");
   text.append("Someone asked to reset the password of the Ludo Online account of this address.\r\n");
@@ -47,14 +83,25 @@ void writeDurably(const std::filesystem::path& temporary, const std::filesystem:
 
 }  // namespace
 
+bool RecoveryMailer::isSingleAddress(std::string_view text) {
+  const std::size_t at = text.rfind('@');
+  if (at == std::string_view::npos || text.size() > 254) return false;
+  const std::string_view domain = text.substr(at + 1);
+  return dotAtom(text.substr(0, at)) && dotAtom(domain) && domain.find('.') != std::string_view::npos;
+}
+
+// The outbox is the server's own: mails carry recovery codes, so its folder and files are closed to
+// other users whatever the umask.
 void RecoveryMailer::send(std::string_view email, std::string_view recoveryCode,
                           std::int64_t validMinutes) const {
+  if (!isSingleAddress(email)) throw std::runtime_error("not a single mail address");
   std::error_code ec;
   std::filesystem::create_directories(outbox_, ec);
   if (ec) throw std::runtime_error("cannot create the outbox: " + ec.message());
+  ::chmod(outbox_.c_str(), 0700);
   const std::string name = randomHex(16);
   writeDurably(outbox_ / ("." + name + ".tmp"), outbox_ / (name + ".eml"),
-               mailText(email, recoveryCode, validMinutes));
+               mailText(from_, email, recoveryCode, validMinutes));
 }
 
 }  // namespace server

@@ -31,22 +31,29 @@ RoomTokenSigner::RoomTokenSigner(std::string secret, std::int64_t lifetimeSecond
   if (secret_.empty()) throw std::invalid_argument("the room-token secret must not be empty");
 }
 
-// The message puts the user id before the expiry; the expiry is digits only, so the last
-// separator splits any message in one way and no two (user, expiry) pairs share a mac.
-std::string RoomTokenSigner::mac(std::string_view userId, std::string_view expiry) const {
+// The message puts the user id before the expiry and the stamp; expiry and stamp are hex digits
+// only, so the separators split any message in one way and no two (user, expiry, stamp) share a
+// mac. Accounts without a stamp sign as they always did.
+std::string RoomTokenSigner::mac(std::string_view userId, std::string_view expiry, std::string_view stamp) const {
   std::string message = "room-token\n";
   message.append(userId).append("\n").append(expiry);
+  if (!stamp.empty()) message.append("\n").append(stamp);
   return hmacSha256Hex(secret_, message);
 }
 
-RoomTokenSigner::Token RoomTokenSigner::issue(std::string_view userId, std::int64_t now) const {
+std::string RoomTokenSigner::credentialStamp(std::string_view passwordHash) {
+  return passwordHash.empty() ? std::string() : sha256Hex(passwordHash).substr(0, 32);
+}
+
+RoomTokenSigner::Token RoomTokenSigner::issue(std::string_view userId, std::int64_t now,
+                                              std::string_view stamp) const {
   const std::int64_t expiresAt = now + lifetimeSeconds_;
   const std::string expiry = std::to_string(expiresAt);
-  return {expiry + "." + mac(userId, expiry), expiresAt};
+  return {expiry + "." + mac(userId, expiry, stamp), expiresAt};
 }
 
 bool RoomTokenSigner::verify(std::string_view userId, std::string_view token, std::int64_t now,
-                             std::string* why) const {
+                             std::string* why, std::string_view stamp) const {
   if (token.empty()) return refuse(why, "no token");
   if (userId.empty()) return refuse(why, "no user id");
   const std::size_t dot = token.find('.');
@@ -55,7 +62,7 @@ bool RoomTokenSigner::verify(std::string_view userId, std::string_view token, st
   }
   const std::string_view expiry = token.substr(0, dot);
   if (!allDigits(expiry)) return refuse(why, "malformed token");
-  if (!equalConstantTime(token.substr(dot + 1), mac(userId, expiry))) {
+  if (!equalConstantTime(token.substr(dot + 1), mac(userId, expiry, stamp))) {
     return refuse(why, "token not valid for this user");
   }
   std::int64_t expiresAt = 0;

@@ -1,5 +1,6 @@
 #include "server/backend/sign_in_handlers.h"
 
+#include <cmath>
 #include <stdexcept>
 #include <variant>
 
@@ -52,11 +53,17 @@ std::string normalisedEmail(std::string_view email) {
   return lower;
 }
 
-// A loose shape check; the client applies the strict pattern before registering.
-bool plausibleEmail(std::string_view email) {
-  const std::size_t at = email.rfind('@');
-  return at != std::string_view::npos && at > 0 && at + 1 < email.size() &&
-         email.find(' ') == std::string_view::npos;
+// One plain address: the recovery mail's To: header is built from it, so a list of addresses, a
+// display name or a line break would send the mail to someone else.
+bool plausibleEmail(std::string_view email) { return RecoveryMailer::isSingleAddress(email); }
+
+std::string secondsText(double seconds) { return std::to_string(static_cast<long long>(std::ceil(seconds))); }
+
+// Checked against when the address has no account, so that an unknown address takes as long to
+// refuse as a wrong password.
+const std::string& dummyHash() {
+  static const std::string hash = PasswordHasher::hash(randomHex(16));
+  return hash;
 }
 
 // The social user of the body's access token, or the refusal to send.
@@ -98,13 +105,23 @@ BackendReply registerWithEmail(BackendContext& context, const BackendRequest& re
   return signedIn(context, account);
 }
 
-// An unknown address and a wrong password get the same answer.
+// An unknown address and a wrong password get the same answer, in the same time. Failures are
+// counted by address whether or not it has an account, so that the limit tells nothing either.
 BackendReply loginWithEmail(BackendContext& context, const BackendRequest& request) {
   const std::string email = normalisedEmail(textField(request.body, "email"));
+  const auto now = static_cast<double>(context.now());
+  if (const auto wait = context.signInFailures.wait(email, now)) {
+    return replyError(error::kTooManyAttempts,
+                      "too many failed sign-ins for this account; retry in " + secondsText(*wait) + " s");
+  }
   const auto account = context.storage.findAccountBy(AccountIdentity::Email, email);
-  if (!account || !PasswordHasher::verify(account->passwordHash, textField(request.body, "password"))) {
+  const std::string_view password = textField(request.body, "password");
+  const bool matches = PasswordHasher::verify(account ? account->passwordHash : dummyHash(), password);
+  if (!account || !matches) {
+    context.signInFailures.failed(email, now);
     return replyError(error::kInvalidEmailOrPassword, "invalid e-mail address or password");
   }
+  context.signInFailures.succeeded(email);
   return signedIn(context, {account->id, false});
 }
 
@@ -114,6 +131,14 @@ BackendReply sendAccountRecoveryEmail(BackendContext& context, const BackendRequ
   const auto account = context.storage.findAccountBy(AccountIdentity::Email, email);
   if (!account) {
     return replyError(error::kAccountNotFound, "Account with specified email doesn't exist");
+  }
+  if (!plausibleEmail(email)) {  // registered before addresses were checked this strictly
+    return replyError(error::kInvalidEmailAddress, "the account's e-mail address cannot receive mail");
+  }
+  double wait = 0;
+  if (!context.recoveryMails.take(account->id, static_cast<double>(context.now()), &wait)) {
+    return replyError(error::kRateLimited,
+                      "a recovery mail was sent to this address just now; retry in " + secondsText(wait) + " s");
   }
   const std::string code = randomHex(kRecoveryCodeBytes);
   context.storage.storeRecoveryCode({sha256Hex(code), account->id, context.now() + kRecoveryMinutes * 60});
@@ -165,7 +190,9 @@ BackendReply linkSocialAccount(BackendContext& context, const BackendRequest& re
 }
 
 BackendReply getRoomServiceToken(BackendContext& context, const BackendRequest& request) {
-  const RoomTokenSigner::Token token = context.roomTokens.issue(request.callerId, context.now());
+  const auto account = context.storage.findAccount(request.callerId);
+  const std::string stamp = account ? RoomTokenSigner::credentialStamp(account->passwordHash) : std::string();
+  const RoomTokenSigner::Token token = context.roomTokens.issue(request.callerId, context.now(), stamp);
   return replyOk({{"playerId", request.callerId}, {"token", token.text}, {"expiresAt", token.expiresAt}});
 }
 

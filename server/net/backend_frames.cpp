@@ -26,7 +26,8 @@ void BackendFrames::receive(ClientSlot& slot, std::string_view frame) {
   protocol::Request& r = request.value();
   const std::uint64_t serial = c.serial;
   const std::int64_t id = r.id;
-  worker_.submit(std::move(r.op), std::move(r.body), std::move(r.session), executor_,
+  worker_.submit(std::move(r.op), std::move(r.body), std::move(r.session), std::string(c.peer->address()),
+                 executor_,
                  [this, serial, id](BackendReply a) {
                    auto it = clients_.find(serial);
                    if (it == clients_.end()) return;

@@ -130,7 +130,8 @@ void HttpSession::callBackend(const Request& request, std::string op) {
   const bool keepAlive = request.keep_alive();
   std::string session(request["X-Session"]);
   stream_.expires_never();
-  front_.backend().submit(std::move(op), std::move(body.value()), std::move(session), stream_.get_executor(),
+  front_.backend().submit(std::move(op), std::move(body.value()), std::move(session), address_,
+                          stream_.get_executor(),
                           [self = shared_from_this(), keepAlive](BackendReply a) {
                             std::string text = a.ok ? protocol::encodeOk(0, a.body)
                                                     : protocol::encodeError(0, a.code, a.message);

@@ -41,6 +41,10 @@ class NetFront {
     std::size_t maxConnections = 0;
     // A rooms or chat connection that has not authenticated this long after its upgrade is closed.
     std::chrono::milliseconds authDeadline{5000};
+    // Messages a rooms or chat connection may send per second, and at once. Past them a message is
+    // answered RATE_LIMITED; a client that keeps on at many times the rate is dropped. 0: no limit.
+    double messageRate = 20;
+    double messageBurst = 200;
   };
   struct Services {
     FrameService& rooms;

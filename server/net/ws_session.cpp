@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "protocol/envelope.h"
 #include "protocol/limits.h"
 #include "server/net/net_front.h"
 #include "server/net/ws_frame_writer.h"
@@ -26,6 +27,8 @@ constexpr std::uint16_t kCloseGoingAway = 1001;
 constexpr std::uint16_t kClosePolicy = 1008;
 constexpr std::uint16_t kCloseByService = 4000;  // the service ended the connection; the reason says why
 constexpr auto kClosingGrace = std::chrono::seconds(5);
+
+double seconds(TimerQueue::Duration d) { return std::chrono::duration<double>(d).count(); }
 
 bool wouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR; }
 
@@ -59,6 +62,12 @@ void WsSession::start(std::string handshakeResponse, std::string_view early) {
   // would look silent since the server started, and be dropped before it began.
   lastHeard_ = front_.now();
   upgradedAt_ = lastHeard_;
+  if (awaitingAuthentication_) {
+    const double rate = front_.options().messageRate;
+    const double burst = front_.options().messageBurst;
+    messages_ = TokenBucket(rate, burst, seconds(upgradedAt_));
+    strikes_ = TokenBucket(rate, burst, seconds(upgradedAt_));
+  }
   front_.track(shared_from_this());
   slot_ = &service_.attach(*this);
   watched_ = front_.reactor().add(fd_, shared_from_this());
@@ -116,7 +125,22 @@ void WsSession::feed(char* data, std::size_t size) {
 }
 
 void WsSession::onMessage(std::string_view payload) {
-  if (slot_ != nullptr) service_.receive(*slot_, payload);
+  if (slot_ != nullptr && admitMessage()) service_.receive(*slot_, payload);
+}
+
+// A message past the rate is answered without reaching the service; one that a client sends at
+// many times the rate, long enough to use up its strikes, ends the connection.
+bool WsSession::admitMessage() {
+  const double now = seconds(front_.lastNow());
+  if (messages_.take(now)) return true;
+  if (!strikes_.take(now)) {
+    front_.log().refused("net flood", "net: dropping a client that keeps sending past its message rate");
+    sendClose(kClosePolicy, "too many messages");
+    detach();
+    return false;
+  }
+  send(makeFrame(protocol::encodeError(0, "RATE_LIMITED", "too many messages; slow down")));
+  return false;
 }
 
 void WsSession::onOversized(std::size_t bytes) {

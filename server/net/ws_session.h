@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "server/frame_service.h"
+#include "server/backend/token_bucket.h"
 #include "server/net/connection_tally.h"
 #include "server/net/ws_frame_parser.h"
 #include "server/net/ws_reactor.h"
@@ -29,7 +30,8 @@ class WsSession : public Peer,
                   private WsFrameParser::Handler,
                   public std::enable_shared_from_this<WsSession> {
  public:
-  // needsAuthentication: the service's clients must authenticate within the front's deadline.
+  // needsAuthentication: the service's clients must authenticate within the front's deadline, and
+  // their messages are limited by the front's message rate.
   WsSession(boost::asio::ip::tcp::socket socket, FrameService& service, NetFront& front,
             ConnectionTally::Ticket ticket, std::string address, bool needsAuthentication);
   ~WsSession() override;
@@ -65,6 +67,7 @@ class WsSession : public Peer,
   void onProtocolError(std::uint16_t code, std::string_view why) override;
 
   void feed(char* data, std::size_t size);
+  bool admitMessage();
   void scheduleFlush();
   void flush();
   void write(std::string out);
@@ -87,6 +90,8 @@ class WsSession : public Peer,
   std::unique_ptr<std::string> closeFrame_;
   TimerQueue::Duration lastHeard_{0};
   TimerQueue::Duration upgradedAt_{0};
+  TokenBucket messages_;
+  TokenBucket strikes_;  // refused messages; a client that empties it floods and is dropped
   TimerQueue::Duration closingSince_{0};
   bool watched_ = false;  // registered with the reactor
   bool writing_ = false;  // out_ waits for the socket

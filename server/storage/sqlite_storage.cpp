@@ -1,5 +1,9 @@
 #include "server/storage/sqlite_storage.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "server/storage/sqlite_migrations.h"
@@ -8,11 +12,20 @@ namespace server {
 
 namespace {
 
+// The database holds password hashes and session hashes: it is created readable by its owner only
+// whatever the umask, and SQLite gives its journal files the same mode. A folder made here is the
+// owner's only too; an existing one and an existing database keep the modes the operator gave.
 std::filesystem::path prepareFile(const std::filesystem::path& dataDir) {
   std::error_code ec;
-  std::filesystem::create_directories(dataDir, ec);
+  if (std::filesystem::create_directories(dataDir, ec)) ::chmod(dataDir.c_str(), 0700);
   if (ec) throw StorageError("cannot create " + dataDir.string() + ": " + ec.message());
-  return dataDir / SqliteStorage::kFileName;
+  const std::filesystem::path file = dataDir / SqliteStorage::kFileName;
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    ::fchmod(fd, 0600);
+    ::close(fd);
+  }
+  return file;
 }
 
 constexpr std::string_view kAccountColumns =
