@@ -3,6 +3,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <fstream>
 #include <thread>
 
@@ -144,6 +145,100 @@ TEST(LoopbackOverload, ARoomsConnectionMustAuthenticateInTime) {
   WsClient backend(server.port(), "/backend");
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_TRUE(backend.call("LoginWithCustomID", {{"customId", "deadline-bob"}}).ok);
+}
+
+// ---- password hashing off the backend's thread
+
+// One hashing thread and 64 e-mail sign-ins queued for it: a guest sign-in and a data read are
+// answered before the queue has drained.
+TEST(LoopbackOverload, OtherBackendCallsAreAnsweredWhileSignInsQueue) {
+  ServerProcess server({"--hash-threads", "1", "--hash-queue", "100"});
+  const auto registered =
+      backendCall(server.port(), "RegisterWithEmail", {{"email", "queue@example.com"}, {"password", "right-one"}});
+  ASSERT_EQ(registered.body.at("ok"), true) << json::serialize(registered.body);
+  std::atomic<int> done{0};
+  std::vector<std::thread> crowd;
+  for (int i = 0; i < 64; ++i) {
+    crowd.emplace_back([&] {
+      const auto a =
+          backendCall(server.port(), "LoginWithEmail", {{"email", "queue@example.com"}, {"password", "right-one"}});
+      EXPECT_EQ(a.body.at("ok"), true) << json::serialize(a.body);
+      ++done;
+    });
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the crowd is queued
+  const Player guest = signUp(server.port(), "queue-guest");
+  const auto data = backendCall(server.port(), "GetUserData", {}, guest.ticket);
+  EXPECT_EQ(data.body.at("ok"), true);
+  EXPECT_LT(done.load(), 64);
+  for (std::thread& t : crowd) t.join();
+}
+
+TEST(LoopbackOverload, AFullHashingQueueAnswersServerBusy) {
+  ServerProcess server({"--hash-threads", "1", "--hash-queue", "2"});
+  std::atomic<int> busy{0};
+  std::vector<std::thread> crowd;
+  for (int i = 0; i < 12; ++i) {
+    crowd.emplace_back([&, i] {
+      const auto a = backendCall(server.port(), "RegisterWithEmail",
+                                 {{"email", "busy" + std::to_string(i) + "@example.com"}, {"password", "right-one"}});
+      if (errorCode(a) == "SERVER_BUSY") ++busy;
+    });
+  }
+  for (std::thread& t : crowd) t.join();
+  EXPECT_GT(busy.load(), 0);
+}
+
+// ---- limits per address and per connection
+
+TEST(LoopbackOverload, NewAccountsPerAddressAreLimited) {
+  ServerProcess server({"--address-account-burst", "3"});
+  for (int i = 0; i < 3; ++i) signUp(server.port(), "many-" + std::to_string(i));
+  const auto refused = backendCall(server.port(), "LoginWithCustomID", {{"customId", "many-3"}});
+  EXPECT_EQ(errorCode(refused), "RATE_LIMITED");
+}
+
+TEST(LoopbackOverload, FailedSignInsFromOneAddressAreLimited) {
+  ServerProcess server({"--address-sign-in-free-failures", "3", "--sign-in-free-failures", "100"});
+  for (int i = 0; i < 3; ++i) {
+    const auto a = backendCall(server.port(), "LoginWithEmail",
+                               {{"email", "guess" + std::to_string(i) + "@example.com"}, {"password", "nope"}});
+    EXPECT_EQ(errorCode(a), "INVALID_EMAIL_OR_PASSWORD");
+  }
+  backendCall(server.port(), "LoginWithEmail", {{"email", "guess3@example.com"}, {"password", "nope"}});
+  const auto a = backendCall(server.port(), "LoginWithEmail", {{"email", "guess4@example.com"}, {"password", "nope"}});
+  EXPECT_EQ(errorCode(a), "TOO_MANY_ATTEMPTS");
+}
+
+// A client raising events far past its rate is answered RATE_LIMITED and then dropped; its partner
+// hears no more than the rate lets through.
+TEST(LoopbackOverload, ARoomFlooderIsSlowedThenDropped) {
+  ServerProcess server({"--room-message-rate", "20", "--room-message-burst", "50"});
+  const Player ann = signUp(server.port(), "flood-ann");
+  const Player bob = signUp(server.port(), "flood-bob");
+  WsClient a(server.port(), "/rooms");
+  WsClient b(server.port(), "/rooms");
+  ASSERT_TRUE(a.call("Authenticate", auth(ann)).ok);
+  ASSERT_TRUE(b.call("Authenticate", auth(bob)).ok);
+  ASSERT_TRUE(a.call("CreateRoom", {{"name", "flood"}}).ok);
+  ASSERT_TRUE(b.call("JoinRoom", {{"name", "flood"}}).ok);
+  boost::system::error_code ec;
+  for (int i = 0; i < 2000 && !ec; ++i) {
+    const std::string frame = protocol::encodeRequest({"RaiseEvent", 0, {{"code", 50}, {"content", i}}, {}});
+    b.stream().write(asio::buffer(frame), ec);
+  }
+  const auto limited = b.unsolicited();
+  ASSERT_TRUE(limited);
+  EXPECT_EQ(limited->code, "RATE_LIMITED");
+  EXPECT_EQ(b.awaitClose().code, websocket::close_code::policy_error);
+  int heard = 0;
+  while (auto f = a.next()) {
+    const auto* p = std::get_if<protocol::Push>(&*f);
+    if (p != nullptr && p->ev == "Event") ++heard;
+    if (p != nullptr && p->ev == "PlayerLeft") break;
+  }
+  EXPECT_LT(heard, 200);
+  EXPECT_GE(heard, 40);  // the burst, less what signing in and joining took
 }
 
 }  // namespace
