@@ -3,6 +3,7 @@
 #include <boost/asio/signal_set.hpp>
 #include <csignal>
 #include <exception>
+#include <functional>
 #include <iostream>
 #include <random>
 #include <string>
@@ -66,7 +67,7 @@ int serve(ServerSettings settings, ServerLog& log) {
                           millis(settings.pingTimeoutSeconds), settings.maxQueuedBytes,
                           std::chrono::microseconds(settings.passIntervalMicroseconds), settings.maxConnections,
                           millis(settings.authDeadlineSeconds), settings.roomMessageRate,
-                          settings.roomMessageBurst});
+                          settings.roomMessageBurst, millis(settings.drainTimeoutSeconds)});
   if (!front.start(&error)) {
     log.error(error);
     return 1;
@@ -74,12 +75,17 @@ int serve(ServerSettings settings, ServerLog& log) {
   log.info("listening on " + settings.listen + ":" + std::to_string(front.port()) + ", data in " +
            settings.dataDir.string());
 
+  // The first signal drains; a second one, while draining, ends every connection at once.
   boost::asio::signal_set signals(io, SIGINT, SIGTERM);
-  signals.async_wait([&](const boost::system::error_code& ec, int signal) {
+  std::function<void(const boost::system::error_code&, int)> onSignal = [&](const boost::system::error_code& ec,
+                                                                            int signal) {
     if (ec) return;
-    log.info(std::string("stopping on ") + (signal == SIGTERM ? "SIGTERM" : "SIGINT"));
-    front.stop();
-  });
+    log.info(std::string(front.stopping() ? "stopping at once on " : "stopping on ") +
+             (signal == SIGTERM ? "SIGTERM" : "SIGINT"));
+    signals.async_wait(onSignal);
+    front.stop([&] { signals.cancel(); });
+  };
+  signals.async_wait(onSignal);
   io.run();
   worker.stop();
   log.info("stopped");

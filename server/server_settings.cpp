@@ -154,6 +154,8 @@ const std::vector<Key>& keys() {
             &ServerSettings::roomMessageBurst),
       {"mail-from", "sender address of recovery mails (default no-reply@localhost)",
        [](ServerSettings& s, std::string_view v) { return parseText(v, 3, s.mailFrom); }},
+      {"drain-timeout", "seconds a stop waits for HTTP requests in flight to be answered (default 10)",
+       [](ServerSettings& s, std::string_view v) { return parseNumber(v, 0.0, 600.0, s.drainTimeoutSeconds); }},
       {"auth-deadline", "seconds a rooms or chat connection has to authenticate after its upgrade (default 5)",
        [](ServerSettings& s, std::string_view v) {
          return parseNumber(v, 0.1, 600.0, s.authDeadlineSeconds);

@@ -104,11 +104,17 @@ wait_ready() {
 # The server's account data lives on a memory file system for the whole run, so sign-ins cost no
 # disk flushes and later rounds find the accounts of the first. The same private folder keeps the
 # room-service tokens the driver got, so each account signs in once per bench run.
+# Every simulated player signs in from 127.0.0.1, so the limits per address are lifted; the limit
+# per connection stays as a deployment has it, except for S1, whose players send as fast as the
+# server relays.
 start_server() {
-  local name="$1" port="$2" logfile="$3"
+  local name="$1" port="$2" logfile="$3" scenario="$4"
+  local limits=(--address-request-rate 0 --address-account-rate 0)
+  [ "$scenario" = S1 ] && limits+=(--room-message-rate 0)
   case "$name" in
     ludo-server)
-      taskset -c "$SERVER_CORE" "$SERVER_BIN" --data "$DATA" --port "$port" --room-app-id ludo-bench >"$logfile" 2>&1 &
+      taskset -c "$SERVER_CORE" "$SERVER_BIN" --data "$DATA" --port "$port" --room-app-id ludo-bench \
+        "${limits[@]}" >"$logfile" 2>&1 &
       ;;
     peer)
       taskset -c "$SERVER_CORE" node "$HERE/peer/relay_peer.js" --port "$port" >"$logfile" 2>&1 &
@@ -130,7 +136,7 @@ for scenario in $SCENARIOS; do
       PORT=$((PORT + 1))
       logfile="$OUT/logs/$scenario-$name-$round.log"
       log "$scenario round $round: $name on port $PORT"
-      start_server "$name" "$PORT" "$logfile" || exit 1
+      start_server "$name" "$PORT" "$logfile" "$scenario" || exit 1
       taskset -c "$DRIVER_CORES" "$DRIVER_BIN" --scenario "$scenario" --port "$PORT" \
         --server-pid "$SERVER_PID" --server-core "$SERVER_CORE" --server-name "$name" --round "$round" \
         --app-id ludo-bench --token-cache "$DATA/tokens-$name" $QUICK_FLAG >>"$RUNS" ||

@@ -54,6 +54,10 @@ void HttpSession::start() {
 }
 
 void HttpSession::shutdown() {
+  if (!answering_) cut();
+}
+
+void HttpSession::cut() {
   done_ = true;
   stream_.close();
 }
@@ -130,9 +134,11 @@ void HttpSession::callBackend(const Request& request, std::string op) {
   const bool keepAlive = request.keep_alive();
   std::string session(request["X-Session"]);
   stream_.expires_never();
+  answering_ = true;
   front_.backend().submit(std::move(op), std::move(body.value()), std::move(session), address_,
                           stream_.get_executor(),
                           [self = shared_from_this(), keepAlive](BackendReply a) {
+                            self->answering_ = false;
                             std::string text = a.ok ? protocol::encodeOk(0, a.body)
                                                     : protocol::encodeError(0, a.code, a.message);
                             self->answer(200, std::move(text), keepAlive);

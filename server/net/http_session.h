@@ -26,8 +26,12 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   HttpSession(boost::asio::ip::tcp::socket socket, NetFront& front, ConnectionTally::Ticket ticket, bool full);
 
   void start();
-  // Ends the connection because the server stops.
+  // The server stops: an idle connection ends now, one whose request is with the backend ends
+  // once its answer is written.
   void shutdown();
+  // Ends the connection now, answered or not.
+  void cut();
+  bool answering() const { return answering_; }
 
  private:
   using Request = boost::beast::http::request<boost::beast::http::string_body>;
@@ -48,6 +52,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   std::string address_;  // the peer's, for the limits kept per address
   bool full_;
   bool done_ = false;
+  bool answering_ = false;  // a request is with the backend
 };
 
 }  // namespace server

@@ -251,19 +251,42 @@ TimerQueue::Duration NetFront::sweepPeriod() const {
   return std::chrono::duration_cast<TimerQueue::Duration>(options_.pingInterval) / 20;
 }
 
-// Connections get a close frame; after a grace period any still open are cut, so that the loop runs out.
-void NetFront::stop() {
-  if (stopping_) return;
+// HTTP requests in flight are answered first, each on a connection that closes after it; then the
+// WebSocket clients get their close frame; after a grace period any still open are cut.
+void NetFront::stop(std::function<void()> stopped) {
+  if (stopping_) return stopNow();
   stopping_ = true;
+  stopped_ = std::move(stopped);
   error_code ignored;
   acceptor_.close(ignored);
   acceptPause_.cancel();
+  for (const auto& weak : std::vector(httpSessions_)) {
+    if (auto session = weak.lock()) session->shutdown();
+  }
+  drainUntil_ = std::chrono::steady_clock::now() + options_.drainTimeout;
+  awaitRequests();
+}
+
+void NetFront::awaitRequests() {
+  prune(httpSessions_);
+  const bool answering = std::any_of(httpSessions_.begin(), httpSessions_.end(), [](const auto& weak) {
+    const auto session = weak.lock();
+    return session && session->answering();
+  });
+  if (!answering || std::chrono::steady_clock::now() >= drainUntil_) return closeWebSockets();
+  grace_.expires_after(kStopStep);
+  grace_.async_wait([this](const error_code& ec) {
+    if (!ec) awaitRequests();
+  });
+}
+
+void NetFront::closeWebSockets() {
   timers_.cancel(sweepTimer_);
   for (const auto& weak : std::vector(wsSessions_)) {
     if (auto session = weak.lock()) session->shutdown();
   }
   for (const auto& weak : std::vector(httpSessions_)) {
-    if (auto session = weak.lock()) session->shutdown();
+    if (auto session = weak.lock()) session->cut();
   }
   driver_.stop();
   awaitSessions(kStopGrace / kStopStep);
@@ -272,17 +295,30 @@ void NetFront::stop() {
 // The reactor watches until the last connection is gone, so that close frames still get out.
 void NetFront::awaitSessions(int stepsLeft) {
   prune(wsSessions_);
-  if (wsSessions_.empty()) return reactor_.stop();
-  if (stepsLeft == 0) {
-    for (const auto& weak : std::vector(wsSessions_)) {
-      if (auto session = weak.lock()) session->shutdown();
-    }
-    return reactor_.stop();
-  }
+  if (wsSessions_.empty()) return stopped();
+  if (stepsLeft == 0) return stopNow();
   grace_.expires_after(kStopStep);
   grace_.async_wait([this, stepsLeft](const error_code& ec) {
     if (!ec) awaitSessions(stepsLeft - 1);
   });
+}
+
+void NetFront::stopNow() {
+  grace_.cancel();
+  timers_.cancel(sweepTimer_);
+  for (const auto& weak : std::vector(httpSessions_)) {
+    if (auto session = weak.lock()) session->cut();
+  }
+  for (const auto& weak : std::vector(wsSessions_)) {
+    if (auto session = weak.lock()) session->cut();
+  }
+  driver_.stop();
+  stopped();
+}
+
+void NetFront::stopped() {
+  reactor_.stop();
+  if (auto done = std::exchange(stopped_, {})) done();
 }
 
 }  // namespace server

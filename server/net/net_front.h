@@ -5,6 +5,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,6 +46,7 @@ class NetFront {
     // answered RATE_LIMITED; a client that keeps on at many times the rate is dropped. 0: no limit.
     double messageRate = 20;
     double messageBurst = 200;
+    std::chrono::milliseconds drainTimeout{10000};  // for HTTP requests in flight at a stop
   };
   struct Services {
     FrameService& rooms;
@@ -62,9 +64,10 @@ class NetFront {
   bool start(std::string* error);
   unsigned short port() const { return port_; }
   std::size_t maxConnections() const { return maxConnections_; }
-  // Stops accepting and ends every connection (WebSocket clients get a close frame); the loop runs
-  // out once they are gone.
-  void stop();
+  // Drains: stops accepting, answers the HTTP requests in flight (up to the drain timeout), then
+  // closes every WebSocket with 1001; the loop runs out once they are gone, and stopped runs. A
+  // second call ends every connection at once.
+  void stop(std::function<void()> stopped = {});
 
   // For the sessions
   FrameService* serviceFor(std::string_view path);
@@ -111,7 +114,11 @@ class NetFront {
   void closeSpareDescriptors();
   void sweep();
   TimerQueue::Duration sweepPeriod() const;
+  void awaitRequests();
+  void closeWebSockets();
   void awaitSessions(int stepsLeft);
+  void stopNow();
+  void stopped();
   void flushAll();
 
   TimerQueue& timers_;
@@ -130,6 +137,8 @@ class NetFront {
   std::vector<int> spareDescriptors_;
   unsigned short port_ = 0;
   bool stopping_ = false;
+  std::chrono::steady_clock::time_point drainUntil_;
+  std::function<void()> stopped_;
   TimerQueue::TimerId sweepTimer_ = 0;
   // Sessions own themselves through their pending operations; the front only looks at them.
   std::vector<std::weak_ptr<WsSession>> wsSessions_;

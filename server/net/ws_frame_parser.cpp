@@ -7,7 +7,46 @@ namespace server {
 namespace {
 
 constexpr std::uint16_t kProtocolError = 1002;
+constexpr std::uint16_t kInvalidPayload = 1007;
 constexpr std::uint16_t kTooBig = 1009;
+
+// The codes a peer may send (RFC 6455 7.4): the defined ones, and those for libraries and
+// applications. 1005, 1006 and 1015 are never sent on the wire.
+bool sendableCloseCode(std::uint16_t code) {
+  return (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1014) || (code >= 3000 && code <= 4999);
+}
+
+// Well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool validUtf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    std::size_t extra = 0;
+    std::uint32_t cp = 0;
+    if (b < 0x80) {
+      ++i;
+      continue;
+    } else if (b >= 0xc2 && b <= 0xdf) {
+      extra = 1, cp = b & 0x1f;
+    } else if (b >= 0xe0 && b <= 0xef) {
+      extra = 2, cp = b & 0x0f;
+    } else if (b >= 0xf0 && b <= 0xf4) {
+      extra = 3, cp = b & 0x07;
+    } else {
+      return false;
+    }
+    if (i + extra >= text.size()) return false;
+    for (std::size_t k = 1; k <= extra; ++k) {
+      const auto c = static_cast<unsigned char>(text[i + k]);
+      if ((c & 0xc0) != 0x80) return false;
+      cp = (cp << 6) | (c & 0x3f);
+    }
+    if ((extra == 2 && (cp < 0x800 || (cp >= 0xd800 && cp <= 0xdfff))) || (extra == 3 && (cp < 0x10000 || cp > 0x10ffff)))
+      return false;
+    i += extra + 1;
+  }
+  return true;
+}
 
 void unmask(char* payload, std::size_t n, const unsigned char* key) {
   for (std::size_t i = 0; i < n; ++i) payload[i] = static_cast<char>(payload[i] ^ key[i & 3]);
@@ -94,6 +133,10 @@ std::size_t WsFrameParser::parseFrame(char* p, std::size_t n, Handler& handler) 
           len >= 2 ? static_cast<std::uint16_t>((static_cast<unsigned char>(payload[0]) << 8) |
                                                 static_cast<unsigned char>(payload[1]))
                    : 1005;
+      if (len >= 2 && !sendableCloseCode(code)) return fail(handler, kProtocolError, "invalid close code");
+      if (len > 2 && !validUtf8(std::string_view(payload + 2, len - 2))) {
+        return fail(handler, kInvalidPayload, "close reason is not UTF-8");
+      }
       ended_ = true;
       handler.onClose(code);
     }

@@ -52,8 +52,10 @@ class WsSession : public Peer,
   // For the front
   // Pings an idle client, drops one that missed its pings.
   void sweep(TimerQueue::Duration now);
-  // Ends the connection because the server stops.
+  // Ends the connection because the server stops: a close frame, then the end.
   void shutdown();
+  // Ends the connection now.
+  void cut() { finish(); }
   // Writes what was queued since the front was asked to flush this session.
   void flushScheduled();
 

@@ -18,6 +18,27 @@ bool Room::isFull() const {
   return members_.size() >= static_cast<std::size_t>(cap);
 }
 
+bool Room::hasUser(std::string_view userId) const {
+  return std::any_of(members_.begin(), members_.end(),
+                     [userId](const Member& m) { return m.client->userId == userId; });
+}
+
+// Only the byte patterns of the refused characters are looked for; the envelope has already
+// checked that the text is UTF-8.
+bool Room::printableName(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x20 || b == 0x7f) return false;
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (b == 0xc2 && next >= 0x80 && next <= 0x9f) return false;  // U+0080..U+009F
+    if (b == 0xe2 && next == 0x80 && i + 2 < text.size()) {
+      const auto third = static_cast<unsigned char>(text[i + 2]);
+      if (third == 0xa8 || third == 0xa9) return false;  // U+2028, U+2029
+    }
+  }
+  return true;
+}
+
 int Room::add(RoomConnection& client) {
   const int actor = nextActor_++;
   members_.push_back({actor, &client});

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "protocol/result.h"
@@ -44,6 +45,8 @@ class Room {
   const boost::json::object& props() const { return options_.props; }
 
   // Membership
+  // True when a connection of this user is in the room.
+  bool hasUser(std::string_view userId) const;
   // Adds a player and returns its new actor number (1, 2, ... never reused in this room).
   int add(RoomConnection& client);
   // Removes a player; true when it was the master client.
@@ -58,6 +61,11 @@ class Room {
 
   // Matching: every expected key equal (an expected null: the key absent); a maxPlayers of 0 matches any.
   bool matches(const boost::json::object& expected, int maxPlayers) const;
+
+  // Names
+  // True when text, well-formed UTF-8, holds no control character (C0, DEL, C1) and no line or
+  // paragraph separator: room names and nicknames are shown in lists and written to logs.
+  static bool printableName(std::string_view text);
 
   // Encoding
   boost::json::object summaryJson() const;  // name, player count, maximum, lobby-visible properties

@@ -93,6 +93,8 @@ void RoomsCore::authenticate(RoomConnection& c, const Request& r) {
   if (auto refusal = checkCustomAuth(b, options_.appId, backend_))
     return fail(c, r, refusal->code, refusal->message);
   const std::string_view userId = bodyText(b, "userId");
+  if (b.contains("nickname") && !Room::printableName(bodyText(b, "nickname")))
+    return fail(c, r, ErrorCode::BadBody, "field \"nickname\" must not contain control characters");
   c.userId = userId;
   c.nickname = b.contains("nickname") ? std::string(bodyText(b, "nickname")) : c.userId;
   const std::string version(bodyText(b, "gameVersion"));
@@ -131,6 +133,8 @@ void RoomsCore::createRoom(RoomConnection& c, const Request& r) {
   const json::object& b = r.body;
   if (c.room != nullptr) return fail(c, r, ErrorCode::AlreadyInRoom, "leave the current room first");
   std::string name(bodyText(b, "name"));
+  if (!Room::printableName(name))
+    return fail(c, r, ErrorCode::BadBody, "field \"name\" must not contain control characters");
   if (!name.empty() && c.space->find(name) != nullptr) {
     return fail(c, r, ErrorCode::RoomNameTaken, "A room with this name already exists");
   }
@@ -240,6 +244,8 @@ void RoomsCore::setBackground(RoomConnection& c, const Request& r) {
 // Entering a room leaves the lobby first; the joiner's answer carries the room and its players, the
 // others hear of the newcomer.
 void RoomsCore::enter(RoomConnection& c, Room& room, const Request& r) {
+  if (room.hasUser(c.userId))
+    return fail(c, r, ErrorCode::AlreadyInRoom, "this user is in the room already, on another connection");
   c.space->lobby().leave(c);
   c.actor = room.add(c);
   c.room = &room;

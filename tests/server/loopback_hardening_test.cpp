@@ -241,5 +241,110 @@ TEST(LoopbackOverload, ARoomFlooderIsSlowedThenDropped) {
   EXPECT_GE(heard, 40);  // the burst, less what signing in and joining took
 }
 
+// ---- close frames, names
+
+// A masked close frame with the payload given (code and reason bytes).
+std::string closeFrame(const std::string& payload) {
+  std::string out{static_cast<char>(0x88), static_cast<char>(0x80 | payload.size())};
+  const char key[4] = {9, 8, 7, 6};
+  out.append(key, 4);
+  for (std::size_t i = 0; i < payload.size(); ++i) out.push_back(static_cast<char>(payload[i] ^ key[i % 4]));
+  return out;
+}
+
+std::string closePayload(int code, const std::string& reason) {
+  return std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xff)} + reason;
+}
+
+// The close code the server answers a client's close frame with, read off the raw socket.
+int closeAnswerTo(unsigned short port, const std::string& payload) {
+  WsClient client(port, "/backend");
+  auto& socket = client.stream().next_layer();
+  asio::write(socket, asio::buffer(closeFrame(payload)));
+  std::string bytes;
+  char buf[256];
+  boost::system::error_code ec;
+  while (bytes.size() < 4 && !ec) {
+    const std::size_t n = socket.read_some(asio::buffer(buf), ec);
+    bytes.append(buf, n);
+  }
+  if (bytes.size() < 4 || static_cast<unsigned char>(bytes[0]) != 0x88) return -1;
+  return (static_cast<unsigned char>(bytes[2]) << 8) | static_cast<unsigned char>(bytes[3]);
+}
+
+TEST(LoopbackProtocol, CloseFramesAreAnsweredByTheRules) {
+  ServerProcess server({});
+  struct Case {
+    std::string payload;
+    int answer;
+  };
+  const Case cases[] = {
+      {closePayload(1000, "bye"), 1000},
+      {"", 1000},                                  // no code: a normal close
+      {closePayload(4001, ""), 4001},              // an application's code is echoed
+      {closePayload(999, ""), 1002},               // below the defined range
+      {closePayload(1005, ""), 1002},              // never sent on the wire
+      {closePayload(1016, ""), 1002},              // not defined
+      {closePayload(5000, ""), 1002},              // past the range
+      {closePayload(1000, "\xff\xfe"), 1007},      // a reason that is not UTF-8
+      {closePayload(1000, "\xed\xa0\x80"), 1007},  // a surrogate
+      {closePayload(1001, "\xc3\xa9t\xc3\xa9"), 1001},
+  };
+  for (const Case& c : cases) EXPECT_EQ(closeAnswerTo(server.port(), c.payload), c.answer) << json::serialize(json::value(c.payload));
+}
+
+TEST(LoopbackProtocol, RoomNamesAndNicknamesRefuseControlCharacters) {
+  ServerProcess server({});
+  const Player ann = signUp(server.port(), "names-ann");
+  for (const char* nickname : {"a\nb", "nul\x01", "esc\x1b[2J", "line\xe2\x80\xa8sep", "c1\xc2\x85"}) {
+    WsClient c(server.port(), "/rooms");
+    json::object body = auth(ann);
+    body["nickname"] = nickname;
+    EXPECT_EQ(c.call("Authenticate", body).code, "BAD_BODY") << nickname;
+  }
+  WsClient c(server.port(), "/rooms");
+  json::object body = auth(ann);
+  body["nickname"] = "Ann \xc3\xa9\xe2\x98\x85";
+  ASSERT_TRUE(c.call("Authenticate", body).ok);
+  for (const char* name : {"room\n", "tab\there", "del\x7f", "para\xe2\x80\xa9"}) {
+    EXPECT_EQ(c.call("CreateRoom", {{"name", name}}).code, "BAD_BODY") << name;
+  }
+  EXPECT_TRUE(c.call("CreateRoom", {{"name", "Ann's table \xe2\x98\x85"}}).ok);
+}
+
+TEST(LoopbackProtocol, OneUserJoinsARoomOnce) {
+  ServerProcess server({});
+  const Player ann = signUp(server.port(), "twice-ann");
+  WsClient first(server.port(), "/rooms");
+  WsClient second(server.port(), "/rooms");
+  ASSERT_TRUE(first.call("Authenticate", auth(ann)).ok);
+  ASSERT_TRUE(second.call("Authenticate", auth(ann)).ok);
+  ASSERT_TRUE(first.call("CreateRoom", {{"name", "once"}}).ok);
+  EXPECT_EQ(second.call("JoinRoom", {{"name", "once"}}).code, "ALREADY_IN_ROOM");
+}
+
+// ---- shutdown
+
+// SIGTERM while sign-ins wait for the one hashing thread: every one is answered, then the server
+// exits cleanly.
+TEST(LoopbackShutdown, SigtermAnswersTheRequestsInFlight) {
+  ServerProcess server({"--hash-threads", "1"});
+  std::atomic<int> answered{0};
+  std::vector<std::thread> inFlight;
+  for (int i = 0; i < 4; ++i) {
+    inFlight.emplace_back([&, i] {
+      const auto a = backendCall(server.port(), "RegisterWithEmail",
+                                 {{"email", "drain" + std::to_string(i) + "@example.com"}, {"password", "right-one"}});
+      EXPECT_EQ(a.status, 200u);
+      EXPECT_EQ(a.body.at("ok"), true) << json::serialize(a.body);
+      ++answered;
+    });
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(server.terminate(), 0);
+  for (std::thread& t : inFlight) t.join();
+  EXPECT_EQ(answered.load(), 4);
+}
+
 }  // namespace
 }  // namespace server::test
