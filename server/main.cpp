@@ -67,11 +67,22 @@ int serve(ServerSettings settings, ServerLog& log) {
                           millis(settings.pingTimeoutSeconds), settings.maxQueuedBytes,
                           std::chrono::microseconds(settings.passIntervalMicroseconds), settings.maxConnections,
                           millis(settings.authDeadlineSeconds), settings.roomMessageRate,
-                          settings.roomMessageBurst, millis(settings.drainTimeoutSeconds)});
+                          settings.roomMessageBurst, millis(settings.drainTimeoutSeconds),
+                          settings.operatorListen});
+  front.setMetricsSource([&](std::string& out) {
+    out += "# HELP ludo_rooms Open rooms.\n# TYPE ludo_rooms gauge\nludo_rooms " + std::to_string(rooms.roomCount()) +
+           "\n# HELP ludo_players_in_rooms Connections in a room.\n# TYPE ludo_players_in_rooms gauge\n"
+           "ludo_players_in_rooms " +
+           std::to_string(rooms.playersInRooms()) +
+           "\n# HELP ludo_events_relayed_total Room events relayed.\n# TYPE ludo_events_relayed_total counter\n"
+           "ludo_events_relayed_total " +
+           std::to_string(rooms.eventsRelayed()) + "\n";
+  });
   if (!front.start(&error)) {
     log.error(error);
     return 1;
   }
+  if (front.operatorPort() != 0) log.info("operator pages on port " + std::to_string(front.operatorPort()));
   log.info("listening on " + settings.listen + ":" + std::to_string(front.port()) + ", data in " +
            settings.dataDir.string());
 

@@ -51,6 +51,11 @@ void ServerLog::refused(std::string_view kind, std::string_view text) {
   const auto now = clock_();
   std::lock_guard lock(mutex_);
   writeDueSummariesLocked(now);
+  if (auto total = refusals_.find(kind); total != refusals_.end()) {
+    ++total->second;
+  } else {
+    refusals_.emplace(std::string(kind), 1);
+  }
   auto it = summaries_.find(kind);
   if (it != summaries_.end()) {
     ++it->second.more;
@@ -58,6 +63,11 @@ void ServerLog::refused(std::string_view kind, std::string_view text) {
   }
   summaries_.emplace(std::string(kind), Summary{now, 0});
   writeLocked(Level::Info, text);
+}
+
+std::vector<std::pair<std::string, std::uint64_t>> ServerLog::refusalCounts() const {
+  std::lock_guard lock(mutex_);
+  return {refusals_.begin(), refusals_.end()};
 }
 
 void ServerLog::writeDueSummaries() {

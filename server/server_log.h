@@ -38,6 +38,8 @@ class ServerLog {
   // Writes the counts of windows that have passed; called now and then, so that the count of a
   // flood that stopped is not held back until the next line.
   void writeDueSummaries();
+  // Refusals so far by kind, for the metrics.
+  std::vector<std::pair<std::string, std::uint64_t>> refusalCounts() const;
 
   // The kept lines, "level text" each (only without an output stream).
   std::vector<std::string> lines() const;
@@ -56,6 +58,7 @@ class ServerLog {
   std::chrono::milliseconds window_;
   Clock clock_;
   std::map<std::string, Summary, std::less<>> summaries_;
+  std::map<std::string, std::uint64_t, std::less<>> refusals_;
   mutable std::mutex mutex_;  // the backend worker thread logs too
   std::vector<std::string> kept_;
 };

@@ -154,6 +154,13 @@ const std::vector<Key>& keys() {
             &ServerSettings::roomMessageBurst),
       {"mail-from", "sender address of recovery mails (default no-reply@localhost)",
        [](ServerSettings& s, std::string_view v) { return parseText(v, 3, s.mailFrom); }},
+      {"operator-listen",
+       "where GET /metrics and GET /healthz are served: empty for the main port, off, or address:port "
+       "(default empty)",
+       [](ServerSettings& s, std::string_view v) {
+         s.operatorListen = std::string(v);
+         return std::string();
+       }},
       {"drain-timeout", "seconds a stop waits for HTTP requests in flight to be answered (default 10)",
        [](ServerSettings& s, std::string_view v) { return parseNumber(v, 0.0, 600.0, s.drainTimeoutSeconds); }},
       {"auth-deadline", "seconds a rooms or chat connection has to authenticate after its upgrade (default 5)",

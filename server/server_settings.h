@@ -31,6 +31,7 @@ struct ServerSettings {
   std::size_t maxConnections = 0;  // 0: the descriptor limit less a reserve
   double authDeadlineSeconds = 5;
   double drainTimeoutSeconds = 10;
+  std::string operatorListen;  // "": the main port; "off"; or address:port
   std::string mailFrom = "no-reply@localhost";
   // Password hashing
   std::size_t hashThreads = 0;  // 0: one per core

@@ -58,7 +58,9 @@ BackendWorker::~BackendWorker() { stop(); }
 
 void BackendWorker::submit(std::string op, boost::json::object body, std::string session, std::string address,
                            boost::asio::any_io_executor replyOn, Done done) {
-  auto answer = [this, op, address, replyOn, done = std::move(done)](BackendReply reply) mutable {
+  const auto arrived = std::chrono::steady_clock::now();
+  auto answer = [this, op, address, replyOn, arrived, done = std::move(done)](BackendReply reply) mutable {
+    latency_.observe(std::chrono::duration<double>(std::chrono::steady_clock::now() - arrived).count());
     if (!reply.ok) {
       log_.refused("backend " + reply.code, "backend: " + op + " refused: " + reply.code + " " + reply.message);
     }

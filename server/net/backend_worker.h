@@ -17,6 +17,7 @@
 #include "server/backend/attempt_limiter.h"
 #include "server/backend/rate_limiter.h"
 #include "server/backend_port.h"
+#include "server/net/latency_histogram.h"
 #include "server/server_log.h"
 
 namespace server {
@@ -52,6 +53,8 @@ class BackendWorker {
   // Hashing operations waiting for a thread.
   std::size_t hashQueueLength() const;
   std::size_t hashThreads() const { return hashers_.size(); }
+  // From a request's arrival to its answer's hand-over.
+  const LatencyHistogram& latency() const { return latency_; }
 
  private:
   std::optional<BackendReply> refusalByAddress(const std::string& op, const std::string& address);
@@ -74,6 +77,7 @@ class BackendWorker {
   std::deque<std::function<void()>> hashQueue_;
   bool hashStopping_ = false;
   std::vector<std::thread> hashers_;
+  LatencyHistogram latency_;
 };
 
 }  // namespace server

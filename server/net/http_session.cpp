@@ -41,12 +41,13 @@ std::string remoteAddress(const boost::asio::ip::tcp::socket& socket) {
 }  // namespace
 
 HttpSession::HttpSession(boost::asio::ip::tcp::socket socket, NetFront& front, ConnectionTally::Ticket ticket,
-                         bool full)
+                         bool full, bool onOperatorPort)
     : stream_(std::move(socket)),
       front_(front),
       ticket_(std::move(ticket)),
       address_(remoteAddress(stream_.socket())),
-      full_(full) {}
+      full_(full),
+      onOperatorPort_(onOperatorPort) {}
 
 void HttpSession::start() {
   front_.track(shared_from_this());
@@ -95,6 +96,10 @@ void HttpSession::onRead(const error_code& ec) {
 void HttpSession::route(Request request) {
   if (full_) return refuse(503, "SERVER_FULL", "the server is at its connection limit; retry later", false);
   const std::string_view target = request.target();
+  if ((target == "/metrics" || target == "/healthz") && front_.servesOperatorPages(onOperatorPort_)) {
+    return operatorPage(request);
+  }
+  if (onOperatorPort_) return refuse(404, "UNKNOWN_OP", "only /metrics and /healthz are served here", false);
   if (beast::websocket::is_upgrade(request)) return upgrade(std::move(request));
   if (!target.starts_with(kBackendPrefix))
     return refuse(404, "UNKNOWN_OP", "nothing is served at this path", request.keep_alive());
@@ -145,10 +150,21 @@ void HttpSession::callBackend(const Request& request, std::string op) {
                           });
 }
 
-void HttpSession::answer(unsigned status, std::string body, bool keepAlive) {
+// /healthz says whether the server takes work: 200 while it runs, 503 once it stops.
+void HttpSession::operatorPage(const Request& request) {
+  if (request.method() != http::verb::get) {
+    return refuse(405, "BAD_FRAME", "operator pages are GET requests", request.keep_alive());
+  }
+  const std::string_view text = "text/plain; version=0.0.4; charset=utf-8";
+  if (request.target() == "/metrics") return answer(200, front_.metricsText(), request.keep_alive(), text);
+  if (front_.stopping()) return answer(503, "stopping\n", false, text);
+  answer(200, "ok\n", request.keep_alive(), text);
+}
+
+void HttpSession::answer(unsigned status, std::string body, bool keepAlive, std::string_view contentType) {
   if (done_) return;
   auto response = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(status), 11);
-  response->set(http::field::content_type, "application/json");
+  response->set(http::field::content_type, contentType);
   response->keep_alive(keepAlive && !front_.stopping());
   response->body() = std::move(body);
   response->prepare_payload();

@@ -23,7 +23,9 @@ class NetFront;
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
   // A session past the connection cap (full) answers its one request with 503 SERVER_FULL.
-  HttpSession(boost::asio::ip::tcp::socket socket, NetFront& front, ConnectionTally::Ticket ticket, bool full);
+  // A session on the operator port serves only the operator pages.
+  HttpSession(boost::asio::ip::tcp::socket socket, NetFront& front, ConnectionTally::Ticket ticket, bool full,
+              bool onOperatorPort = false);
 
   void start();
   // The server stops: an idle connection ends now, one whose request is with the backend ends
@@ -41,7 +43,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void route(Request request);
   void upgrade(Request request);
   void callBackend(const Request& request, std::string op);
-  void answer(unsigned status, std::string body, bool keepAlive);
+  void operatorPage(const Request& request);
+  void answer(unsigned status, std::string body, bool keepAlive, std::string_view contentType = "application/json");
   void refuse(unsigned status, std::string_view code, std::string_view message, bool keepAlive);
 
   boost::beast::tcp_stream stream_;
@@ -51,6 +54,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   ConnectionTally::Ticket ticket_;
   std::string address_;  // the peer's, for the limits kept per address
   bool full_;
+  bool onOperatorPort_;
   bool done_ = false;
   bool answering_ = false;  // a request is with the backend
 };

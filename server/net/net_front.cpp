@@ -74,11 +74,16 @@ NetFront::NetFront(asio::io_context& io, TimerQueue& timers, Services services, 
       acceptor_(io),
       grace_(io),
       acceptPause_(io),
+      operatorAcceptor_(io),
       executor_(io.get_executor()),
       reactor_(io, options_.passInterval, [this] {
-        const Batch batch(*this);
-        driver_.sync();  // once a pass: due timers run first, and every read in it is heard at this time
-        reactor_.runPass();
+        const auto start = std::chrono::steady_clock::now();
+        {
+          const Batch batch(*this);
+          driver_.sync();  // once a pass: due timers run first, and every read in it is heard at this time
+          reactor_.runPass();
+        }
+        passTime_.observe(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
       }) {}
 
 NetFront::~NetFront() {
@@ -106,12 +111,91 @@ bool NetFront::start(std::string* error) {
     return false;
   }
   port_ = acceptor_.local_endpoint().port();
+  if (!startOperatorPort(error)) return false;
   maxConnections_ = connectionCapFor(options_.maxConnections);
   openSpareDescriptors();
   serverFullAnswer();  // made now: out of descriptors is no time to allocate and encode
   accept();
   sweepTimer_ = timers_.schedule(sweepPeriod(), [this] { sweep(); });
   return true;
+}
+
+// The operator pages on a port of their own, when the setting names one.
+bool NetFront::startOperatorPort(std::string* error) {
+  const std::string& where = options_.operatorListen;
+  if (where.empty() || where == "off") return true;
+  const std::size_t colon = where.rfind(':');
+  error_code ec;
+  const auto address = asio::ip::make_address(where.substr(0, colon == std::string::npos ? 0 : colon), ec);
+  unsigned long port = 0;
+  try {
+    port = colon == std::string::npos ? 70000 : std::stoul(where.substr(colon + 1));
+  } catch (const std::exception&) {
+    port = 70000;
+  }
+  if (ec || port > 65535) {
+    *error = "not an address:port for the operator pages: " + where;
+    return false;
+  }
+  const tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
+  operatorAcceptor_.open(endpoint.protocol(), ec);
+  if (!ec) operatorAcceptor_.set_option(asio::socket_base::reuse_address(true), ec);
+  if (!ec) operatorAcceptor_.bind(endpoint, ec);
+  if (!ec) operatorAcceptor_.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) {
+    *error = "cannot listen on " + where + " for the operator pages: " + ec.message();
+    return false;
+  }
+  operatorPort_ = operatorAcceptor_.local_endpoint().port();
+  acceptOperator();
+  return true;
+}
+
+void NetFront::acceptOperator() {
+  operatorAcceptor_.async_accept([this](const error_code& ec, tcp::socket socket) {
+    if (stopping_ || ec == asio::error::operation_aborted) return;
+    if (ec) return pauseAccepting();
+    if (tally_.total() < maxConnections_) {
+      std::make_shared<HttpSession>(std::move(socket), *this, tally_.open(ConnectionTally::Kind::Http), false,
+                                    true)
+          ->start();
+    }
+    prune(httpSessions_);
+    acceptOperator();
+  });
+}
+
+bool NetFront::servesOperatorPages(bool onOperatorPort) const {
+  if (options_.operatorListen == "off") return false;
+  return onOperatorPort == !options_.operatorListen.empty();
+}
+
+std::string NetFront::metricsText() const {
+  using Kind = ConnectionTally::Kind;
+  std::string out =
+      "# HELP ludo_connections Open connections by service.\n# TYPE ludo_connections gauge\n";
+  const std::pair<Kind, const char*> kinds[] = {{Kind::Http, "http"},       {Kind::Rooms, "rooms"},
+                                                {Kind::Chat, "chat"},       {Kind::Backend, "backend"},
+                                                {Kind::Refused, "refused"}};
+  for (const auto& [kind, name] : kinds) {
+    out += "ludo_connections{service=\"" + std::string(name) + "\"} " + std::to_string(tally_.count(kind)) + "\n";
+  }
+  out += "# HELP ludo_connection_cap Open connections beyond which new ones are refused.\n"
+         "# TYPE ludo_connection_cap gauge\nludo_connection_cap " +
+         std::to_string(maxConnections_) + "\n";
+  out += "# HELP ludo_hash_queue_length Sign-ins waiting for a password-hashing thread.\n"
+         "# TYPE ludo_hash_queue_length gauge\nludo_hash_queue_length " +
+         std::to_string(services_.backend.hashQueueLength()) + "\n";
+  out += "# HELP ludo_refusals_total Refused requests and connections by service and code.\n"
+         "# TYPE ludo_refusals_total counter\n";
+  for (const auto& [kind, count] : log_.refusalCounts()) {
+    out += "ludo_refusals_total{kind=\"" + kind + "\"} " + std::to_string(count) + "\n";
+  }
+  passTime_.render(out, "ludo_pass_seconds", "Time of one loop pass over the ready WebSocket clients.");
+  services_.backend.latency().render(out, "ludo_backend_request_seconds",
+                                     "Time from a backend request's arrival to its answer.");
+  if (moreMetrics_) moreMetrics_(out);
+  return out;
 }
 
 // A connection over the cap is still read and answered, so that the client hears why; when many
@@ -259,6 +343,7 @@ void NetFront::stop(std::function<void()> stopped) {
   stopped_ = std::move(stopped);
   error_code ignored;
   acceptor_.close(ignored);
+  operatorAcceptor_.close(ignored);
   acceptPause_.cancel();
   for (const auto& weak : std::vector(httpSessions_)) {
     if (auto session = weak.lock()) session->shutdown();

@@ -15,6 +15,7 @@
 #include "server/net/asio_timer_driver.h"
 #include "server/net/backend_worker.h"
 #include "server/net/connection_tally.h"
+#include "server/net/latency_histogram.h"
 #include "server/net/ws_reactor.h"
 #include "server/server_log.h"
 #include "server/timer_queue.h"
@@ -47,6 +48,9 @@ class NetFront {
     double messageRate = 20;
     double messageBurst = 200;
     std::chrono::milliseconds drainTimeout{10000};  // for HTTP requests in flight at a stop
+    // Where GET /metrics and GET /healthz are served: "" on the main port, "off" nowhere, or
+    // "address:port" on a port of their own (and then not on the main one).
+    std::string operatorListen;
   };
   struct Services {
     FrameService& rooms;
@@ -63,6 +67,7 @@ class NetFront {
   // Opens the port and starts accepting; false with a reason when the port cannot be opened.
   bool start(std::string* error);
   unsigned short port() const { return port_; }
+  unsigned short operatorPort() const { return operatorPort_; }
   std::size_t maxConnections() const { return maxConnections_; }
   // Drains: stops accepting, answers the HTTP requests in flight (up to the drain timeout), then
   // closes every WebSocket with 1001; the loop runs out once they are gone, and stopped runs. A
@@ -77,6 +82,14 @@ class NetFront {
   ServerLog& log() { return log_; }
   const Options& options() const { return options_; }
   bool stopping() const { return stopping_; }
+
+  // Operator pages
+  // Adds the services' own lines (rooms, players, events) to the metrics.
+  void setMetricsSource(std::function<void(std::string&)> more) { moreMetrics_ = std::move(more); }
+  // The metrics in the Prometheus text format.
+  std::string metricsText() const;
+  // Whether a session accepted on the main port, or on the operator port, serves the operator pages.
+  bool servesOperatorPages(bool onOperatorPort) const;
   // The current time, with the cores' timers run up to it; never call from inside a core.
   TimerQueue::Duration now() { return driver_.sync(); }
   // The time the cores last saw, without running timers.
@@ -108,6 +121,8 @@ class NetFront {
  private:
   void accept();
   void pauseAccepting();
+  bool startOperatorPort(std::string* error);
+  void acceptOperator();
   void outOfDescriptorsNow();
   void refuseAtOnce(boost::asio::ip::tcp::socket& socket);
   void openSpareDescriptors();
@@ -129,6 +144,10 @@ class NetFront {
   boost::asio::ip::tcp::acceptor acceptor_;
   boost::asio::steady_timer grace_;
   boost::asio::steady_timer acceptPause_;
+  boost::asio::ip::tcp::acceptor operatorAcceptor_;
+  unsigned short operatorPort_ = 0;
+  std::function<void(std::string&)> moreMetrics_;
+  LatencyHistogram passTime_;
   ConnectionTally tally_;
   std::size_t maxConnections_ = 0;
   std::size_t maxRefusing_ = 32;  // refused connections read and answered at once

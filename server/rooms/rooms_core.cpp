@@ -52,6 +52,12 @@ std::size_t RoomsCore::roomCount() const {
   return n;
 }
 
+std::size_t RoomsCore::playersInRooms() const {
+  std::size_t n = 0;
+  for (const auto& [slot, client] : dispatch_.clients()) n += client->room != nullptr ? 1 : 0;
+  return n;
+}
+
 // ---- connections
 
 ClientSlot& RoomsCore::attach(Peer& peer) { return dispatch_.attach(peer, options_.backgroundTimeout); }
@@ -213,6 +219,7 @@ void RoomsCore::raiseEvent(RoomConnection& c, const Request& r) {
   body["content"] = content != nullptr ? *content : json::value(nullptr);
   sendOk(*c.peer, r);
   sendToOthers(*c.room, &c, pushFrame(ev::Event, body));
+  ++eventsRelayed_;
 }
 
 void RoomsCore::setBackgroundTimeout(RoomConnection& c, const Request& r) {

@@ -43,6 +43,8 @@ class RoomsCore : public FrameService {
   // Inspection
   std::size_t clientCount() const { return dispatch_.clients().size(); }
   std::size_t roomCount() const;
+  std::size_t playersInRooms() const;
+  std::uint64_t eventsRelayed() const { return eventsRelayed_; }
 
  private:
   using Request = protocol::Request;
@@ -82,6 +84,7 @@ class RoomsCore : public FrameService {
   Dispatch dispatch_;
   std::mt19937_64 random_;
   std::unordered_map<std::string, std::unique_ptr<RoomSpace>> spaces_;  // by game version
+  std::uint64_t eventsRelayed_ = 0;
 };
 
 }  // namespace server

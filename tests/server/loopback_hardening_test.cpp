@@ -346,5 +346,66 @@ TEST(LoopbackShutdown, SigtermAnswersTheRequestsInFlight) {
   EXPECT_EQ(answered.load(), 4);
 }
 
+// ---- operator pages
+
+std::string get(unsigned short port, const std::string& target, unsigned* status = nullptr) {
+  asio::io_context io;
+  asio::ip::tcp::socket socket(io);
+  socket.connect({asio::ip::make_address("127.0.0.1"), port});
+  setReadTimeout(socket, std::chrono::milliseconds(5000));
+  http::request<http::string_body> req(http::verb::get, target, 11);
+  req.set(http::field::host, "127.0.0.1");
+  http::write(socket, req);
+  beast::flat_buffer buffer;
+  http::response<http::string_body> res;
+  http::read(socket, buffer, res);
+  if (status != nullptr) *status = res.result_int();
+  return res.body();
+}
+
+TEST(LoopbackOperator, MetricsAndHealthOnTheMainPort) {
+  ServerProcess server({});
+  const Player ann = signUp(server.port(), "metrics-ann");
+  const Player bob = signUp(server.port(), "metrics-bob");
+  WsClient a(server.port(), "/rooms");
+  WsClient b(server.port(), "/rooms");
+  ASSERT_TRUE(a.call("Authenticate", auth(ann)).ok);
+  ASSERT_TRUE(b.call("Authenticate", auth(bob)).ok);
+  ASSERT_TRUE(a.call("CreateRoom", {{"name", "metrics"}}).ok);
+  ASSERT_TRUE(b.call("JoinRoom", {{"name", "metrics"}}).ok);
+  ASSERT_TRUE(a.call("RaiseEvent", {{"code", 50}, {"content", 1}}).ok);
+  EXPECT_EQ(b.call("Nope").code, "UNKNOWN_OP");
+  unsigned status = 0;
+  const std::string metrics = get(server.port(), "/metrics", &status);
+  EXPECT_EQ(status, 200u);
+  for (const char* line : {"ludo_connections{service=\"rooms\"} 2\n", "ludo_rooms 1\n", "ludo_players_in_rooms 2\n",
+                           "ludo_events_relayed_total 1\n", "ludo_refusals_total{kind=\"rooms UNKNOWN_OP\"} 1\n",
+                           "ludo_hash_queue_length 0\n", "# TYPE ludo_pass_seconds histogram\n",
+                           "ludo_backend_request_seconds_count 4\n", "ludo_pass_seconds_bucket{le=\"+Inf\"} "}) {
+    EXPECT_NE(metrics.find(line), std::string::npos) << line << "\n" << metrics;
+  }
+  EXPECT_EQ(get(server.port(), "/healthz", &status), "ok\n");
+  EXPECT_EQ(status, 200u);
+}
+
+TEST(LoopbackOperator, TheOperatorPagesMoveOrGoBySetting) {
+  ServerProcess off({"--operator-listen", "off"});
+  unsigned status = 0;
+  get(off.port(), "/metrics", &status);
+  EXPECT_EQ(status, 404u);
+
+  ServerProcess apart({"--operator-listen", "127.0.0.1:0"});
+  const std::string line = apart.waitForLine("operator pages on port");
+  ASSERT_FALSE(line.empty());
+  const auto operatorPort = static_cast<unsigned short>(std::stoi(line.substr(line.rfind(' ') + 1)));
+  get(apart.port(), "/healthz", &status);
+  EXPECT_EQ(status, 404u);
+  EXPECT_EQ(get(operatorPort, "/healthz", &status), "ok\n");
+  EXPECT_EQ(status, 200u);
+  EXPECT_NE(get(operatorPort, "/metrics").find("ludo_connections"), std::string::npos);
+  get(operatorPort, "/backend/LoginWithCustomID", &status);
+  EXPECT_EQ(status, 404u);
+}
+
 }  // namespace
 }  // namespace server::test
