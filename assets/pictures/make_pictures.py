@@ -362,6 +362,7 @@ def interface():
           (600, 120), (0, 0, 600, 120))
     write("logo", logo(), (800, 400), (0, 0, 400, 200))
     match_screen()
+    write("fortune_wheel", fortune_wheel(), (1024, 1024))
     dots = "".join('<circle cx="%d" cy="%d" r="4" fill="#2f3a63"/>' % (x, y)
                    for x in range(30, 540, 60) for y in range(30, 960, 60))
     write("background", '<rect width="540" height="960" fill="#232b4a"/>' + dots, (540, 960), (0, 0, 540, 960))
@@ -396,6 +397,24 @@ def match_screen():
           (1000, 1500), (0, 0, 1000, 1500))
     write("row_highlight", '<rect x="4" y="4" width="892" height="162" rx="30" fill="#ffd24a" opacity="0.35" '
           'stroke="#ffd24a" stroke-width="5"/>', (900, 170), (0, 0, 900, 170))
+
+
+def fortune_wheel():
+    """Eight wedges centred on every eighth of a turn from three o'clock, where the wheel's labels sit."""
+    parts = ['<circle cx="50" cy="50" r="49" fill="%s"/>' % INK]
+    for k in range(8):
+        a0 = math.radians(22.5 + 45 * k - 45)
+        a1 = math.radians(22.5 + 45 * k)
+        p0 = (50 + 45 * math.cos(a0), 50 - 45 * math.sin(a0))
+        p1 = (50 + 45 * math.cos(a1), 50 - 45 * math.sin(a1))
+        parts.append('<path d="M50 50 L%.2f %.2f A45 45 0 0 0 %.2f %.2f Z" fill="%s" stroke="#ffffff" '
+                     'stroke-width="0.8"/>' % (p0[0], p0[1], p1[0], p1[1], COLOURS[k % 4]))
+    parts.append('<circle cx="50" cy="50" r="45" fill="none" stroke="#ffd24a" stroke-width="2.5"/>')
+    for k in range(16):
+        a = math.radians(22.5 * k)
+        parts.append('<circle cx="%.2f" cy="%.2f" r="1.2" fill="#ffffff"/>' % (50 + 47 * math.cos(a), 50 - 47 * math.sin(a)))
+    parts.append('<circle cx="50" cy="50" r="9" fill="#ffd24a" stroke="%s" stroke-width="2"/>' % INK)
+    return "".join(parts)
 
 
 def logo():

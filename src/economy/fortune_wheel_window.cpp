@@ -58,7 +58,7 @@ FortuneWheelManager& buildFortuneWheelWindow(engine::GameObject& parent) {
   wheel.CurrentCoinsText = addLabel(coins, "CurrentCoins", "", {0, 0}, {420, 100}, 52).getComponent<engine::Text>();
   wheel.DeltaCoinsText = addLabel(window, "DeltaCoins", "", {0, 590}, {300, 80}, 48).getComponent<engine::Text>();
 
-  wheel.Circle = &addPicture(window, "Circle", "panel", {0, 80}, {kWheelSize, kWheelSize});
+  wheel.Circle = &addPicture(window, "Circle", "fortune_wheel", {0, 80}, {kWheelSize, kWheelSize});
   addSectors(wheel, *wheel.Circle, settings);
   addPicture(window, "Pointer", "dice_arrow", {0, 80 + kWheelSize / 2 + 10}, {60, 60}).rect().rotation = 180;
 
