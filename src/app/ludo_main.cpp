@@ -16,6 +16,9 @@
 #include "engine/automation.h"
 #include "engine/device.h"
 #include "engine/log.h"
+#include "services/service_hub.h"
+#include "shell/desktop_notifications.h"
+#include "shell/recording_notifications.h"
 #include "shell/scene_catalog.h"
 
 namespace {
@@ -58,6 +61,8 @@ int runHeadless(const app::ClientOptions& options) {
   engine::DeviceScope scope(device);
   engine::Automation automation(device);
   prepareDevice(device, automation);
+  shell::RecordingNotifications notifications(device);
+  services::ServiceHub::of(device).notifications = &notifications;
 
   const auto script = findScript(options.script);
   if (!script) {
@@ -89,6 +94,8 @@ int runWindow(const app::ClientOptions& options) {
   engine::DeviceScope scope(device);
   engine::Automation automation(device);
   prepareDevice(device, automation);
+  shell::DesktopNotifications notifications(device);
+  services::ServiceHub::of(device).notifications = &notifications;
 
   app::DesktopWindow::Options look;
   look.pictures = bundledFile("assets/pictures");
