@@ -9,7 +9,7 @@ namespace bench {
 namespace {
 
 constexpr std::string_view kUsage = R"(usage:
-  load_driver --scenario S1|S2|S3 --port N --server-pid PID --server-name NAME [options]
+  load_driver --scenario S1|S2|S3|S5 --port N --server-pid PID --server-name NAME [options]
   load_driver --summarize RUNS.jsonl
 
 Drives one scenario against the server listening on 127.0.0.1:N and prints one JSON line.
@@ -90,8 +90,8 @@ std::optional<DriverOptions> parseDriverOptions(int argc, char** argv) {
     if (!apply(o, flag, argv[++i])) return std::nullopt;
   }
   if (!o.summarize.empty()) return o;
-  if (o.scenario != "S1" && o.scenario != "S2" && o.scenario != "S3") {
-    fail("--scenario must be S1, S2 or S3");
+  if (o.scenario != "S1" && o.scenario != "S2" && o.scenario != "S3" && o.scenario != "S5") {
+    fail("--scenario must be S1, S2, S3 or S5");
     return std::nullopt;
   }
   if (o.port <= 0 || o.port > 65535 || o.serverPid <= 0 || o.serverName.empty()) {

@@ -9,7 +9,7 @@ namespace bench {
 
 // What one run of the driver measures, from its command line.
 struct DriverOptions {
-  std::string scenario;    // "S1", "S2" or "S3"
+  std::string scenario;    // "S1", "S2", "S3" or "S5"
   std::string summarize;   // a file of run lines to reduce to one line per scenario instead
   int port = 0;            // of the server under test, always on 127.0.0.1
   pid_t serverPid = 0;     // whose CPU time and memory are read

@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
   if (options->scenario == "S1") record = bench::runEchoCeiling(*options, target, fleet);
   if (options->scenario == "S2") record = bench::runLudoRooms(*options, target, fleet);
   if (options->scenario == "S3") record = bench::runIdleClients(*options, target, fleet);
+  if (options->scenario == "S5") record = bench::runUnauthenticatedChurn(*options, target);
   if (!options->tokenCache.empty() && !tokens.save(options->tokenCache)) {
     std::cerr << "load_driver: cannot write " << options->tokenCache << "\n";
   }

@@ -19,5 +19,8 @@ boost::json::object runLudoRooms(const DriverOptions& options, const Target& tar
 // S3: 10,000 clients seated in rooms of four that stay idle: the server's memory per connection.
 boost::json::object runIdleClients(const DriverOptions& options, const Target& target,
                                    const Fleet::Options& fleet);
+// S5: 10,000 clients that upgrade to /rooms and never authenticate, coming and going for a minute:
+// the server's resident memory every 5 s.
+boost::json::object runUnauthenticatedChurn(const DriverOptions& options, const Target& target);
 
 }  // namespace bench

@@ -76,6 +76,7 @@ void HttpSession::read() {
 // Expected endings (the client closed, went quiet, or the server stops) end the session quietly; a
 // body over the limit still gets an answer.
 void HttpSession::onRead(const error_code& ec) {
+  if (done_) return;  // cut while the read completed: the socket is closed
   if (ec == http::error::body_limit) {
     return refuse(413, "FRAME_TOO_LARGE",
                   "the request body exceeds " + std::to_string(protocol::kMaxBackendBodyBytes) + " bytes",
@@ -117,6 +118,7 @@ void HttpSession::upgrade(Request request) {
   std::string why;
   auto response = wsAcceptResponse(request, &why);
   if (!response) return refuse(400, "BAD_FRAME", why, false);
+  if (front_.stopping()) return refuse(503, "SERVER_FULL", "the server is stopping", false);
   done_ = true;
   stream_.expires_never();
   const auto early = buffer_.cdata();

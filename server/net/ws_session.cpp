@@ -34,7 +34,9 @@ bool wouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK || errno == E
 
 // Takes the descriptor out of Asio's hands: the front's reactor watches it from now on.
 int adopt(asio::ip::tcp::socket& socket) {
-  const int fd = socket.release();
+  boost::system::error_code ec;
+  const int fd = socket.release(ec);
+  if (ec) return -1;  // already closed: watching it fails, and the session ends at its start
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
   const int on = 1;
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
