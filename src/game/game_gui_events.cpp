@@ -1,0 +1,159 @@
+// The match events of the other devices: hand-overs, chat bubbles, friend
+// requests and finishers. Every event that names its sender (a seat or an
+// id) is applied only when the sending player is the one named, or is the
+// master client speaking for a bot seat; anything else is dropped like
+// malformed content. The room service sets the sender, so it cannot lie.
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "engine/animator.h"
+#include "engine/device.h"
+#include "engine/game_object.h"
+#include "engine/image.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/text.h"
+#include "game/friend_request_dialog.h"
+#include "game/game_gui_controller.h"
+#include "game/player_avatar_controller.h"
+#include "config/static_strings.h"
+#include "match/game_enums.h"
+#include "match/game_manager.h"
+#include "match/player_object.h"
+#include "services/room_service.h"
+
+namespace game {
+namespace {
+
+constexpr const char* kBubbleAnimation = "MessageBubbleAnimation";
+
+std::uint8_t code(match::EnumPhoton value) { return static_cast<std::uint8_t>(value); }
+
+// A text and the id after its last ";": the quick-chat catalogue holds a
+// text with a ";" in it, and it still arrives whole.
+std::optional<std::pair<std::string, std::string>> splitLast(std::string_view text) {
+  const auto cut = text.rfind(';');
+  if (cut == std::string_view::npos) return std::nullopt;
+  return std::pair{std::string(text.substr(0, cut)), std::string(text.substr(cut + 1))};
+}
+
+std::optional<int> parseInt(std::string_view text) {
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
+}
+
+void show(engine::GameObject* object, bool shown) {
+  if (object) object->setActive(shown);
+}
+
+}  // namespace
+
+void GameGUIController::OnEvent(std::uint8_t eventCode, const services::EventContent& content, int senderActor) {
+  device().log().info("received event: " + std::to_string(eventCode));
+  const auto* text = std::get_if<std::string>(&content);
+  if (eventCode == code(match::EnumPhoton::NextPlayerTurn)) {
+    const auto* seat = std::get_if<std::int32_t>(&content);
+    if (!seat || *seat < 0 || *seat >= static_cast<int>(playerObjects.size())) return;
+    if (!speaksFor(playerObjects[*seat]->id, senderActor)) return;
+    receiveHandOver(*seat);
+  } else if (!text) {
+    return;
+  } else if (eventCode == code(match::EnumPhoton::SendChatMessage)) {
+    onChatMessage(*text, senderActor, false);
+  } else if (eventCode == code(match::EnumPhoton::SendChatEmojiMessage)) {
+    onChatMessage(*text, senderActor, true);
+  } else if (eventCode == code(match::EnumPhoton::AddFriend)) {
+    onAddFriend(*text, senderActor);
+  } else if (eventCode == code(match::EnumPhoton::FinishedGame)) {
+    onFinishedGame(*text, senderActor);
+  }
+}
+
+// A seat that left hands nothing over; a seat that has just finished still
+// hands over the turn it finished in.
+void GameGUIController::receiveHandOver(int seat) {
+  const match::PlayerObject& named = *playerObjects[seat];
+  if (!isActive(named) && !isFinished(named)) return;
+  if (currentPlayerIndex != seat || FinishWindowActive) return;
+  setCurrentPlayerIndex(seat);
+  SetTurn();
+}
+
+void GameGUIController::onChatMessage(std::string_view text, int senderActor, bool emoji) {
+  const auto fields = splitLast(text);
+  if (!fields) return;
+  const auto& [message, id] = *fields;
+  device().log().info("Received message " + message + " from " + id);
+  if (!speaksFor(id, senderActor)) return;
+  std::optional<std::string> picture;
+  if (emoji) {
+    const std::optional<int> n = parseInt(message);
+    if (!n || *n < 0 || emojiSprites.empty()) return;
+    picture = emojiSprites[std::min<std::size_t>(static_cast<std::size_t>(*n), emojiSprites.size() - 1)];
+  }
+  for (const auto& seat : playerObjects) {
+    if (seat->id != id) continue;
+    show(seat->ChatBubbleText, !emoji);
+    show(seat->ChatbubbleImage, emoji);
+    if (!emoji) {
+      if (auto* label = seat->ChatBubbleText ? seat->ChatBubbleText->getComponent<engine::Text>() : nullptr)
+        label->text = message;
+    } else if (auto* image = seat->ChatbubbleImage ? seat->ChatbubbleImage->getComponent<engine::Image>() : nullptr) {
+      image->picture = *picture;
+    }
+    if (seat->ChatBubble) {
+      seat->ChatBubble->setActive(true);
+      if (auto* animator = seat->ChatBubble->getComponent<engine::Animator>()) animator->play(kBubbleAnimation);
+    }
+  }
+}
+
+// The requester's name may hold a ";": the requester is the first field,
+// the player asked the last, the name what lies between.
+void GameGUIController::onAddFriend(std::string_view text, int senderActor) {
+  if (device().prefs().getInt(config::StaticStrings::FriendsRequestesKey, 0) != 0) {
+    device().log().info("Invitations OFF");
+    return;
+  }
+  const auto first = text.find(';');
+  const auto last = text.rfind(';');
+  if (first == std::string_view::npos || first == last) return;
+  const std::string requester(text.substr(0, first));
+  const std::string name(text.substr(first + 1, last - first - 1));
+  const std::string asked(text.substr(last + 1));
+  if (asked != myId || !speaksFor(requester, senderActor)) return;
+  if (auto* dialog = invitiationDialog ? invitiationDialog->getComponent<FriendRequestDialog>() : nullptr)
+    dialog->showInvitationDialog(requester, name, std::nullopt);
+}
+
+void GameGUIController::onFinishedGame(std::string_view text, int senderActor) {
+  const std::string id(text);
+  if (GetPlayerPosition(id) < 0 || !speaksFor(id, senderActor)) return;
+  SetFinishGame(id, false);
+}
+
+std::optional<std::string> GameGUIController::senderName(int senderActor) const {
+  const services::RoomInfo* room = rooms() ? rooms()->currentRoom() : nullptr;
+  if (!room) return std::nullopt;
+  for (const services::PlayerInfo& player : room->players)
+    if (player.actor == senderActor) return player.nickname;
+  return std::nullopt;
+}
+
+bool GameGUIController::speaksFor(const std::string& id, int senderActor) const {
+  const std::optional<std::string> sender = senderName(senderActor);
+  if (sender && *sender == id) return true;
+  const int seat = GetPlayerPosition(id);
+  const services::RoomInfo* room = rooms() ? rooms()->currentRoom() : nullptr;
+  if (seat >= 0 && playerObjects[seat]->isBot && room && room->masterActor == senderActor) return true;
+  device().log().warn("Event naming " + id + " from actor " + std::to_string(senderActor) +
+                      " who does not speak for it: ignored");
+  return false;
+}
+
+}  // namespace game
