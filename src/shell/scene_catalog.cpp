@@ -7,13 +7,13 @@
 #include "engine/game_object.h"
 #include "lobby/lobby_automation.h"
 #include "rules/board_text.h"
-#include "rules/game_scene_builder.h"
+#include "game/game_scene_content.h"
 
 namespace shell {
 
 void registerScenes(engine::Device& device) {
   device.scenes().registerScene("GameScene", [](engine::Device& d, engine::GameObject& root) {
-    rules::buildGameScene(d, root);
+    game::buildGameScene(d, root);
   });
 }
 

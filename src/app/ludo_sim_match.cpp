@@ -1,0 +1,362 @@
+#include "app/ludo_sim_match.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "engine/button.h"
+#include "engine/device.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "game/game_gui_controller.h"
+#include "game/game_scene_content.h"
+#include "lobby/play_fab_manager.h"
+#include "match/game_manager.h"
+#include "match/player_object.h"
+#include "rules/game_dice_controller.h"
+#include "rules/ludo_game_controller.h"
+#include "rules/ludo_pawn_controller.h"
+#include "services/room_service.h"
+#include "services/service_hub.h"
+#include "sim/outcome.h"
+#include "sim/sim_steps.h"
+
+namespace app {
+
+// Stands in for the lobby's receiver of the room's events until the game
+// start is built: counts the ready reports, and keeps the latest events
+// every phone received for a divergence report.
+struct EventTap : services::RoomListener {
+  static constexpr std::size_t kKept = 16;
+  EventTap(engine::Device& device, SimMatch::Seat& seat) : device(device), seat(seat) {}
+  void onEvent(std::uint8_t code, const services::EventContent& content, int sender) override {
+    if (code == static_cast<std::uint8_t>(match::EnumPhoton::ReadyToPlay))
+      ++device.singleton<match::GameManager>().readyPlayersCount;
+    std::ostringstream line;
+    line << "t=" << device.time() << " event " << int(code) << " from actor " << sender << ": ";
+    if (const auto* text = std::get_if<std::string>(&content)) line << '"' << *text << '"';
+    if (const auto* number = std::get_if<std::int32_t>(&content)) line << *number;
+    seat.events.push_back(line.str());
+    if (seat.events.size() > kKept) seat.events.pop_front();
+  }
+  engine::Device& device;
+  SimMatch::Seat& seat;
+};
+
+namespace {
+
+constexpr int kStartingCoins = 100000;
+constexpr double kSetUpSeconds = 60;
+// Players look at their screens, and boards are compared, this often. Every
+// board lasts longer: a throw's animation or a bot's wait separates moves.
+constexpr double kActSeconds = 0.05;
+
+int prizeFor(int place, int seats, int fee) {
+  if (place == 1) return seats == 2 || seats == 3 ? 2 * fee : seats == 4 ? 3 * fee : fee;
+  if (place == 2) return seats >= 3 && seats <= 4 ? fee : 0;
+  return 0;
+}
+
+}  // namespace
+
+SimMatch::SimMatch(Options options) : options_(std::move(options)), random_(options_.seed) {}
+
+// The match scenes go before the phones' clients they listen to.
+SimMatch::~SimMatch() {
+  for (Seat& seat : seats_) {
+    engine::DeviceScope scope(*seat.phone->device);
+    for (const auto& root : seat.phone->device->roots()) root->destroy();
+    seat.phone->device->runFrame(0);
+  }
+  for (std::size_t i = 0; i < taps_.size(); ++i) seats_[i].phone->rooms.removeListener(*taps_[i]);
+}
+
+engine::Device& SimMatch::device(int human) { return *seats_[human].phone->device; }
+
+match::GameManager& SimMatch::gameManager(int human) { return device(human).singleton<match::GameManager>(); }
+
+game::GameGUIController& SimMatch::controller(int human) {
+  engine::GameObject* gui = device(human).findPath("GameScene/GameGui");
+  return *gui->getComponent<game::GameGUIController>();
+}
+
+void SimMatch::traceLine(const std::string& line) {
+  if (options_.trace) options_.trace(line);
+}
+
+void SimMatch::setUp() {
+  seats_.resize(options_.humans);
+  for (int i = 0; i < options_.humans; ++i) {
+    Seat& seat = seats_[i];
+    const double latency = random_.range(0.0, options_.maxLatency);
+    seat.phone = &world_.addPhone("phone" + std::to_string(i), latency);
+    seat.phone->device->random().reseed(options_.seed * 1000003 + static_cast<std::uint64_t>(i));
+    seat.policy.reseed(options_.seed * 7919 + static_cast<std::uint64_t>(i));
+    seat.id = sim::connectToLobby(world_, *seat.phone, "guest-" + std::to_string(options_.seed) + "-" +
+                                                           std::to_string(i)).id;
+    seat.name = "Player " + std::to_string(i + 1);
+    sim::Done written;
+    seat.phone->backend.updateUserData({{"coinsLeaderboard", std::to_string(kStartingCoins)}, {"GamesPlayed", "0"}},
+                                       written.ok(), written.err());
+    world_.runUntil([&] { return written.calls > 0; }, 10);
+    seat.coinsBefore = kStartingCoins;
+  }
+  for (int b = options_.humans; b < options_.seats; ++b) botIds_.push_back("Bot" + std::to_string(b) + "_BOT");
+  seatPlayers();
+  world_.runUntil(
+      [&] {
+        for (int i = 0; i < options_.humans; ++i)
+          if (!device(i).findPath("GameScene/GameGui") || !controller(i).AllPlayersReady) return false;
+        return true;
+      },
+      kSetUpSeconds);
+}
+
+void SimMatch::seatPlayers() {
+  services::RoomOptions room;
+  room.maxPlayers = options_.seats;
+  const std::string name = "sim-" + std::to_string(options_.seed);
+  if (const auto made = sim::createRoom(world_, *seats_[0].phone, name, room); !made.succeeded())
+    throw sim::StepFailed("creating the room failed: " + made.code());
+  for (int i = 1; i < options_.humans; ++i)
+    if (const auto joined = sim::joinRoom(world_, *seats_[i].phone, name); !joined.succeeded())
+      throw sim::StepFailed("joining the room failed: " + joined.code());
+  // The game starts once every phone has seen every player arrive.
+  world_.runUntil(
+      [&] {
+        return std::all_of(seats_.begin(), seats_.end(), [&](const Seat& seat) {
+          const services::RoomInfo* info = seat.phone->rooms.currentRoom();
+          return info && info->playerCount() == options_.humans;
+        });
+      },
+      kSetUpSeconds);
+
+  std::string script;
+  {
+    engine::Device& first = device(0);
+    engine::DeviceScope scope(first);
+    auto& root = first.createRoot("PlayFabManager");
+    first.dontDestroyOnLoad(root);
+    script = root.addComponent<lobby::PlayFabManager>().generateBotMoves();
+  }
+  std::vector<std::string> everyone;
+  for (const Seat& seat : seats_) everyone.push_back(seat.id);
+  everyone.insert(everyone.end(), botIds_.begin(), botIds_.end());
+  const int first = random_.range(0, options_.seats - 1);
+  for (Seat& seat : seats_) {
+    prepareDevice(seat, everyone, script);
+    seat.phone->device->singleton<match::GameManager>().firstPlayerInGame = first;
+  }
+  for (Seat& seat : seats_) {
+    engine::DeviceScope scope(*seat.phone->device);
+    seat.phone->device->scenes().loadScene("GameScene");
+  }
+}
+
+// The match state the lobby leaves behind: table, rules, the other seats
+// in slot order, the bot script, and the services of the phone.
+void SimMatch::prepareDevice(Seat& seat, const std::vector<std::string>& everyone, const std::string& script) {
+  engine::Device& d = *seat.phone->device;
+  engine::DeviceScope scope(d);
+  auto& hub = services::ServiceHub::of(d);
+  hub.rooms = &seat.phone->rooms;
+  hub.backend = &seat.phone->backend;
+  taps_.push_back(std::make_unique<EventTap>(d, seat));
+  seat.phone->rooms.addListener(*taps_.back());
+
+  auto& gm = d.singleton<match::GameManager>();
+  gm.type = options_.type;
+  gm.mode = options_.mode;
+  gm.requiredPlayers = options_.seats;
+  gm.payoutCoins = options_.fee;
+  gm.nameMy = seat.name;
+  gm.avatarMy = "avatar_1";
+  gm.myPlayerData = account::MyPlayerData(
+      account::MyPlayerData::Map{{"coinsLeaderboard", std::to_string(seat.coinsBefore)}, {"GamesPlayed", "0"}});
+  int slot = 0;
+  for (std::size_t i = 0; i < everyone.size(); ++i) {
+    if (everyone[i] == seat.id) continue;
+    gm.opponentsIDs[slot] = everyone[i];
+    gm.opponentsNames[slot] = i < seats_.size() ? seats_[i].name : "Bot " + std::to_string(i + 1);
+    gm.opponentsAvatars[slot] = "avatar_" + std::to_string(i + 2);
+    ++slot;
+  }
+  if (d.findPath("PlayFabManager") == nullptr) {
+    auto& root = d.createRoot("PlayFabManager");
+    d.dontDestroyOnLoad(root);
+    root.addComponent<lobby::PlayFabManager>();
+  }
+  d.findPath("PlayFabManager")->getComponent<lobby::PlayFabManager>()->extractBotMoves(script);
+  const bool diagonal = options_.secondPlayerOnDiagonal;
+  d.scenes().registerScene("GameScene", [diagonal](engine::Device& device, engine::GameObject& root) {
+    game::buildGameScene(device, root);
+    root.findPath("GameGui")->getComponent<game::GameGUIController>()->SecondPlayerOnDiagonal = diagonal;
+  });
+  d.scenes().registerScene("MenuScene", [](engine::Device&, engine::GameObject&) {});
+}
+
+void SimMatch::leave(int human) {
+  Seat& seat = seats_[human];
+  if (seat.left) return;
+  engine::DeviceScope scope(device(human));
+  traceLine(seat.id + " leaves the match");
+  controller(human).LeaveGame(false);
+  seat.left = true;
+}
+
+bool SimMatch::finishedOrLeft(int human) {
+  if (seats_[human].left) return true;
+  engine::GameObject* gui = device(human).findPath("GameScene/GameGui");
+  return !gui || gui->getComponent<game::GameGUIController>()->FinishWindowActive;
+}
+
+// A player throws as soon as the die is offered and taps one of the
+// highlighted pawns by its own seeded choice; now and then it lets the clock
+// run out or walks away.
+void SimMatch::actAsPlayer(Seat& seat) {
+  if (seat.left) return;
+  const int human = static_cast<int>(&seat - seats_.data());
+  if (finishedOrLeft(human)) return;
+  engine::DeviceScope scope(device(human));
+  match::GameManager& gm = gameManager(human);
+  if (gm.playerObjects.empty()) return;
+  const match::PlayerObject& mine = *gm.playerObjects[gm.myPlayerIndex];
+  auto* die = mine.dice ? mine.dice->getComponent<rules::GameDiceController>() : nullptr;
+  std::vector<engine::Button*> pawns;
+  for (engine::GameObject* object : mine.pawns) {
+    auto* button = object ? object->getComponent<engine::Button>() : nullptr;
+    if (button && button->interactable && object->activeInHierarchy()) pawns.push_back(button);
+  }
+  const bool dieOffered = die && die->button && die->button->interactable && die->gameObject().activeInHierarchy();
+  if (!dieOffered && pawns.empty()) {
+    seat.decidedOffer = -1;
+    return;
+  }
+  if (seat.decidedOffer >= 0) return;
+  seat.decidedOffer = device(human).time();
+  const double draw = seat.policy.value01();
+  if (dieOffered && draw < options_.leaveChance) {
+    leave(human);
+    return;
+  }
+  if (draw < options_.leaveChance + options_.timeoutChance) return;
+  if (dieOffered) {
+    die->button->click();
+  } else {
+    pawns[seat.policy.range(0, static_cast<int>(pawns.size()) - 1)]->click();
+  }
+  seat.decidedOffer = -1;
+}
+
+std::string SimMatch::board(int human) {
+  engine::DeviceScope scope(device(human));
+  std::ostringstream out;
+  for (const auto& seat : gameManager(human).playerObjects) {
+    out << seat->id << ':';
+    for (engine::GameObject* object : seat->pawns) {
+      const auto* pawn = object ? object->getComponent<rules::LudoPawnController>() : nullptr;
+      if (!pawn) continue;
+      out << ' ' << pawn->currentPosition;
+      if (pawn->pawnInJoint) out << '+' << pawn->pawnInJoint->index;
+    }
+    out << "; ";
+  }
+  return out.str();
+}
+
+// A board is taken whenever a phone's pawns are all at rest and it differs
+// from that phone's last one; the n-th board of every phone must be the
+// same.
+void SimMatch::recordBoards() {
+  for (int h = 0; h < options_.humans && divergence_.empty(); ++h) {
+    Seat& seat = seats_[h];
+    if (seat.left || !device(h).findPath("GameScene/GameGui")) continue;
+    engine::Device& d = device(h);
+    auto* board = d.findPath("GameScene/GameSpecific")->getComponent<rules::LudoGameController>();
+    const auto pawns = board->allPawns();
+    if (d.tweens().anyRunning() ||
+        std::any_of(pawns.begin(), pawns.end(), [](const auto* p) { return p->isMoving(); }))
+      continue;
+    std::string now = this->board(h);
+    if (!seat.boards.empty() && seat.boards.back() == now) continue;
+    if (h == 0 && !seat.boards.empty()) traceLine("t=" + std::to_string(d.time()) + " board " + now);
+    seat.boards.push_back(std::move(now));
+    ++movesChecked_;
+    const std::size_t k = seat.boards.size() - 1;
+    for (int o = 0; o < options_.humans; ++o) {
+      const Seat& other = seats_[o];
+      if (o == h || other.boards.size() <= k || other.boards[k] == seat.boards[k]) continue;
+      std::ostringstream report;
+      report << "boards disagree at move " << k << "\n  " << seat.id << ": " << seat.boards[k] << "\n  "
+             << other.id << ": " << other.boards[k] << "\n";
+      for (const Seat* s : {static_cast<const Seat*>(&seat), &other}) {
+        report << "  events received by " << s->id << ":\n";
+        for (const std::string& line : s->events) report << "    " << line << "\n";
+      }
+      divergence_ = report.str();
+      break;
+    }
+  }
+}
+
+void SimMatch::run(double seconds) {
+  const double end = world_.now() + seconds;
+  while (world_.now() < end - 1e-12 && divergence_.empty()) {
+    world_.run(std::min(kActSeconds, end - world_.now()));
+    if (options_.scriptedPlayers)
+      for (Seat& seat : seats_) actAsPlayer(seat);
+    recordBoards();
+  }
+}
+
+bool SimMatch::runUntil(const std::function<bool()>& pred, double maxSeconds) {
+  const double end = world_.now() + maxSeconds;
+  while (!pred()) {
+    if (world_.now() >= end - 1e-12 || !divergence_.empty()) return false;
+    run(std::min(kActSeconds, end - world_.now()));
+  }
+  return true;
+}
+
+SimMatch::Result SimMatch::play() {
+  if (seats_.empty()) setUp();
+  Result result;
+  result.completed = runUntil(
+      [&] {
+        for (int h = 0; h < options_.humans; ++h)
+          if (!finishedOrLeft(h)) return false;
+        return true;
+      },
+      options_.maxSeconds);
+  result.divergence = divergence_;
+  result.movesChecked = movesChecked_;
+  for (int h = 0; h < options_.humans; ++h) {
+    if (seats_[h].left) continue;
+    engine::DeviceScope scope(device(h));
+    game::GameGUIController& gui = controller(h);
+    Result::Standing standing;
+    standing.id = seats_[h].id;
+    for (const auto& seat : gui.playersFinished) standing.finishingOrder.push_back(seat->id);
+    standing.coinsBefore = seats_[h].coinsBefore;
+    standing.coinsAfter = gameManager(h).myPlayerData.GetCoins();
+    const auto place = std::find(standing.finishingOrder.begin(), standing.finishingOrder.end(), standing.id);
+    const int p = place == standing.finishingOrder.end() ? 0 : static_cast<int>(place - standing.finishingOrder.begin()) + 1;
+    standing.expectedCoins = standing.coinsBefore - options_.fee + prizeFor(p, options_.seats, options_.fee);
+    std::ostringstream line;
+    line << standing.id << " places:";
+    for (const auto& id : standing.finishingOrder) line << ' ' << id;
+    line << "; coins " << standing.coinsBefore << " -> " << standing.coinsAfter;
+    traceLine(line.str());
+    result.standings.push_back(std::move(standing));
+  }
+  for (const auto& standing : result.standings) {
+    if (!result.divergence.empty()) break;
+    if (standing.finishingOrder != result.standings.front().finishingOrder)
+      result.divergence = "finishing orders disagree between " + result.standings.front().id + " and " + standing.id;
+    else if (standing.coinsAfter != standing.expectedCoins)
+      result.divergence = standing.id + " wrote " + std::to_string(standing.coinsAfter) + " coins, expected " +
+                          std::to_string(standing.expectedCoins);
+  }
+  return result;
+}
+
+}  // namespace app

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/random.h"
+#include "match/game_enums.h"
+#include "sim/sim_world.h"
+
+namespace engine {
+class Device;
+}
+namespace match {
+class GameManager;
+}
+namespace game {
+class GameGUIController;
+}
+
+namespace app {
+
+// One simulated match: the in-process server, a phone per human seat (each
+// with its own latency), bots filling the other seats from one shared bot
+// script, the "GameScene" of every phone, and scripted players tapping like
+// people do. After every move each phone's board is compared with the
+// others'; the first disagreement stops the match and is reported with both
+// boards and the events that led there.
+class SimMatch {
+ public:
+  struct Options {
+    std::uint64_t seed = 1;
+    int seats = 4;
+    int humans = 2;  // seats 0..humans-1 of the table are people, the rest bots
+    match::MyGameType type = match::MyGameType::FourPlayer;
+    match::MyGameMode mode = match::MyGameMode::Classic;
+    int fee = 500;
+    double maxLatency = 0.3;     // each phone's one-way latency is drawn from 0..maxLatency
+    double timeoutChance = 0.0;  // a die offered is left alone until the clock runs out
+    double leaveChance = 0.0;    // a player offered the die leaves the match instead
+    bool secondPlayerOnDiagonal = true;
+    // Players tap by themselves; off, a test drives them.
+    bool scriptedPlayers = true;
+    double maxSeconds = 4 * 3600;
+    // Prints the course of the match (throws, moves, captures, finishes, places, payouts).
+    std::function<void(const std::string&)> trace;
+  };
+
+  // One phone of the match and its player.
+  struct Seat {
+    std::string id;
+    std::string name;
+    sim::Phone* phone = nullptr;
+    engine::Random policy{1};
+    bool left = false;
+    int coinsBefore = 0;
+    // The die offer the player already decided about (by the clock's start).
+    double decidedOffer = -1;
+    std::vector<std::string> boards;  // every settled board this phone showed, in order
+    std::deque<std::string> events;   // the latest events this phone received
+  };
+
+  struct Result {
+    bool completed = false;  // every phone reached its results or left
+    std::string divergence;  // empty when all agreed
+    int movesChecked = 0;
+    // Per phone that stayed: the finishing order it showed and its coins.
+    struct Standing {
+      std::string id;
+      std::vector<std::string> finishingOrder;
+      int coinsBefore = 0;
+      int coinsAfter = 0;
+      int expectedCoins = 0;
+    };
+    std::vector<Standing> standings;
+  };
+
+  explicit SimMatch(Options options);
+  ~SimMatch();
+
+  // Signs the players in, seats them in one room, loads "GameScene" on every
+  // phone and runs until every start gate has opened (or timed out).
+  void setUp();
+  // Plays until every phone shows its results or left; then checks the
+  // finishing orders and the coins.
+  Result play();
+
+  // Runs the world for `seconds`, comparing boards (and, when scripted,
+  // letting the players act) after every step.
+  void run(double seconds);
+  bool runUntil(const std::function<bool()>& pred, double maxSeconds);
+
+  // What a test needs of one phone.
+  std::vector<Seat>& seats() { return seats_; }
+  engine::Device& device(int human);
+  match::GameManager& gameManager(int human);
+  game::GameGUIController& controller(int human);
+  // The player of phone `human` leaves the match (the leave control).
+  void leave(int human);
+  // The board of phone `human` as compared: per seat, per pawn, "position/partner".
+  std::string board(int human);
+  const std::string& divergence() const { return divergence_; }
+  int movesChecked() const { return movesChecked_; }
+  sim::SimWorld& world() { return world_; }
+
+ private:
+  void seatPlayers();
+  void prepareDevice(Seat& seat, const std::vector<std::string>& everyone, const std::string& script);
+  void actAsPlayer(Seat& seat);
+  void recordBoards();
+  bool finishedOrLeft(int human);
+  void traceLine(const std::string& line);
+
+  Options options_;
+  sim::SimWorld world_;
+  engine::Random random_;
+  std::vector<Seat> seats_;
+  std::vector<std::string> botIds_;
+  std::vector<std::unique_ptr<struct EventTap>> taps_;
+  std::string divergence_;
+  int movesChecked_ = 0;
+};
+
+}  // namespace app
