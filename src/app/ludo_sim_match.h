@@ -99,6 +99,8 @@ class SimMatch {
   engine::Device& device(int human);
   match::GameManager& gameManager(int human);
   game::GameGUIController& controller(int human);
+  // Lets the players tap by themselves (on) or leaves them to a test (off).
+  void setScriptedPlayers(bool on) { options_.scriptedPlayers = on; }
   // The player of phone `human` leaves the match (the leave control).
   void leave(int human);
   // The board of phone `human` as compared: per seat, per pawn, "position/partner".

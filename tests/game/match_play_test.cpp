@@ -29,8 +29,16 @@ TEST_P(WholeMatch, EveryPhoneAgreesMoveByMoveAndIsPaidByPlace) {
     o.type = t.type;
     o.mode = t.mode;
     o.timeoutChance = 0.05;
+    o.maxSeconds = 3000;
     SimMatch table(o);
     const SimMatch::Result result = table.play();
+    if (!result.completed) {
+      for (int h = 0; h < t.humans; ++h) {
+        const auto& lines = table.device(h).log().lines();
+        for (std::size_t i = lines.size() > 40 ? lines.size() - 40 : 0; i < lines.size(); ++i) std::cerr << lines[i] << "\n";
+        std::cerr << table.board(h) << "\n";
+      }
+    }
     EXPECT_EQ(result.divergence, "") << "seed " << seed;
     EXPECT_TRUE(result.completed) << "seed " << seed;
     EXPECT_GT(result.movesChecked, 20) << "seed " << seed;
