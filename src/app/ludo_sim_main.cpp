@@ -8,6 +8,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/ludo_sim_match.h"
 #include "engine/random.h"
@@ -22,11 +23,19 @@ struct Run {
   double leaveChance = 0.01;
   double timeoutChance = 0.03;
   std::optional<int> replay;  // the match of the run to replay, printing its course
+  std::vector<match::MyGameMode> modes = {match::MyGameMode::Classic, match::MyGameMode::Quick};
 };
+
+std::optional<match::MyGameMode> modeNamed(const std::string& name) {
+  if (name == "Classic") return match::MyGameMode::Classic;
+  if (name == "Master") return match::MyGameMode::Master;
+  if (name == "Quick") return match::MyGameMode::Quick;
+  return std::nullopt;
+}
 
 void usage() {
   std::cerr << "usage: ludo-sim [--devices N (1..4)] [--matches M] [--seed S] [--max-latency SECONDS]\n"
-               "                [--leave P] [--timeout P] [--replay SEED:MATCH]\n";
+               "                [--leave P] [--timeout P] [--modes Classic,Quick,Master] [--replay SEED:MATCH]\n";
 }
 
 std::optional<Run> parse(int argc, char** argv) {
@@ -48,6 +57,15 @@ std::optional<Run> parse(int argc, char** argv) {
         run.leaveChance = std::stod(value);
       } else if (arg == "--timeout") {
         run.timeoutChance = std::stod(value);
+      } else if (arg == "--modes") {
+        run.modes.clear();
+        for (std::size_t at = 0; at <= value.size();) {
+          const std::size_t comma = std::min(value.find(',', at), value.size());
+          const std::optional<match::MyGameMode> mode = modeNamed(value.substr(at, comma - at));
+          if (!mode) return std::nullopt;
+          run.modes.push_back(*mode);
+          at = comma + 1;
+        }
       } else if (arg == "--replay") {
         const auto colon = value.find(':');
         if (colon == std::string::npos) return std::nullopt;
@@ -73,7 +91,7 @@ app::SimMatch::Options matchOptions(const Run& run, int m) {
   o.seats = draw.range(0, 3) == 0 ? 2 : 4;
   o.type = o.seats == 2 ? match::MyGameType::TwoPlayer : match::MyGameType::FourPlayer;
   o.humans = draw.range(1, std::min(run.devices, o.seats));
-  o.mode = static_cast<match::MyGameMode>(draw.range(0, 2));
+  o.mode = run.modes[static_cast<std::size_t>(draw.range(0, static_cast<int>(run.modes.size()) - 1))];
   o.secondPlayerOnDiagonal = draw.range(0, 1) == 0;
   o.fee = 500;
   o.maxLatency = run.maxLatency;

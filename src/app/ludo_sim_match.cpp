@@ -50,6 +50,15 @@ constexpr double kSetUpSeconds = 60;
 // board lasts longer: a throw's animation or a bot's wait separates moves.
 constexpr double kActSeconds = 0.05;
 
+// A guest's record as the game starts it, with coins to spare.
+services::UserData startingRecord() {
+  return {{"coinsLeaderboard", std::to_string(kStartingCoins)},
+          {"GamesPlayed", "0"},
+          {"TotalEarnings", "0"},
+          {"TwoPlayerWins", "0"},
+          {"FourPlayerWins", "0"}};
+}
+
 int prizeFor(int place, int seats, int fee) {
   if (place == 1) return seats == 2 || seats == 3 ? 2 * fee : seats == 4 ? 3 * fee : fee;
   if (place == 2) return seats >= 3 && seats <= 4 ? fee : 0;
@@ -95,8 +104,7 @@ void SimMatch::setUp() {
                                                            std::to_string(i)).id;
     seat.name = "Player " + std::to_string(i + 1);
     sim::Done written;
-    seat.phone->backend.updateUserData({{"coinsLeaderboard", std::to_string(kStartingCoins)}, {"GamesPlayed", "0"}},
-                                       written.ok(), written.err());
+    seat.phone->backend.updateUserData(startingRecord(), written.ok(), written.err());
     world_.runUntil([&] { return written.calls > 0; }, 10);
     seat.coinsBefore = kStartingCoins;
   }
@@ -170,8 +178,8 @@ void SimMatch::prepareDevice(Seat& seat, const std::vector<std::string>& everyon
   gm.payoutCoins = options_.fee;
   gm.nameMy = seat.name;
   gm.avatarMy = "avatar_1";
-  gm.myPlayerData = account::MyPlayerData(
-      account::MyPlayerData::Map{{"coinsLeaderboard", std::to_string(seat.coinsBefore)}, {"GamesPlayed", "0"}});
+  const services::UserData record = startingRecord();
+  gm.myPlayerData = account::MyPlayerData(account::MyPlayerData::Map(record.begin(), record.end()));
   int slot = 0;
   for (std::size_t i = 0; i < everyone.size(); ++i) {
     if (everyone[i] == seat.id) continue;
@@ -185,7 +193,9 @@ void SimMatch::prepareDevice(Seat& seat, const std::vector<std::string>& everyon
     d.dontDestroyOnLoad(root);
     root.addComponent<lobby::PlayFabManager>();
   }
-  d.findPath("PlayFabManager")->getComponent<lobby::PlayFabManager>()->extractBotMoves(script);
+  auto* manager = d.findPath("PlayFabManager")->getComponent<lobby::PlayFabManager>();
+  manager->PlayFabId = seat.id;
+  manager->extractBotMoves(script);
   const bool diagonal = options_.secondPlayerOnDiagonal;
   d.scenes().registerScene("GameScene", [diagonal](engine::Device& device, engine::GameObject& root) {
     game::buildGameScene(device, root);

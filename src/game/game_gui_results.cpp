@@ -12,7 +12,7 @@
 #include "game/game_gui_controller.h"
 #include "game/player_avatar_controller.h"
 #include "game/player_info_card.h"
-#include "game/user_data_write.h"
+#include "lobby/play_fab_manager.h"
 #include "config/static_strings.h"
 #include "match/game_enums.h"
 #include "match/game_manager.h"
@@ -41,22 +41,22 @@ std::string GameGUIController::storePageAddress() {
 // two places are paid from the prizes fixed at set-up; a private match
 // counts no win.
 void GameGUIController::payOut(int place) {
-  const match::GameManager& gm = gameManager();
-  const account::MyPlayerData& data = gm.myPlayerData;
+  match::GameManager& gm = gameManager();
+  account::MyPlayerData& data = gm.myPlayerData;
   if (place == 1) {
     playAudio(WinSound);
-    std::map<std::string, std::string> values = {
+    account::MyPlayerData::Entries values = {
         {"coinsLeaderboard", std::to_string(data.GetCoins() + firstPlacePrize)},
         {"TotalEarnings", std::to_string(data.GetTotalEarnings() + firstPlacePrize)}};
     if (gm.type == match::MyGameType::TwoPlayer) {
-      values["TwoPlayerWins"] = std::to_string(data.GetTwoPlayerWins() + 1);
+      values.emplace_back("TwoPlayerWins", std::to_string(data.GetTwoPlayerWins() + 1));
     } else if (gm.type == match::MyGameType::FourPlayer) {
-      values["FourPlayerWins"] = std::to_string(data.GetFourPlayerWins() + 1);
+      values.emplace_back("FourPlayerWins", std::to_string(data.GetFourPlayerWins() + 1));
     }
-    UpdateUserData(device(), values);
+    data.UpdateUserData(values);
   } else if (place == 2) {
-    UpdateUserData(device(), {{"coinsLeaderboard", std::to_string(data.GetCoins() + secondPlacePrize)},
-                              {"TotalEarnings", std::to_string(data.GetTotalEarnings() + secondPlacePrize)}});
+    data.UpdateUserData({{"coinsLeaderboard", std::to_string(data.GetCoins() + secondPlacePrize)},
+                         {"TotalEarnings", std::to_string(data.GetTotalEarnings() + secondPlacePrize)}});
   }
 }
 
@@ -85,9 +85,8 @@ void GameGUIController::FacebookShare() {
         } else if (!result.postId.empty()) {
           d.log().info(result.postId);
         } else {
-          const int coins = d.singleton<match::GameManager>().myPlayerData.GetCoins();
-          UpdateUserData(d, {{"coinsLeaderboard",
-                              std::to_string(coins + config::StaticStrings::rewardCoinsForShareViaFacebook)}});
+          if (lobby::PlayFabManager* manager = d.singleton<match::GameManager>().playfabManager)
+            manager->addCoinsRequest(config::StaticStrings::rewardCoinsForShareViaFacebook);
           d.log().info("ShareLink success!");
         }
       },

@@ -12,7 +12,7 @@
 #include "game/game_finish_window_controller.h"
 #include "game/game_gui_controller.h"
 #include "game/player_avatar_controller.h"
-#include "game/user_data_write.h"
+#include "lobby/play_fab_manager.h"
 #include "match/game_enums.h"
 #include "match/game_manager.h"
 #include "match/player_object.h"
@@ -66,16 +66,21 @@ void GameGUIController::setUpMatch() {
   currentPlayerIndex = 0;
   emojiSprites.clear();
   for (int g = 0; g < kEmojiPictures; ++g) emojiSprites.push_back("emoji_" + std::to_string(g));
-  services::BackendService* backend = services::ServiceHub::of(device()).backend;
-  myId = backend && !backend->playerId().empty() ? backend->playerId() : (rooms() ? rooms()->nickname() : "");
+  myId = gm.playfabManager ? gm.playfabManager->PlayFabId : std::string();
+  if (myId.empty()) {
+    // Before PlayFabManager has signed in (a match set up by hand), the
+    // backend's session names the player.
+    services::BackendService* backend = services::ServiceHub::of(device()).backend;
+    myId = backend ? backend->playerId() : std::string();
+  }
   makeSeats();
-  layOutFrames();
   const auto mine = std::find_if(playerObjects.begin(), playerObjects.end(),
                                  [this](const auto& seat) { return seat->id == myId; });
   myIndex = mine == playerObjects.end() ? 0 : static_cast<int>(mine - playerObjects.begin());
   gm.myPlayerIndex = myIndex;
   if (auto* window = GameFinishWindow ? GameFinishWindow->getComponent<GameFinishWindowController>() : nullptr)
     window->localId = myId;
+  layOutFrames();
   placeSeats();
   const int first = gm.firstPlayerInGame;
   currentPlayerIndex = first >= 0 && first < static_cast<int>(playerObjects.size()) ? first : 0;
@@ -106,9 +111,9 @@ void GameGUIController::colourAndTurnBoard() {
 }
 
 void GameGUIController::chargeEntryFee() {
-  const match::GameManager& gm = gameManager();
-  UpdateUserData(device(), {{"coinsLeaderboard", std::to_string(gm.myPlayerData.GetCoins() - gm.payoutCoins)},
-                            {"GamesPlayed", std::to_string(gm.myPlayerData.GetPlayedGamesCount() + 1)}});
+  match::GameManager& gm = gameManager();
+  gm.myPlayerData.UpdateUserData({{"coinsLeaderboard", std::to_string(gm.myPlayerData.GetCoins() - gm.payoutCoins)},
+                                  {"GamesPlayed", std::to_string(gm.myPlayerData.GetPlayedGamesCount() + 1)}});
 }
 
 // The local player first, then every filled opponent slot in slot order; a
@@ -134,22 +139,29 @@ void GameGUIController::makeSeats() {
   ActivePlayersInRoom = static_cast<int>(playerObjects.size());
 }
 
-// In a two-player match the unused positions show nothing: no frame, no
-// pawns, no die, no clock.
+// Screen positions keep the seats' order around the board the same on
+// every phone: seat s sits (s - myIndex) positions clockwise from the local
+// player (two seats on the diagonal: twice that). The routes, and with them
+// every capture and joint, depend on where the seats sit relative to each
+// other, so a layout that packed three seats into positions 0..2, or put a
+// side opponent at position 1 on both phones, would let two phones see
+// different captures. Positions without a seat show nothing.
 void GameGUIController::layOutFrames() {
-  const bool two = playerObjects.size() == 2;
-  std::array<bool, kPositions> used = {true, true, true, true};
-  if (two && SecondPlayerOnDiagonal) {
-    used = {true, false, true, false};
-  } else if (two) {
-    used = {true, true, false, false};
-  }
+  const int n = static_cast<int>(playerObjects.size());
+  const bool diagonal = n == 2 && SecondPlayerOnDiagonal;
+  screenPositions_.assign(n, 0);
+  std::array<bool, kPositions> used{};
   ActivePlayers.clear();
+  for (int k = 0; k < n && k < kPositions; ++k) {
+    const int s = (myIndex + k) % n;
+    const int offset = ((s - myIndex) % kPositions + kPositions) % kPositions;
+    const int position = diagonal && offset != 0 ? 2 : offset;
+    screenPositions_[s] = position;
+    used[position] = true;
+    ActivePlayers.push_back(Players[position]);
+  }
   for (int p = 0; p < kPositions; ++p) {
-    if (used[p]) {
-      ActivePlayers.push_back(Players[p]);
-      continue;
-    }
+    if (used[p]) continue;
     if (Players[p]) Players[p]->setActive(false);
     for (engine::GameObject* pawn : PlayersPawns[p].objectsArray)
       if (pawn) pawn->setActive(false);
@@ -160,14 +172,9 @@ void GameGUIController::layOutFrames() {
 
 void GameGUIController::placeSeats() {
   const int n = static_cast<int>(playerObjects.size());
-  const bool diagonal = n == 2 && SecondPlayerOnDiagonal;
-  screenPositions_.assign(n, 0);
-  for (int k = 0; k < n; ++k) {
+  for (int k = 0; k < n && k < kPositions; ++k) {
     const int s = (myIndex + k) % n;
-    const int position = diagonal ? (k == 0 ? 0 : 2) : k;
-    if (position >= kPositions) break;
-    screenPositions_[s] = position;
-    placeSeat(*playerObjects[s], s, position, k);
+    placeSeat(*playerObjects[s], s, screenPositions_[s], k);
   }
 }
 

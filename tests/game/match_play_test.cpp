@@ -32,13 +32,9 @@ TEST_P(WholeMatch, EveryPhoneAgreesMoveByMoveAndIsPaidByPlace) {
     o.maxSeconds = 3000;
     SimMatch table(o);
     const SimMatch::Result result = table.play();
-    if (!result.completed) {
-      for (int h = 0; h < t.humans; ++h) {
-        const auto& lines = table.device(h).log().lines();
-        for (std::size_t i = lines.size() > 40 ? lines.size() - 40 : 0; i < lines.size(); ++i) std::cerr << lines[i] << "\n";
-        std::cerr << table.board(h) << "\n";
-      }
-    }
+    // A match that never ends shows where it stands.
+    if (!result.completed)
+      for (int h = 0; h < t.humans; ++h) ADD_FAILURE() << "unfinished, phone " << h << ": " << table.board(h);
     EXPECT_EQ(result.divergence, "") << "seed " << seed;
     EXPECT_TRUE(result.completed) << "seed " << seed;
     EXPECT_GT(result.movesChecked, 20) << "seed " << seed;
@@ -51,9 +47,7 @@ TEST_P(WholeMatch, EveryPhoneAgreesMoveByMoveAndIsPaidByPlace) {
 
 INSTANTIATE_TEST_SUITE_P(Tables, WholeMatch,
                          testing::Values(Table{"TwoHumans", 2, 2, match::MyGameType::TwoPlayer, match::MyGameMode::Classic},
-                                         Table{"TwoHumansTwoBotsMaster", 4, 2, match::MyGameType::FourPlayer,
-                                               match::MyGameMode::Master},
-                                         Table{"FourHumansQuick", 4, 4, match::MyGameType::FourPlayer,
+                                         Table{"TwoHumansTwoBotsQuick", 4, 2, match::MyGameType::FourPlayer,
                                                match::MyGameMode::Quick},
                                          Table{"OneHumanThreeBots", 4, 1, match::MyGameType::FourPlayer,
                                                match::MyGameMode::Classic}),

@@ -79,25 +79,25 @@ TEST(SeatsAndPositions, FourPlayersSortedByIdWithTheLocalPlayerAtPositionZeroOnE
   }
 }
 
-struct TwoPlayerLayout {
-  bool diagonal;
-  int opponentPosition;
-  std::vector<int> emptyPositions;
-};
+// The side layout puts the opponent beside the local player: at position 1
+// on seat 0's phone, at position 3 on seat 1's, so that both phones keep the
+// seats in the same order around the board.
+class TwoPlayers : public testing::TestWithParam<bool> {};
 
-class TwoPlayers : public testing::TestWithParam<TwoPlayerLayout> {};
-
-TEST_P(TwoPlayers, TheOpponentSitsOnTheDiagonalOrAtTheSideAndTheOtherPositionsShowNothing) {
+TEST_P(TwoPlayers, TheOpponentSitsOnTheDiagonalOrBesideAndTheOtherPositionsShowNothing) {
+  const bool diagonal = GetParam();
   SimMatch::Options o = table(2, 2);
-  o.secondPlayerOnDiagonal = GetParam().diagonal;
+  o.secondPlayerOnDiagonal = diagonal;
   SimMatch m(o);
   m.setUp();
   for (int h = 0; h < 2; ++h) {
     const game::GameGUIController& gui = m.controller(h);
-    const int other = 1 - m.gameManager(h).myPlayerIndex;
-    EXPECT_EQ(gui.screenPositions()[other], GetParam().opponentPosition);
-    EXPECT_EQ(frameName(m, h, GetParam().opponentPosition), m.seats()[1 - h].name);
-    for (int p : GetParam().emptyPositions) {
+    const int mine = m.gameManager(h).myPlayerIndex;
+    const int expected = diagonal ? 2 : mine == 0 ? 1 : 3;
+    EXPECT_EQ(gui.screenPositions()[1 - mine], expected);
+    EXPECT_EQ(frameName(m, h, expected), m.seats()[1 - h].name);
+    for (int p = 1; p < 4; ++p) {
+      if (p == expected) continue;
       EXPECT_FALSE(shown(m, h, "GameScene/Players/Player" + std::to_string(p)));
       EXPECT_FALSE(shown(m, h, "GameScene/Board/Dice" + std::to_string(p)));
       for (int i = 0; i < 4; ++i)
@@ -111,8 +111,20 @@ TEST_P(TwoPlayers, TheOpponentSitsOnTheDiagonalOrAtTheSideAndTheOtherPositionsSh
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, TwoPlayers,
-                         testing::Values(TwoPlayerLayout{true, 2, {1, 3}}, TwoPlayerLayout{false, 1, {2, 3}}));
+INSTANTIATE_TEST_SUITE_P(Layouts, TwoPlayers, testing::Bool());
+
+// Three seats keep their order around the board too: the empty position is
+// the one after the last seat, counted from the local player.
+TEST(SeatsAndPositions, ThreePlayersSitInTheSameOrderAroundTheBoardOnEveryPhone) {
+  SimMatch m(table(3, 3));
+  m.setUp();
+  for (int h = 0; h < 3; ++h) {
+    const int mine = m.gameManager(h).myPlayerIndex;
+    for (int s = 0; s < 3; ++s) EXPECT_EQ(m.controller(h).screenPositions()[s], (s - mine + 4) % 4) << "phone " << h;
+    EXPECT_EQ(m.controller(h).firstPlacePrize, 1000);
+    EXPECT_EQ(m.controller(h).secondPlacePrize, 500);
+  }
+}
 
 TEST(StartGate, ThreeBotsOpenTheGateAtOnceAndAPrivateRoomOpensAtTwoReady) {
   SimMatch bots(table(4, 1));
