@@ -22,15 +22,11 @@
 
 namespace app {
 
-// Stands in for the lobby's receiver of the room's events until the game
-// start is built: counts the ready reports, and keeps the latest events
-// every phone received for a divergence report.
+// Keeps the latest events every phone received, for a divergence report.
 struct EventTap : services::RoomListener {
   static constexpr std::size_t kKept = 16;
   EventTap(engine::Device& device, SimMatch::Seat& seat) : device(device), seat(seat) {}
   void onEvent(std::uint8_t code, const services::EventContent& content, int sender) override {
-    if (code == static_cast<std::uint8_t>(match::EnumPhoton::ReadyToPlay))
-      ++device.singleton<match::GameManager>().readyPlayersCount;
     std::ostringstream line;
     line << "t=" << device.time() << " event " << int(code) << " from actor " << sender << ": ";
     if (const auto* text = std::get_if<std::string>(&content)) line << '"' << *text << '"';
@@ -98,6 +94,9 @@ void SimMatch::setUp() {
     Seat& seat = seats_[i];
     const double latency = random_.range(0.0, options_.maxLatency);
     seat.phone = &world_.addPhone("phone" + std::to_string(i), latency);
+    auto& hub = services::ServiceHub::of(*seat.phone->device);
+    hub.rooms = &seat.phone->rooms;
+    hub.backend = &seat.phone->backend;
     seat.phone->device->random().reseed(options_.seed * 1000003 + static_cast<std::uint64_t>(i));
     seat.policy.reseed(options_.seed * 7919 + static_cast<std::uint64_t>(i));
     seat.id = sim::connectToLobby(world_, *seat.phone, "guest-" + std::to_string(options_.seed) + "-" +
@@ -161,13 +160,10 @@ void SimMatch::seatPlayers() {
 }
 
 // The match state the lobby leaves behind: table, rules, the other seats
-// in slot order, the bot script, and the services of the phone.
+// in slot order and the bot script. PlayFabManager counts the ready reports.
 void SimMatch::prepareDevice(Seat& seat, const std::vector<std::string>& everyone, const std::string& script) {
   engine::Device& d = *seat.phone->device;
   engine::DeviceScope scope(d);
-  auto& hub = services::ServiceHub::of(d);
-  hub.rooms = &seat.phone->rooms;
-  hub.backend = &seat.phone->backend;
   taps_.push_back(std::make_unique<EventTap>(d, seat));
   seat.phone->rooms.addListener(*taps_.back());
 
