@@ -52,7 +52,15 @@ void GameGUIController::OnDestroy() {
   listeningTo_ = nullptr;
 }
 
+// The scene shown without a match (no opponent seat was ever filled, as
+// when a tool opens it on its own) keeps the board as built: there is
+// nobody to play against and nothing to pay.
 void GameGUIController::Start() {
+  const auto& opponents = gameManager().opponentsIDs;
+  if (std::none_of(opponents.begin(), opponents.end(), [](const auto& id) { return id && !id->empty(); })) {
+    device().log().info("GameScene without a match");
+    return;
+  }
   setUpMatch();
   startCoroutine(waitForPlayersToStart());
 }
