@@ -88,26 +88,34 @@ void SimMatch::traceLine(const std::string& line) {
   if (options_.trace) options_.trace(line);
 }
 
+// The server gives accounts random ids, and seats are ordered by id; so a
+// phone's part (latency, dice, choices) follows its id's rank, not the order
+// of sign-in, and bot ids sort after every account id. A match then replays
+// exactly from its seed.
 void SimMatch::setUp() {
   seats_.resize(options_.humans);
   for (int i = 0; i < options_.humans; ++i) {
     Seat& seat = seats_[i];
-    const double latency = random_.range(0.0, options_.maxLatency);
-    seat.phone = &world_.addPhone("phone" + std::to_string(i), latency);
+    seat.phone = &world_.addPhone("phone" + std::to_string(i));
     auto& hub = services::ServiceHub::of(*seat.phone->device);
     hub.rooms = &seat.phone->rooms;
     hub.backend = &seat.phone->backend;
-    seat.phone->device->random().reseed(options_.seed * 1000003 + static_cast<std::uint64_t>(i));
-    seat.policy.reseed(options_.seed * 7919 + static_cast<std::uint64_t>(i));
     seat.id = sim::connectToLobby(world_, *seat.phone, "guest-" + std::to_string(options_.seed) + "-" +
                                                            std::to_string(i)).id;
+  }
+  std::sort(seats_.begin(), seats_.end(), [](const Seat& a, const Seat& b) { return a.id < b.id; });
+  for (int i = 0; i < options_.humans; ++i) {
+    Seat& seat = seats_[i];
+    seat.phone->setLatency(random_.range(0.0, options_.maxLatency));
+    seat.phone->device->random().reseed(options_.seed * 1000003 + static_cast<std::uint64_t>(i));
+    seat.policy.reseed(options_.seed * 7919 + static_cast<std::uint64_t>(i));
     seat.name = "Player " + std::to_string(i + 1);
     sim::Done written;
     seat.phone->backend.updateUserData(startingRecord(), written.ok(), written.err());
     world_.runUntil([&] { return written.calls > 0; }, 10);
     seat.coinsBefore = kStartingCoins;
   }
-  for (int b = options_.humans; b < options_.seats; ++b) botIds_.push_back("Bot" + std::to_string(b) + "_BOT");
+  for (int b = options_.humans; b < options_.seats; ++b) botIds_.push_back("zBot" + std::to_string(b) + "_BOT");
   seatPlayers();
   world_.runUntil(
       [&] {
