@@ -141,8 +141,13 @@ void Device::runFrame(double dt) {
   scenes_.applyPendingLoad();
 }
 
+// A component waiting to start under a hidden object (a closed window) starts
+// only once shown, so it does not keep virtual time from jumping meanwhile.
 bool Device::animating() const {
-  if (backPending_ || backDown_ || tweens_.anyRunning() || !endOfFrame_.empty() || !pendingStart_.empty()) return true;
+  if (backPending_ || backDown_ || tweens_.anyRunning() || !endOfFrame_.empty()) return true;
+  if (std::any_of(pendingStart_.begin(), pendingStart_.end(),
+                  [](const Component* c) { return c->gameObject().activeInHierarchy(); }))
+    return true;
   return std::any_of(components_.begin(), components_.end(), [](const Component* c) {
     return c->wantsUpdate() && c->gameObject().activeInHierarchy();
   });

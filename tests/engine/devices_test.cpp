@@ -124,3 +124,27 @@ TEST(Devices, LocalClockTicksFollowTheDeviceTime) {
 }
 
 }  // namespace
+
+namespace {
+
+struct StartProbe : engine::Component {
+  bool startedHere = false;
+  void Start() override { startedHere = true; }
+};
+
+}  // namespace
+
+// A closed window's components wait to start without making virtual time step
+// frame by frame; shown, they start on the next frame.
+TEST(Devices, ComponentsUnderAHiddenObjectLetVirtualTimeJump) {
+  TestDevice device("hidden-start");
+  engine::GameObject& window = device->createRoot("Window");
+  auto& probe = window.addChild("Content").addComponent<StartProbe>();
+  window.setActive(false);
+  device->runFor(100.0);
+  EXPECT_LT(device->frameCount(), 10u);
+  EXPECT_FALSE(probe.startedHere);
+  window.setActive(true);
+  device->runFor(0.02);
+  EXPECT_TRUE(probe.startedHere);
+}
