@@ -106,7 +106,7 @@ std::optional<Automation::View> Automation::read(std::string_view path) const {
     view.interactable = toggle->interactable;
     view.isOn = toggle->isOn();
   }
-  if (const auto* field = object->getComponent<InputField>()) view.text = field->text();
+  if (const auto* field = object->getComponent<InputField>()) view.text = field->shownText();
   return view;
 }
 

@@ -84,4 +84,13 @@ void InputField::reportEndEdit() {
   for (const auto& l : listeners) l(text_);
 }
 
+std::string InputField::shownText() const {
+  if (!masked) return text_;
+  std::string mask;
+  for (const char c : text_) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) mask += '*';
+  }
+  return mask;
+}
+
 }  // namespace engine

@@ -19,8 +19,12 @@ class InputField : public Component {
   bool interactable = true;
   std::size_t characterLimit = 0;  // characters (not bytes) of UTF-8 text; 0 = no limit
   std::string placeholder;
+  // A password: shown (drawn, and read by automation) as one "*" per character.
+  bool masked = false;
 
   const std::string& text() const { return text_; }
+  // The text as the player sees it: the text, or its mask.
+  std::string shownText() const;
   void setText(std::string text);
   // A player's typing followed by the end of the edit; false when not editable.
   bool type(std::string text);

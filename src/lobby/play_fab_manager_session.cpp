@@ -62,7 +62,8 @@ void PlayFabManager::Update(double) {
 }
 
 void PlayFabManager::OnDestroy() {
-  if (listenedRooms_) listenedRooms_->removeListener(*this);
+  // The room client may be gone already when the device shuts down.
+  if (listenedRooms_ && listenedRooms_ == services::ServiceHub::of(device()).rooms) listenedRooms_->removeListener(*this);
   listenedRooms_ = nullptr;
   if (match::GameManager::Instance().playfabManager == this) match::GameManager::Instance().playfabManager = nullptr;
 }

@@ -8,10 +8,46 @@
 #include "lobby/lobby_automation.h"
 #include "rules/board_text.h"
 #include "game/game_scene_content.h"
+#include "shell/login_splash_scene.h"
+#include "shell/menu_scene.h"
 
 namespace shell {
+namespace {
+
+bool parseSeconds(std::string_view text, double& seconds) {
+  try {
+    std::size_t used = 0;
+    seconds = std::stod(std::string(text), &used);
+    return used == text.size() && seconds >= 0;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// "await-scene NAME SECONDS": lets time pass until the scene is the active
+// one, for at most SECONDS (on the device's clock).
+bool awaitScene(engine::Device& device, std::string_view rest, std::string& error) {
+  const auto blank = rest.find(' ');
+  double seconds = 0;
+  if (blank == std::string_view::npos || !parseSeconds(rest.substr(blank + 1), seconds)) {
+    error = "await-scene needs a scene name and a number of seconds";
+    return false;
+  }
+  const std::string scene(rest.substr(0, blank));
+  if (device.runUntil([&] { return device.scenes().activeScene() == scene; }, seconds)) return true;
+  error = "scene " + scene + " was not reached within " + std::string(rest.substr(blank + 1)) + " s";
+  return false;
+}
+
+}  // namespace
 
 void registerScenes(engine::Device& device) {
+  device.scenes().registerScene("LoginSplash", [](engine::Device& d, engine::GameObject& root) {
+    buildLoginSplashScene(d, root);
+  });
+  device.scenes().registerScene("MenuScene", [](engine::Device& d, engine::GameObject& root) {
+    buildMenuScene(d, root);
+  });
   device.scenes().registerScene("GameScene", [](engine::Device& d, engine::GameObject& root) {
     game::buildGameScene(d, root);
   });
@@ -27,6 +63,17 @@ void registerAutomationCommands(engine::Automation& automation, engine::Device& 
     return true;
   });
   lobby::registerLobbyCommands(automation, device);
+  automation.addCommand("await-scene", [&device](std::string_view rest, std::ostream&, std::string& error) {
+    return awaitScene(device, rest, error);
+  });
+  // "tap-if-shown PATH": taps when the object is shown and does nothing
+  // otherwise, for screens that only some devices see (the login screen of
+  // a device that never signed in).
+  automation.addCommand("tap-if-shown", [&automation](std::string_view rest, std::ostream&, std::string& error) {
+    const auto view = automation.read(rest);
+    if (!view || !view->active) return true;
+    return automation.tap(rest, error);
+  });
 }
 
 }  // namespace shell

@@ -36,6 +36,7 @@ struct AutomationFixture : ::testing::Test {
         counter.invoke("Increment", 1.0, [&counter, &text] { text.text = std::to_string(++counter.count); });
       });
       root.addChild("Name").addComponent<engine::InputField>();
+      root.addChild("Secret").addComponent<engine::InputField>().masked = true;
       root.addChild("Sound").addComponent<engine::Toggle>();
       auto& panel = root.addChild("Panel");
       panel.setActive(false);
@@ -65,6 +66,14 @@ TEST_F(AutomationFixture, ScriptTapsWaitsAndReadsWhatIsShown) {
   EXPECT_NE(out.find("MenuScene/Count shown text=\"0\""), std::string::npos) << out;
   EXPECT_NE(out.find("MenuScene/Count shown text=\"1\""), std::string::npos) << out;
   EXPECT_NE(out.find("MenuScene/Sound shown tappable on"), std::string::npos) << out;
+}
+
+// A masked field keeps its text for the game but shows only its length.
+TEST_F(AutomationFixture, MaskedFieldReadsAsOneStarPerCharacter) {
+  const std::string out = run("load MenuScene\ntype Secret pässwörd\nread Secret\n");
+  EXPECT_NE(out.find("MenuScene/Secret shown text=\"********\""), std::string::npos) << out;
+  EXPECT_EQ(out.find("pässwörd"), std::string::npos);
+  EXPECT_EQ(device->findPath("MenuScene/Secret")->getComponent<engine::InputField>()->text(), "pässwörd");
 }
 
 TEST_F(AutomationFixture, FailingCommandsStopTheScriptWithTheirLine) {

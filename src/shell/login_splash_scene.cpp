@@ -1,0 +1,246 @@
+#include "shell/login_splash_scene.h"
+
+#include <string>
+
+#include "account/connection_lost_controller.h"
+#include "account/facebook_manager.h"
+#include "account/start_script_controller.h"
+#include "account/static_game_variables_controller.h"
+#include "engine/button.h"
+#include "engine/device.h"
+#include "engine/game_object.h"
+#include "engine/image.h"
+#include "engine/input_field.h"
+#include "engine/text.h"
+#include "lobby/play_fab_manager.h"
+#include "shell/scene_widgets.h"
+
+namespace shell {
+namespace {
+
+using engine::GameObject;
+using engine::Vec2;
+namespace w = widgets;
+
+constexpr Vec2 kCanvas{1080, 1920};
+constexpr Vec2 kWideButton{800, 150};
+constexpr Vec2 kDialogButton{600, 130};
+constexpr Vec2 kInput{800, 120};
+constexpr Vec2 kCloseButton{110, 110};
+constexpr int kButtonFont = 44;
+constexpr int kTitleFont = 60;
+constexpr int kMessageFont = 36;
+
+// The objects of the login screen the managers are wired to.
+struct LoginScreen {
+  GameObject* splash = nullptr;
+  GameObject* login = nullptr;
+  GameObject* socialButton = nullptr;
+  GameObject* guestButton = nullptr;
+  engine::Text* socialReward = nullptr;
+  engine::Text* guestReward = nullptr;
+};
+
+struct EmailDialog {
+  GameObject* dialog = nullptr;
+  engine::InputField* email = nullptr;
+  engine::InputField* password = nullptr;
+  GameObject* invalid = nullptr;
+};
+
+struct RegisterDialog {
+  GameObject* dialog = nullptr;
+  engine::InputField* email = nullptr;
+  engine::InputField* password = nullptr;
+  engine::InputField* nickname = nullptr;
+  GameObject* invalid = nullptr;
+};
+
+struct ResetDialog {
+  GameObject* dialog = nullptr;
+  engine::InputField* email = nullptr;
+  GameObject* information = nullptr;
+};
+
+GameObject& hiddenMessage(GameObject& parent, std::string name, Vec2 at, engine::Color colour) {
+  GameObject& object = w::label(parent, std::move(name), "", at, {860, 90}, kMessageFont, colour).gameObject();
+  object.setActive(false);
+  return object;
+}
+
+GameObject& dialogPanel(GameObject& root, std::string name, std::string title, double height) {
+  GameObject& dialog = w::panel(root, std::move(name), {0, 0}, kCanvas);
+  w::picture(dialog, "Dim", "dim", {0, 0}, kCanvas);
+  GameObject& panel = w::picture(dialog, "Panel", "dialog_panel", {0, 0}, {960, height});
+  w::label(panel, "Title", std::move(title), {0, height / 2 - 90}, {800, 90}, kTitleFont, w::kDarkText);
+  dialog.setActive(false);
+  return dialog;
+}
+
+GameObject& panelOf(GameObject& dialog) { return *dialog.child("Panel"); }
+
+LoginScreen buildLoginScreen(GameObject& root) {
+  LoginScreen screen;
+  GameObject& splash = w::panel(root, "SplashCanvas", {0, 0}, kCanvas);
+  w::picture(splash, "Logo", "game_logo", {0, 250}, {700, 700});
+  w::label(splash, "LoadingText", "Signing in…", {0, -350}, {800, 80}, 48, w::kLightText);
+  splash.setActive(false);
+  screen.splash = &splash;
+
+  GameObject& login = w::panel(root, "LoginCanvas", {0, 0}, kCanvas);
+  w::picture(login, "Logo", "game_logo", {0, 520}, {600, 600});
+  screen.socialButton =
+      &w::button(login, "FbLoginButton", "button_social", "Sign in with social network", {0, -80}, kWideButton,
+                 kButtonFont)
+           .gameObject();
+  screen.socialReward = &w::label(*screen.socialButton, "Reward", "", {300, 0}, {160, 60}, 36, w::kLightText);
+  screen.guestButton =
+      &w::button(login, "GuestLoginButton", "button_guest", "Play as guest", {0, -270}, kWideButton, kButtonFont)
+           .gameObject();
+  screen.guestReward = &w::label(*screen.guestButton, "Reward", "", {300, 0}, {160, 60}, 36, w::kLightText);
+  w::button(login, "EmailLoginButton", "button_email", "Sign in with e-mail", {0, -460}, kWideButton, kButtonFont);
+  screen.login = &login;
+  return screen;
+}
+
+EmailDialog buildEmailDialog(GameObject& root) {
+  EmailDialog d;
+  d.dialog = &dialogPanel(root, "IdLoginDialog", "Sign in with e-mail", 1150);
+  GameObject& panel = panelOf(*d.dialog);
+  d.email = &w::input(panel, "EmailInput", "E-mail", {0, 280}, kInput);
+  d.password = &w::input(panel, "PasswordInput", "Password", {0, 130}, kInput);
+  d.password->masked = true;
+  d.invalid = &hiddenMessage(panel, "InvalidText", {0, 10}, w::kErrorText);
+  d.invalid->getComponent<engine::Text>()->text = "Invalid e-mail or password";
+  w::button(panel, "LoginButton", "button_primary", "Sign in", {0, -130}, kDialogButton, kButtonFont);
+  w::button(panel, "RegisterButton", "button_secondary", "Create an account", {0, -290}, kDialogButton, 40);
+  w::button(panel, "ForgotPasswordButton", "button_link", "Forgot your password?", {0, -430}, {600, 90}, 34);
+  w::button(panel, "CloseButton", "button_close", "", {410, 505}, kCloseButton, kButtonFont);
+  return d;
+}
+
+RegisterDialog buildRegisterDialog(GameObject& root) {
+  RegisterDialog d;
+  d.dialog = &dialogPanel(root, "IdRegisterDialog", "Create an account", 1150);
+  GameObject& panel = panelOf(*d.dialog);
+  d.email = &w::input(panel, "EmailInput", "E-mail", {0, 300}, kInput);
+  d.password = &w::input(panel, "PasswordInput", "Password (6 characters or more)", {0, 160}, kInput);
+  d.password->masked = true;
+  d.nickname = &w::input(panel, "NicknameInput", "Nickname", {0, 20}, kInput);
+  d.invalid = &hiddenMessage(panel, "InvalidText", {0, -100}, w::kErrorText);
+  w::button(panel, "RegisterButton", "button_primary", "Create account", {0, -250}, kDialogButton, kButtonFont);
+  w::button(panel, "CloseButton", "button_close", "", {410, 505}, kCloseButton, kButtonFont);
+  return d;
+}
+
+ResetDialog buildResetDialog(GameObject& root) {
+  ResetDialog d;
+  d.dialog = &dialogPanel(root, "ForgetPasswordDialog", "Reset your password", 800);
+  GameObject& panel = panelOf(*d.dialog);
+  d.email = &w::input(panel, "EmailInput", "E-mail", {0, 130}, kInput);
+  d.information = &hiddenMessage(panel, "InformationText", {0, 0}, w::kDarkText);
+  w::button(panel, "SendButton", "button_primary", "Send reset mail", {0, -150}, kDialogButton, kButtonFont);
+  w::button(panel, "CloseButton", "button_close", "", {410, 330}, kCloseButton, kButtonFont);
+  return d;
+}
+
+// Objects that live for the whole process are made by the first start scene
+// only; later loads find them.
+void ensureStaticVariables(engine::Device& device) {
+  if (device.find(account::StaticGameVariablesController::kObjectName)) return;
+  device.createRoot(std::string(account::StaticGameVariablesController::kObjectName))
+      .addComponent<account::StaticGameVariablesController>();
+}
+
+account::ConnectionLostController& ensureConnectionLost(engine::Device& device) {
+  if (GameObject* existing = device.find(account::ConnectionLostController::kObjectName)) {
+    return *existing->getComponent<account::ConnectionLostController>();
+  }
+  GameObject& holder = device.createRoot(std::string(account::ConnectionLostController::kObjectName));
+  auto& controller = holder.addComponent<account::ConnectionLostController>();
+  GameObject& canvas = w::panel(holder, "Canvas", {0, 0}, kCanvas);
+  w::picture(canvas, "Dim", "dim", {0, 0}, kCanvas);
+  GameObject& panel = w::picture(canvas, "Panel", "dialog_panel", {0, 0}, {900, 640});
+  w::label(panel, "Title", "No connection", {0, 220}, {800, 90}, kTitleFont, w::kDarkText);
+  w::label(panel, "Message", "Check your internet connection and start the game again.", {0, 60}, {800, 160},
+           kMessageFont, w::kDarkText);
+  w::button(panel, "QuitButton", "button_primary", "Quit", {0, -190}, kDialogButton, kButtonFont)
+      .addListener([&controller] { controller.closeApp(); });
+  canvas.setActive(false);
+  controller.canvas = &canvas;
+  return controller;
+}
+
+void onTap(GameObject& parent, std::string_view path, std::function<void()> action) {
+  parent.findPath(path)->getComponent<engine::Button>()->addListener(std::move(action));
+}
+
+}  // namespace
+
+void buildLoginSplashScene(engine::Device& device, GameObject& root) {
+  root.rect().size = kCanvas;
+  w::picture(root, "Background", "login_background", {0, 0}, kCanvas);
+  const LoginScreen screen = buildLoginScreen(root);
+  const EmailDialog email = buildEmailDialog(root);
+  const RegisterDialog reg = buildRegisterDialog(root);
+  const ResetDialog reset = buildResetDialog(root);
+
+  auto& start = root.addChild("StartScript").addComponent<account::StartScriptController>();
+  start.splashCanvas = screen.splash;
+  start.LoginCanvas = screen.login;
+  start.fbLoginCoinText = screen.socialReward;
+  start.guestLoginCoinText = screen.guestReward;
+
+  ensureStaticVariables(device);
+  ensureConnectionLost(device);
+  auto& manager = device.createRoot(lobby::PlayFabManager::kObjectName).addComponent<lobby::PlayFabManager>();
+  manager.loginEmail = email.email;
+  manager.loginPassword = email.password;
+  manager.loginInvalidEmailorPassword = email.invalid;
+  manager.loginCanvas = email.dialog;
+  manager.regiterEmail = reg.email;
+  manager.registerPassword = reg.password;
+  manager.registerNickname = reg.nickname;
+  manager.registerInvalidInput = reg.invalid;
+  manager.registerCanvas = reg.dialog;
+  manager.resetPasswordEmail = reset.email;
+  manager.resetPasswordInformationText = reset.information;
+
+  auto& fb = device.createRoot(std::string(account::FacebookManager::kObjectName))
+                 .addComponent<account::FacebookManager>();
+  fb.facebookLoginButton = screen.socialButton;
+  fb.guestLoginButton = screen.guestButton;
+  fb.splashCanvas = screen.splash;
+  fb.loginCanvas = screen.login;
+  fb.idLoginDialog = email.dialog;
+  fb.idRegisterDialog = reg.dialog;
+  fb.forgetPasswordDialog = reset.dialog;
+  fb.loginEmail = email.email;
+  fb.loginPassword = email.password;
+  fb.loginInvalidEmailorPassword = email.invalid;
+  fb.regiterEmail = reg.email;
+  fb.registerPassword = reg.password;
+  fb.registerNickname = reg.nickname;
+  fb.registerInvalidInput = reg.invalid;
+  fb.resetPasswordEmail = reset.email;
+  fb.resetPasswordInformationText = reset.information;
+
+  // Buttons reach the managers by their fixed names, as the scene's own
+  // bindings would: the managers outlive this scene.
+  onTap(*screen.login, "FbLoginButton", [&fb] { fb.FBLoginWithoutLink(); });
+  onTap(*screen.login, "GuestLoginButton", [&fb] { fb.GuestLogin(); });
+  onTap(*screen.login, "EmailLoginButton", [&fb] { fb.IDLoginButtonPressed(); });
+  GameObject& emailPanel = panelOf(*email.dialog);
+  onTap(emailPanel, "LoginButton", [&manager] { manager.LoginWithEmailAccount(); });
+  onTap(emailPanel, "RegisterButton", [&fb] { fb.showRegisterDialog(); });
+  onTap(emailPanel, "ForgotPasswordButton", [&fb] { fb.showForgetPasswordDialog(); });
+  onTap(emailPanel, "CloseButton", [&fb] { fb.CloseLoginDialog(); });
+  GameObject& registerPanel = panelOf(*reg.dialog);
+  onTap(registerPanel, "RegisterButton", [&manager] { manager.RegisterNewAccountWithID(); });
+  onTap(registerPanel, "CloseButton", [&fb] { fb.CloseRegisterDialog(); });
+  GameObject& resetPanel = panelOf(*reset.dialog);
+  onTap(resetPanel, "SendButton", [&manager] { manager.resetPassword(); });
+  onTap(resetPanel, "CloseButton", [&fb] { fb.CloseForgetPasswordDialog(); });
+}
+
+}  // namespace shell
