@@ -64,7 +64,10 @@ std::optional<ClientOptions> ClientOptions::parse(const std::vector<std::string>
       const std::string* v = value();
       if (!v) return std::nullopt;
       if (arg == "--script") options.script = *v;
-      if (arg == "--server") options.server = *v;
+      if (arg == "--server") {
+        options.server = *v;
+        options.serverGiven = true;
+      }
       if (arg == "--settings") options.settings = *v;
       if (arg == "--data") options.dataDir = *v;
       if (arg == "--seed") {

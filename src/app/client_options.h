@@ -14,6 +14,7 @@ struct ClientOptions {
   bool help = false;
   std::string script;
   std::string server = "ws://127.0.0.1:4747";
+  bool serverGiven = false;  // --server was on the command line
   std::filesystem::path settings;
   std::filesystem::path dataDir;
   std::uint64_t seed = 0;  // 0 = draw one from the system

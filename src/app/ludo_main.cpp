@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/client_options.h"
+#include "app/client_services.h"
 #include "app/desktop/command_source.h"
 #include "app/desktop/desktop_window.h"
 #include "app/desktop/window_session.h"
@@ -47,6 +48,7 @@ engine::Device::Options deviceOptions(const app::ClientOptions& options) {
   deviceOptions.seed = options.seed ? options.seed : std::random_device{}();
   deviceOptions.echoLog = options.echoLog;
   deviceOptions.realHttp = true;
+  deviceOptions.realTime = app::ClientServices::wanted(options);
   return deviceOptions;
 }
 
@@ -59,6 +61,7 @@ void prepareDevice(engine::Device& device, engine::Automation& automation) {
 int runHeadless(const app::ClientOptions& options) {
   engine::Device device(deviceOptions(options));
   engine::DeviceScope scope(device);
+  const auto services = app::ClientServices::installFor(device, options);
   engine::Automation automation(device);
   prepareDevice(device, automation);
   shell::RecordingNotifications notifications(device);
@@ -92,6 +95,7 @@ int runWindow(const app::ClientOptions& options) {
   settings.realPlatform = true;
   engine::Device device(settings);
   engine::DeviceScope scope(device);
+  const auto services = app::ClientServices::installFor(device, options);
   engine::Automation automation(device);
   prepareDevice(device, automation);
   shell::DesktopNotifications notifications(device);
