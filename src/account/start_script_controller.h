@@ -15,7 +15,6 @@ class StartScriptController : public engine::Component {
  public:
   engine::GameObject* splashCanvas = nullptr;
   engine::GameObject* LoginCanvas = nullptr;
-  engine::GameObject* menuCanvas = nullptr;
   engine::Text* fbLoginCoinText = nullptr;
   engine::Text* guestLoginCoinText = nullptr;
 

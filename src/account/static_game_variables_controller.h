@@ -15,14 +15,14 @@ namespace account {
 class StaticGameVariablesController : public engine::Component {
  public:
   static constexpr std::string_view kObjectName = "StaticGameVariablesContainer";
-  static constexpr int kBuiltInAvatars = 10;
+  static constexpr int kBuiltInAvatars = 8;
 
   std::vector<match::Picture> avatars;
   std::vector<match::Picture> emoji;
   int emojiPerPack = 12;
   int packsCount = 6;
 
-  // The avatars are the assets "avatar_0" … "avatar_9", the emoji "emoji_0" … "emoji_71".
+  // The avatars are the assets "avatar_0" … "avatar_7", the emoji "emoji_0" … "emoji_71".
   StaticGameVariablesController();
   // Keeps its object across scene loads.
   void Start() override;

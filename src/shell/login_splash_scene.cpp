@@ -23,9 +23,9 @@ using engine::Vec2;
 namespace w = widgets;
 
 constexpr Vec2 kCanvas{1080, 1920};
-constexpr Vec2 kWideButton{800, 150};
-constexpr Vec2 kDialogButton{600, 130};
-constexpr Vec2 kInput{800, 120};
+constexpr Vec2 kWideButton{720, 180};
+constexpr Vec2 kDialogButton{560, 140};
+constexpr Vec2 kInput{750, 150};
 constexpr Vec2 kCloseButton{110, 110};
 constexpr int kButtonFont = 44;
 constexpr int kTitleFont = 60;
@@ -71,7 +71,7 @@ GameObject& hiddenMessage(GameObject& parent, std::string name, Vec2 at, engine:
 GameObject& dialogPanel(GameObject& root, std::string name, std::string title, double height) {
   GameObject& dialog = w::panel(root, std::move(name), {0, 0}, kCanvas);
   w::picture(dialog, "Dim", "dim", {0, 0}, kCanvas);
-  GameObject& panel = w::picture(dialog, "Panel", "dialog_panel", {0, 0}, {960, height});
+  GameObject& panel = w::picture(dialog, "Panel", "panel", {0, 0}, {960, height});
   w::label(panel, "Title", std::move(title), {0, height / 2 - 90}, {800, 90}, kTitleFont, w::kDarkText);
   dialog.setActive(false);
   return dialog;
@@ -82,54 +82,54 @@ GameObject& panelOf(GameObject& dialog) { return *dialog.child("Panel"); }
 LoginScreen buildLoginScreen(GameObject& root) {
   LoginScreen screen;
   GameObject& splash = w::panel(root, "SplashCanvas", {0, 0}, kCanvas);
-  w::picture(splash, "Logo", "game_logo", {0, 250}, {700, 700});
+  w::picture(splash, "Logo", "logo", {0, 250}, {800, 400});
   w::label(splash, "LoadingText", "Signing in…", {0, -350}, {800, 80}, 48, w::kLightText);
   splash.setActive(false);
   screen.splash = &splash;
 
   GameObject& login = w::panel(root, "LoginCanvas", {0, 0}, kCanvas);
-  w::picture(login, "Logo", "game_logo", {0, 520}, {600, 600});
+  w::picture(login, "Logo", "logo", {0, 520}, {760, 380});
   screen.socialButton =
-      &w::button(login, "FbLoginButton", "button_social", "Sign in with social network", {0, -80}, kWideButton,
+      &w::button(login, "FbLoginButton", "button_blue", "Sign in with social network", {0, -80}, kWideButton,
                  kButtonFont)
            .gameObject();
-  screen.socialReward = &w::label(*screen.socialButton, "Reward", "", {300, 0}, {160, 60}, 36, w::kLightText);
+  screen.socialReward = &w::label(*screen.socialButton, "Reward", "", {250, 0}, {160, 60}, 36, w::kLightText);
   screen.guestButton =
-      &w::button(login, "GuestLoginButton", "button_guest", "Play as guest", {0, -270}, kWideButton, kButtonFont)
+      &w::button(login, "GuestLoginButton", "button_green", "Play as guest", {0, -290}, kWideButton, kButtonFont)
            .gameObject();
-  screen.guestReward = &w::label(*screen.guestButton, "Reward", "", {300, 0}, {160, 60}, 36, w::kLightText);
-  w::button(login, "EmailLoginButton", "button_email", "Sign in with e-mail", {0, -460}, kWideButton, kButtonFont);
+  screen.guestReward = &w::label(*screen.guestButton, "Reward", "", {250, 0}, {160, 60}, 36, w::kLightText);
+  w::button(login, "EmailLoginButton", "button_yellow", "Sign in with e-mail", {0, -500}, kWideButton, kButtonFont);
   screen.login = &login;
   return screen;
 }
 
 EmailDialog buildEmailDialog(GameObject& root) {
   EmailDialog d;
-  d.dialog = &dialogPanel(root, "IdLoginDialog", "Sign in with e-mail", 1150);
+  d.dialog = &dialogPanel(root, "IdLoginDialog", "Sign in with e-mail", 1250);
   GameObject& panel = panelOf(*d.dialog);
-  d.email = &w::input(panel, "EmailInput", "E-mail", {0, 280}, kInput);
-  d.password = &w::input(panel, "PasswordInput", "Password", {0, 130}, kInput);
+  d.email = &w::input(panel, "EmailInput", "E-mail", {0, 330}, kInput);
+  d.password = &w::input(panel, "PasswordInput", "Password", {0, 150}, kInput);
   d.password->masked = true;
-  d.invalid = &hiddenMessage(panel, "InvalidText", {0, 10}, w::kErrorText);
+  d.invalid = &hiddenMessage(panel, "InvalidText", {0, 30}, w::kErrorText);
   d.invalid->getComponent<engine::Text>()->text = "Invalid e-mail or password";
-  w::button(panel, "LoginButton", "button_primary", "Sign in", {0, -130}, kDialogButton, kButtonFont);
-  w::button(panel, "RegisterButton", "button_secondary", "Create an account", {0, -290}, kDialogButton, 40);
-  w::button(panel, "ForgotPasswordButton", "button_link", "Forgot your password?", {0, -430}, {600, 90}, 34);
-  w::button(panel, "CloseButton", "button_close", "", {410, 505}, kCloseButton, kButtonFont);
+  w::button(panel, "LoginButton", "button_green", "Sign in", {0, -110}, kDialogButton, kButtonFont);
+  w::button(panel, "RegisterButton", "button_blue", "Create an account", {0, -280}, kDialogButton, 40);
+  w::button(panel, "ForgotPasswordButton", "button_grey", "Forgot your password?", {0, -440}, {480, 120}, 34);
+  w::button(panel, "CloseButton", "icon_close", "", {410, 555}, kCloseButton, kButtonFont);
   return d;
 }
 
 RegisterDialog buildRegisterDialog(GameObject& root) {
   RegisterDialog d;
-  d.dialog = &dialogPanel(root, "IdRegisterDialog", "Create an account", 1150);
+  d.dialog = &dialogPanel(root, "IdRegisterDialog", "Create an account", 1250);
   GameObject& panel = panelOf(*d.dialog);
-  d.email = &w::input(panel, "EmailInput", "E-mail", {0, 300}, kInput);
-  d.password = &w::input(panel, "PasswordInput", "Password (6 characters or more)", {0, 160}, kInput);
+  d.email = &w::input(panel, "EmailInput", "E-mail", {0, 330}, kInput);
+  d.password = &w::input(panel, "PasswordInput", "Password (6 characters or more)", {0, 150}, kInput);
   d.password->masked = true;
-  d.nickname = &w::input(panel, "NicknameInput", "Nickname", {0, 20}, kInput);
-  d.invalid = &hiddenMessage(panel, "InvalidText", {0, -100}, w::kErrorText);
-  w::button(panel, "RegisterButton", "button_primary", "Create account", {0, -250}, kDialogButton, kButtonFont);
-  w::button(panel, "CloseButton", "button_close", "", {410, 505}, kCloseButton, kButtonFont);
+  d.nickname = &w::input(panel, "NicknameInput", "Nickname", {0, -30}, kInput);
+  d.invalid = &hiddenMessage(panel, "InvalidText", {0, -150}, w::kErrorText);
+  w::button(panel, "RegisterButton", "button_green", "Create account", {0, -320}, kDialogButton, kButtonFont);
+  w::button(panel, "CloseButton", "icon_close", "", {410, 555}, kCloseButton, kButtonFont);
   return d;
 }
 
@@ -139,8 +139,8 @@ ResetDialog buildResetDialog(GameObject& root) {
   GameObject& panel = panelOf(*d.dialog);
   d.email = &w::input(panel, "EmailInput", "E-mail", {0, 130}, kInput);
   d.information = &hiddenMessage(panel, "InformationText", {0, 0}, w::kDarkText);
-  w::button(panel, "SendButton", "button_primary", "Send reset mail", {0, -150}, kDialogButton, kButtonFont);
-  w::button(panel, "CloseButton", "button_close", "", {410, 330}, kCloseButton, kButtonFont);
+  w::button(panel, "SendButton", "button_green", "Send reset mail", {0, -150}, kDialogButton, kButtonFont);
+  w::button(panel, "CloseButton", "icon_close", "", {410, 330}, kCloseButton, kButtonFont);
   return d;
 }
 
@@ -160,11 +160,11 @@ account::ConnectionLostController& ensureConnectionLost(engine::Device& device) 
   auto& controller = holder.addComponent<account::ConnectionLostController>();
   GameObject& canvas = w::panel(holder, "Canvas", {0, 0}, kCanvas);
   w::picture(canvas, "Dim", "dim", {0, 0}, kCanvas);
-  GameObject& panel = w::picture(canvas, "Panel", "dialog_panel", {0, 0}, {900, 640});
+  GameObject& panel = w::picture(canvas, "Panel", "panel", {0, 0}, {900, 640});
   w::label(panel, "Title", "No connection", {0, 220}, {800, 90}, kTitleFont, w::kDarkText);
   w::label(panel, "Message", "Check your internet connection and start the game again.", {0, 60}, {800, 160},
            kMessageFont, w::kDarkText);
-  w::button(panel, "QuitButton", "button_primary", "Quit", {0, -190}, kDialogButton, kButtonFont)
+  w::button(panel, "QuitButton", "button_green", "Quit", {0, -190}, kDialogButton, kButtonFont)
       .addListener([&controller] { controller.closeApp(); });
   canvas.setActive(false);
   controller.canvas = &canvas;
@@ -179,7 +179,7 @@ void onTap(GameObject& parent, std::string_view path, std::function<void()> acti
 
 void buildLoginSplashScene(engine::Device& device, GameObject& root) {
   root.rect().size = kCanvas;
-  w::picture(root, "Background", "login_background", {0, 0}, kCanvas);
+  w::picture(root, "Background", "background", {0, 0}, kCanvas);
   const LoginScreen screen = buildLoginScreen(root);
   const EmailDialog email = buildEmailDialog(root);
   const RegisterDialog reg = buildRegisterDialog(root);
