@@ -93,6 +93,7 @@ void PlayFabManager::checkIfCanGetPhotonToken() {
 
 void PlayFabManager::OnPhotonAuthenticationSuccess(const services::RoomServiceToken& result) {
   services::ServiceHub& hub = services::ServiceHub::of(device());
+  device().log().registerSecret(result.token);
   device().log().info("Room-service token received for " + PlayFabId);
   if (hub.rooms) {
     hub.rooms->connect(customAuth(PlayFabId, result.token), kGameVersion, PlayFabId, {},
