@@ -18,6 +18,7 @@
 namespace engine {
 class GameObject;
 class InputField;
+class Random;
 }  // namespace engine
 namespace account {
 class FacebookManager;
@@ -88,6 +89,8 @@ class PlayFabManager : public engine::Component, public services::RoomListener {
   void CheckIfFirstTitleLogin(const std::string& id, bool fb);
   // Logs "Playfab Error: " and the backend's message.
   void OnPlayFabError(const services::ServiceError& error);
+  // A new guest's name: "Guest" and six digits, each drawn from 0 to 8.
+  static std::string newGuestName(engine::Random& random);
 
   // The common tail of every sign-in (play_fab_manager_session.cpp)
   // Starts the token wait.

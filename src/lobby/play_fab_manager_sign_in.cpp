@@ -58,13 +58,6 @@ void saveLoggedType(engine::Device& device, const char* kind) {
   device.prefs().save();
 }
 
-// "Guest" and six digits, each 0 to 8.
-std::string guestName(engine::Random& random) {
-  std::string name = "Guest";
-  for (int i = 0; i < kGuestNameDigits; ++i) name += static_cast<char>('0' + random.range(0, 8));
-  return name;
-}
-
 services::BackendService* backendOf(engine::Device& device) { return services::ServiceHub::of(device).backend; }
 
 std::optional<std::string> socialToken(engine::Device& device) {
@@ -76,6 +69,12 @@ std::optional<std::string> socialToken(engine::Device& device) {
 }
 
 }  // namespace
+
+std::string PlayFabManager::newGuestName(engine::Random& random) {
+  std::string name = "Guest";
+  for (int i = 0; i < kGuestNameDigits; ++i) name += static_cast<char>('0' + random.range(0, 8));
+  return name;
+}
 
 void PlayFabManager::OnPlayFabError(const services::ServiceError& error) {
   device().log().error("Playfab Error: " + error.message);
@@ -95,7 +94,7 @@ void PlayFabManager::Login() {
         PlayFabId = result.playerId;
         MyPlayerData::Entries signInData;
         if (result.newlyCreated) {
-          signInData.emplace_back(key(MyPlayerData::PlayerName), guestName(device().random()));
+          signInData.emplace_back(key(MyPlayerData::PlayerName), newGuestName(device().random()));
           setInitNewAccountData(false);
         } else {
           CheckIfFirstTitleLogin(PlayFabId, false);

@@ -5,11 +5,13 @@
 
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "account/facebook_manager.h"
 #include "config/static_strings.h"
 #include "engine/prefs.h"
+#include "engine/random.h"
 #include "engine/secret_store.h"
 #include "refusing_backend.h"
 #include "sign_in_world.h"
@@ -55,6 +57,18 @@ class SignIn : public ::testing::Test {
 
 const std::regex kUuidV4("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
 const std::regex kGuestName("Guest[0-8]{6}");
+
+// Every digit 0 to 8 turns up in a few hundred names, and 9 never does.
+TEST(GuestName, GuestAndSixDigitsFromZeroToEight) {
+  engine::Random random(3);
+  std::set<char> digits;
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = lobby::PlayFabManager::newGuestName(random);
+    ASSERT_TRUE(std::regex_match(name, kGuestName)) << name;
+    digits.insert(name.begin() + 5, name.end());
+  }
+  EXPECT_EQ(digits, (std::set<char>{'0', '1', '2', '3', '4', '5', '6', '7', '8'}));
+}
 
 TEST_F(SignIn, FirstGuestStartCreatesTheIdentifierAndTheAccountTheSecondReusesBoth) {
   Phone* phone = &world.start("ann");
