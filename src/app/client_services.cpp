@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <iostream>
+#include <memory>
 
 #include "config/static_strings.h"
 #include "engine/device.h"
@@ -17,6 +18,12 @@ int portNumber(const std::string& port) {
   std::from_chars(port.data(), port.data() + port.size(), number);
   return number;
 }
+
+// The device's own services, destroyed with its singletons after its scene
+// objects.
+struct Installed {
+  std::unique_ptr<ClientServices> services;
+};
 
 }  // namespace
 
@@ -56,42 +63,28 @@ std::optional<ClientServices::Address> ClientServices::parseUrl(const std::strin
 
 bool ClientServices::wanted(const ClientOptions& options) { return !options.headless || options.serverGiven; }
 
-std::unique_ptr<ClientServices> ClientServices::installFor(engine::Device& device, const ClientOptions& options) {
-  if (!wanted(options)) return nullptr;
+void ClientServices::installFor(engine::Device& device, const ClientOptions& options) {
+  if (!wanted(options)) return;
   std::string error;
-  auto services = install(device, options.server, error);
-  if (!services) std::cerr << "ludo: " << error << "\n";
-  return services;
-}
-
-std::unique_ptr<ClientServices> ClientServices::install(engine::Device& device, const std::string& serverUrl,
-                                                        std::string& error) {
-  const auto address = parseUrl(serverUrl, error);
-  if (!address) return nullptr;
-  return std::unique_ptr<ClientServices>(new ClientServices(device, *address));
+  const auto address = parseUrl(options.server, error);
+  if (!address) {
+    std::cerr << "ludo: " << error << "\n";
+    return;
+  }
+  device.singleton<Installed>().services = std::make_unique<ClientServices>(device, *address);
 }
 
 ClientServices::ClientServices(engine::Device& device, const Address& address)
-    : device_(device),
-      roomsLink_(device, address.host, address.port),
+    : roomsLink_(device, address.host, address.port),
       chatLink_(device, address.host, address.port),
       backendLink_(device, address.host, address.port),
       rooms_(device, roomsLink_, services::RoomSettings{config::StaticStrings::PhotonAppID, "eu", portNumber(address.port)}),
       chat_(device, chatLink_),
       backend_(device, backendLink_) {
-  services::ServiceHub& hub = services::ServiceHub::of(device_);
+  services::ServiceHub& hub = services::ServiceHub::of(device);
   hub.rooms = &rooms_;
   hub.chat = &chat_;
   hub.backend = &backend_;
-}
-
-// Scene objects still holding on to the clients look them up in the hub, so
-// it must not name them once they are gone.
-ClientServices::~ClientServices() {
-  services::ServiceHub& hub = services::ServiceHub::of(device_);
-  if (hub.rooms == &rooms_) hub.rooms = nullptr;
-  if (hub.chat == &chat_) hub.chat = nullptr;
-  if (hub.backend == &backend_) hub.backend = nullptr;
 }
 
 }  // namespace app

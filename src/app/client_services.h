@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -18,9 +17,9 @@ class Device;
 namespace app {
 
 // The real services of a client talking to a ludo-server: the room and chat
-// clients over WebSocket, the backend over HTTP, installed in the device's
-// ServiceHub for as long as this object lives. The device must run on the
-// wall clock (Device::Options::realTime): the server's clock is real.
+// clients over WebSocket, the backend over HTTP, in the device's ServiceHub.
+// The device must run on the wall clock (Device::Options::realTime): the
+// server's clock is real.
 class ClientServices {
  public:
   // Where a server URL points: "ws://host:port" or "http://host:port"
@@ -34,20 +33,19 @@ class ClientServices {
   // Whether the client talks to a server: a window always does, a headless
   // run only when given --server. Such a device runs on the wall clock.
   static bool wanted(const ClientOptions& options);
-  // The services for the options' server, or nothing when not wanted; a bad
-  // URL is reported on stderr and leaves the device without services.
-  static std::unique_ptr<ClientServices> installFor(engine::Device& device, const ClientOptions& options);
-  // Connects nothing yet: each client opens its connection on first use.
-  static std::unique_ptr<ClientServices> install(engine::Device& device, const std::string& serverUrl,
-                                                 std::string& error);
-  ~ClientServices();
+  // Installs the services for the options' server in the device's hub, for
+  // the device's whole life: they are kept with the device's singletons, so
+  // they outlive every scene object that listens to them. Nothing when not
+  // wanted; a bad URL is reported on stderr and leaves the device without
+  // services. Connects nothing yet: each client opens its connection on
+  // first use.
+  static void installFor(engine::Device& device, const ClientOptions& options);
+
+  ClientServices(engine::Device& device, const Address& address);
   ClientServices(const ClientServices&) = delete;
   ClientServices& operator=(const ClientServices&) = delete;
 
  private:
-  ClientServices(engine::Device& device, const Address& address);
-
-  engine::Device& device_;
   services::WebSocketTransport roomsLink_;
   services::WebSocketTransport chatLink_;
   services::HttpTransport backendLink_;

@@ -61,7 +61,7 @@ void prepareDevice(engine::Device& device, engine::Automation& automation) {
 int runHeadless(const app::ClientOptions& options) {
   engine::Device device(deviceOptions(options));
   engine::DeviceScope scope(device);
-  const auto services = app::ClientServices::installFor(device, options);
+  app::ClientServices::installFor(device, options);
   engine::Automation automation(device);
   prepareDevice(device, automation);
   shell::RecordingNotifications notifications(device);
@@ -95,7 +95,7 @@ int runWindow(const app::ClientOptions& options) {
   settings.realPlatform = true;
   engine::Device device(settings);
   engine::DeviceScope scope(device);
-  const auto services = app::ClientServices::installFor(device, options);
+  app::ClientServices::installFor(device, options);
   engine::Automation automation(device);
   prepareDevice(device, automation);
   shell::DesktopNotifications notifications(device);

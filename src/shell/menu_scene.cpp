@@ -7,6 +7,7 @@
 #include "engine/image.h"
 #include "engine/text.h"
 #include "match/game_manager.h"
+#include "shell/menu_lobby_builder.h"
 #include "shell/scene_widgets.h"
 
 namespace shell {
@@ -40,7 +41,7 @@ void buildMenuScene(engine::Device&, GameObject& root) {
   root.rect().size = kCanvas;
   w::picture(root, "Background", "background", {0, 0}, kCanvas);
   buildTopBar(root);
-  w::panel(root, "Screens", {0, -100}, {1080, 1720});
+  buildMenuLobby(root, nullptr);
 }
 
 }  // namespace shell

@@ -7,9 +7,9 @@ class GameObject;
 
 namespace shell {
 
-// The menu scene "MenuScene": for now a top bar with the signed-in player's
-// picture, name and coins ("MenuScene/TopBar/…"), and the container
-// "MenuScene/Screens" into which the menu's screens are built.
+// The menu scene "MenuScene": a top bar with the signed-in player's picture,
+// name and coins ("MenuScene/TopBar/…"), and the menu's way to a match
+// (buildMenuLobby).
 void buildMenuScene(engine::Device& device, engine::GameObject& root);
 
 }  // namespace shell
