@@ -124,11 +124,11 @@ void FacebookManager::GuestLogin() {
   if (!LoggedIn && playFabManager) playFabManager->Login();
 }
 
-// Matchmaking from this button belongs to the menu's social entry; on the
-// login screen a player already signed in socially has nothing left to do.
+// Once a social sign-in is done (the menu's social entry), the button starts
+// matchmaking instead.
 void FacebookManager::FBLogin() {
   if (LoggedIn) {
-    device().log().info("Already signed in with the social network");
+    if (playFabManager) playFabManager->JoinRoomAndStartGame();
     return;
   }
   requestSocialLogin();
