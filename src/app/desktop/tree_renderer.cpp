@@ -317,7 +317,7 @@ void TreeRenderer::drawField(const engine::InputField& field, const engine::Plac
     drawLabel(field.placeholder, kPlaceholderColour, fontSize, place, alpha);
     return;
   }
-  drawLabel(field.text() + (caretOn ? "|" : " "), kFieldTextColour, fontSize, place, alpha);
+  drawLabel(field.shownText() + (caretOn ? "|" : " "), kFieldTextColour, fontSize, place, alpha);
 }
 
 }  // namespace app
