@@ -266,6 +266,13 @@ std::string SimMatch::board(int human) {
   std::ostringstream out;
   for (const auto& seat : gameManager(human).playerObjects) {
     out << seat->id << ':';
+    // A leaver's pawns go home when each phone hears of the leave, which
+    // may be in the middle of the leaver's last move there, so they are not
+    // compared from the moment it left.
+    if (std::any_of(seats_.begin(), seats_.end(), [&](const Seat& s) { return s.left && s.id == seat->id; })) {
+      out << " left; ";
+      continue;
+    }
     for (engine::GameObject* object : seat->pawns) {
       const auto* pawn = object ? object->getComponent<rules::LudoPawnController>() : nullptr;
       if (!pawn) continue;
