@@ -297,6 +297,8 @@ def interface():
     write("window_frame",
           '<rect x="4" y="4" width="392" height="592" rx="40" fill="#2c3354" stroke="#ffd24a" stroke-width="8"/>'
           '<rect x="24" y="24" width="352" height="552" rx="28" fill="#39416b"/>', (400, 600), (0, 0, 400, 600))
+    write("top_bar", '<rect width="1080" height="200" fill="#1b1d2a" opacity="0.92"/>'
+          '<rect y="192" width="1080" height="8" fill="#ffd24a"/>', (1080, 200), (0, 0, 1080, 200))
     write("dim", '<rect width="100" height="100" fill="#0b0d18" opacity="0.7"/>', (16, 16))
     write("avatar_frame", '<circle cx="50" cy="50" r="45" fill="none" stroke="#ffffff" stroke-width="8"/>'
           '<circle cx="50" cy="50" r="49" fill="none" stroke="%s" stroke-width="2"/>' % INK, (256, 256))
