@@ -82,14 +82,14 @@ GridPlace BoardLayout::yardPlace(int position, int pawn) {
   return turn({col, row}, position);
 }
 
-// Beyond the board's top or bottom edge, over the seat's corner, where a
-// portrait screen has room; mirrored rather than turned, so that no die
+// Just beyond the board's top or bottom edge, over the seat's corner, clear
+// of the seat's avatar frame and name, where a portrait screen has room; mirrored rather than turned, so that no die
 // lands beside the board, off a narrow screen.
 GridPlace BoardLayout::dicePlace(int position) {
   const int p = wrap(position, kPositions);
   const bool top = p == 1 || p == 2;
   const bool right = p >= 2;
-  return {right ? 11.5 : 2.5, top ? -2.3 : 16.3};
+  return {right ? 11.5 : 2.5, top ? -1.2 : 16.2};
 }
 
 GridPlace BoardLayout::homeLockPlace(int position) { return turn({kCentre, 11}, position); }
