@@ -23,7 +23,7 @@ constexpr Vec2 kCanvas{1080, 1920};
 // the flows that change them (a social link, a purchase) update what is shown.
 void buildTopBar(GameObject& root) {
   match::GameManager& gm = match::GameManager::Instance();
-  GameObject& bar = w::picture(root, "TopBar", "panel", {0, 860}, {1080, 200});
+  GameObject& bar = w::picture(root, "TopBar", "top_bar", {0, 860}, {1080, 200});
   GameObject& avatar = w::picture(bar, "PlayerAvatar", gm.avatarMy, {-430, 0}, {160, 160});
   GameObject& name = w::label(bar, "PlayerName", gm.nameMy, {-110, 0}, {460, 80}, 48, w::kLightText).gameObject();
   w::picture(bar, "CoinIcon", "coin", {230, 0}, {80, 80});

@@ -81,7 +81,8 @@ void WindowInput::key(const SDL_KeyboardEvent& event) {
       }
       return;
     case SDLK_c:
-      if (field && control) SDL_SetClipboardText(field->text().c_str());
+      // A password never leaves its field.
+      if (field && control && !field->masked) SDL_SetClipboardText(field->text().c_str());
       return;
     default:
       return;
