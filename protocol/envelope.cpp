@@ -143,8 +143,12 @@ std::string encodeError(std::int64_t re, std::string_view code, std::string_view
   return json::serialize(o);
 }
 
+std::string encodeError(std::int64_t re, ErrorCode code, std::string_view message) {
+  return encodeError(re, errorCodeName(code), message);
+}
+
 std::string encodeError(std::int64_t re, const Error& error) {
-  return encodeError(re, errorCodeName(error.code), error.message);
+  return encodeError(re, error.code, error.message);
 }
 
 std::string encodePush(std::string_view ev, const json::object& body) {

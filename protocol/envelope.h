@@ -31,7 +31,7 @@ struct Reply {
   std::int64_t re = 0;
   bool ok = true;
   boost::json::object body;  // on success
-  std::string code;          // on failure: an error code name (ours, or the backend's)
+  std::string code;          // on failure: the wire name of an ErrorCode, kept as read
   std::string message;       // on failure
 };
 
@@ -46,7 +46,9 @@ using ServerFrame = std::variant<Reply, Push>;
 std::string encodeRequest(const Request& request);
 std::string encodeReply(const Reply& reply);
 std::string encodeOk(std::int64_t re, const boost::json::object& body);
+// code: a wire name; the client's transports also answer with codes of their own ("DISCONNECTED").
 std::string encodeError(std::int64_t re, std::string_view code, std::string_view message);
+std::string encodeError(std::int64_t re, ErrorCode code, std::string_view message);
 std::string encodeError(std::int64_t re, const Error& error);
 std::string encodePush(std::string_view ev, const boost::json::object& body);
 

@@ -6,11 +6,16 @@
 namespace protocol {
 namespace {
 
-constexpr std::array<std::pair<ErrorCode, std::string_view>, 18> kNames{{
+constexpr std::array<std::pair<ErrorCode, std::string_view>, 38> kNames{{
     {ErrorCode::BadFrame, "BAD_FRAME"},
     {ErrorCode::FrameTooLarge, "FRAME_TOO_LARGE"},
     {ErrorCode::UnknownOp, "UNKNOWN_OP"},
     {ErrorCode::BadBody, "BAD_BODY"},
+    {ErrorCode::LimitExceeded, "LIMIT_EXCEEDED"},
+    {ErrorCode::Internal, "INTERNAL"},
+    {ErrorCode::ServerFull, "SERVER_FULL"},
+    {ErrorCode::ServerBusy, "SERVER_BUSY"},
+    {ErrorCode::RateLimited, "RATE_LIMITED"},
     {ErrorCode::NotAuthenticated, "NOT_AUTHENTICATED"},
     {ErrorCode::AlreadyAuthenticated, "ALREADY_AUTHENTICATED"},
     {ErrorCode::AuthFailed, "AUTH_FAILED"},
@@ -23,8 +28,23 @@ constexpr std::array<std::pair<ErrorCode, std::string_view>, 18> kNames{{
     {ErrorCode::RoomClosed, "ROOM_CLOSED"},
     {ErrorCode::RoomFull, "ROOM_FULL"},
     {ErrorCode::RoomNameTaken, "ROOM_NAME_TAKEN"},
-    {ErrorCode::LimitExceeded, "LIMIT_EXCEEDED"},
-    {ErrorCode::Internal, "INTERNAL"},
+    {ErrorCode::NotSignedIn, "NOT_SIGNED_IN"},
+    {ErrorCode::NotAllowed, "NOT_ALLOWED"},
+    {ErrorCode::AccountNotFound, "ACCOUNT_NOT_FOUND"},
+    {ErrorCode::InvalidEmailAddress, "INVALID_EMAIL_ADDRESS"},
+    {ErrorCode::InvalidPassword, "INVALID_PASSWORD"},
+    {ErrorCode::EmailAddressNotAvailable, "EMAIL_ADDRESS_NOT_AVAILABLE"},
+    {ErrorCode::InvalidEmailOrPassword, "INVALID_EMAIL_OR_PASSWORD"},
+    {ErrorCode::InvalidRecoveryCode, "INVALID_RECOVERY_CODE"},
+    {ErrorCode::SocialSignInUnavailable, "SOCIAL_SIGN_IN_UNAVAILABLE"},
+    {ErrorCode::InvalidSocialToken, "INVALID_SOCIAL_TOKEN"},
+    {ErrorCode::LinkedAccountAlreadyClaimed, "LINKED_ACCOUNT_ALREADY_CLAIMED"},
+    {ErrorCode::AccountAlreadyLinked, "ACCOUNT_ALREADY_LINKED"},
+    {ErrorCode::NameNotAvailable, "NAME_NOT_AVAILABLE"},
+    {ErrorCode::AlreadyFriends, "ALREADY_FRIENDS"},
+    {ErrorCode::NotFriends, "NOT_FRIENDS"},
+    {ErrorCode::StatisticNotWritable, "STATISTIC_NOT_WRITABLE"},
+    {ErrorCode::TooManyAttempts, "TOO_MANY_ATTEMPTS"},
 }};
 
 }  // namespace

@@ -2,107 +2,135 @@
 
 #include <boost/json/object.hpp>
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
 
+#include "protocol/field_rules.h"
 #include "protocol/result.h"
 
 namespace protocol {
 
-// The one table of what may travel on /rooms and /chat: each operation with the shape of its
-// request body and of its reply body, and each push with the shape of its body. Servers check
-// requests against it before a handler runs; clients may check replies and pushes the same way.
+// One table per service of what may travel on its path: each operation with who may call it and
+// the shapes of its request and reply bodies, and each push with the shape of its body. An entry's
+// id is its index in its service's table: servers bind their handlers to the ids and look a
+// request's name up once; clients name operations and pushes by id.
 
-enum class Service { Rooms, Chat };
+enum class Service { Rooms, Chat, Backend };
 
-enum class FieldType {
-  Text,    // a string of minLen..maxLen bytes
-  Int,     // an integer in [min, max]
-  Number,  // an integer or a fraction in [min, max]
-  Bool,
-  TextList,      // an array of up to maxItems strings of minLen..maxLen bytes each
-  Properties,    // an object of up to maxItems keys (1..kMaxPropertyKeyBytes) whose values are
-                 // texts (up to kMaxPropertyTextBytes), integers, true/false, or null
-  EventContent,  // null, a 32-bit signed integer, or a text of up to kMaxEventTextBytes
-  Record,        // an object of the nested fields
-  RecordList,    // an array of up to maxItems objects of the nested fields
+// Who may call an operation.
+enum class Access {
+  Public,    // before authentication (rooms, chat) or without a session (backend)
+  SignedIn,  // an authenticated connection (rooms, chat) or a valid session (backend)
+  Owner,     // backend: a valid session; a "playerId" field, when sent, must be the caller's own id
 };
 
-struct FieldSpec {
-  std::string_view name;
-  FieldType type;
-  bool required = true;
-  std::size_t minLen = 0;
-  std::size_t maxLen = 0;
-  std::size_t maxItems = 0;
-  std::int64_t min = 0;
-  std::int64_t max = 0;
-  std::span<const FieldSpec> fields{};
+// Operations, each service's in its table's order
+enum class RoomsOp {
+  Authenticate,
+  JoinLobby,
+  LeaveLobby,
+  JoinRandomRoom,
+  CreateRoom,
+  JoinRoom,
+  LeaveRoom,
+  SetRoomFlags,
+  SetRoomProperties,
+  RaiseEvent,
+  SetBackgroundTimeout,
+  SetBackground,
 };
+inline constexpr std::size_t kRoomsOps = 12;
+
+enum class ChatOp {
+  Authenticate,
+  Subscribe,
+  Unsubscribe,
+  SetStatus,
+  SendPrivateMessage,
+  AddFriends,
+  RemoveFriends
+};
+inline constexpr std::size_t kChatOps = 7;
+
+// In the order docs/protocol-backend.md lists them.
+enum class BackendOp {
+  LoginWithCustomID,
+  RegisterWithEmail,
+  LoginWithEmail,
+  SendAccountRecoveryEmail,
+  ResetPassword,
+  LoginWithSocialToken,
+  LinkSocialAccount,
+  GetRoomServiceToken,
+  GetUserData,
+  UpdateUserData,
+  UpdateDisplayName,
+  GetPlayerStatistics,
+  UpdatePlayerStatistics,
+  GetFriendsList,
+  AddFriend,
+  RemoveFriend,
+  GetLeaderboard,
+  GetLeaderboardAroundPlayer,
+};
+inline constexpr std::size_t kBackendOps = 18;
+
+// Pushes
+enum class RoomsPush {
+  ConnectedToMaster,
+  JoinedLobby,
+  LeftLobby,
+  RoomListChanged,
+  PlayerEntered,
+  PlayerLeft,
+  MasterClientSwitched,
+  RoomPropertiesChanged,
+  RoomFlagsChanged,
+  Event,
+};
+inline constexpr std::size_t kRoomsPushes = 10;
+
+enum class ChatPush { StatusUpdate, PrivateMessage };
+inline constexpr std::size_t kChatPushes = 2;
 
 struct OperationSpec {
   Service service;
+  std::size_t id;  // the index in its service's table: the value of its RoomsOp, ChatOp or BackendOp
   std::string_view name;
+  Access access;
   std::span<const FieldSpec> request;
-  std::span<const FieldSpec> reply;
+  std::span<const FieldSpec> reply;  // empty for the backend, whose replies the client reads field by field
 };
 
 struct PushSpec {
   Service service;
+  std::size_t id;  // the value of its RoomsPush or ChatPush
   std::string_view name;
   std::span<const FieldSpec> body;
 };
 
-// Operation names
-namespace op {
-inline constexpr std::string_view Authenticate = "Authenticate";
-inline constexpr std::string_view JoinLobby = "JoinLobby";
-inline constexpr std::string_view LeaveLobby = "LeaveLobby";
-inline constexpr std::string_view JoinRandomRoom = "JoinRandomRoom";
-inline constexpr std::string_view CreateRoom = "CreateRoom";
-inline constexpr std::string_view JoinRoom = "JoinRoom";
-inline constexpr std::string_view LeaveRoom = "LeaveRoom";
-inline constexpr std::string_view SetRoomFlags = "SetRoomFlags";
-inline constexpr std::string_view SetRoomProperties = "SetRoomProperties";
-inline constexpr std::string_view RaiseEvent = "RaiseEvent";
-inline constexpr std::string_view SetBackgroundTimeout = "SetBackgroundTimeout";
-inline constexpr std::string_view SetBackground = "SetBackground";
-inline constexpr std::string_view Subscribe = "Subscribe";
-inline constexpr std::string_view Unsubscribe = "Unsubscribe";
-inline constexpr std::string_view SetStatus = "SetStatus";
-inline constexpr std::string_view SendPrivateMessage = "SendPrivateMessage";
-inline constexpr std::string_view AddFriends = "AddFriends";
-inline constexpr std::string_view RemoveFriends = "RemoveFriends";
-}  // namespace op
-
-// Push names
-namespace ev {
-inline constexpr std::string_view ConnectedToMaster = "ConnectedToMaster";
-inline constexpr std::string_view JoinedLobby = "JoinedLobby";
-inline constexpr std::string_view LeftLobby = "LeftLobby";
-inline constexpr std::string_view RoomListChanged = "RoomListChanged";
-inline constexpr std::string_view PlayerEntered = "PlayerEntered";
-inline constexpr std::string_view PlayerLeft = "PlayerLeft";
-inline constexpr std::string_view MasterClientSwitched = "MasterClientSwitched";
-inline constexpr std::string_view RoomPropertiesChanged = "RoomPropertiesChanged";
-inline constexpr std::string_view RoomFlagsChanged = "RoomFlagsChanged";
-inline constexpr std::string_view Event = "Event";
-inline constexpr std::string_view StatusUpdate = "StatusUpdate";
-inline constexpr std::string_view PrivateMessage = "PrivateMessage";
-}  // namespace ev
-
 // Looking up
-std::span<const OperationSpec> operations();
-std::span<const PushSpec> pushes();
+// The path a service is reached on: "/rooms", "/chat", "/backend".
+std::string_view servicePath(Service service);
+std::span<const OperationSpec> operations(Service service);
+std::span<const PushSpec> pushes(Service service);
+const OperationSpec& operation(RoomsOp op);
+const OperationSpec& operation(ChatOp op);
+const OperationSpec& operation(BackendOp op);
+const PushSpec& push(RoomsPush push);
+const PushSpec& push(ChatPush push);
+// The entry of a name on a service's path; nullptr when there is none.
 const OperationSpec* findOperation(Service service, std::string_view name);
 const PushSpec* findPush(Service service, std::string_view name);
 
-// Checking a body against a shape: nothing when it fits, else a BAD_BODY error naming the field.
-std::optional<Error> checkFields(std::span<const FieldSpec> fields, const boost::json::object& body);
-
-// The approximate encoded size of a property map, for the per-room cap.
-std::size_t propertyBytes(const boost::json::object& props);
+// Checking a request body against its operation's shape, by its service's rules: the backend ignores
+// fields it does not know (a body may carry "session") and caps user-data values by its setting
+// maxMapTextBytes (0: the table's cap); rooms and chat refuse unknown fields.
+std::optional<Error> checkRequest(const OperationSpec& op, const boost::json::object& body,
+                                  std::size_t maxMapTextBytes = 0);
+// Checking a success's body against its operation's reply shape; the backend's replies have none
+// here (its client reads them field by field), so they always pass.
+std::optional<Error> checkReply(const OperationSpec& op, const boost::json::object& body);
 
 }  // namespace protocol

@@ -59,7 +59,8 @@ class BackendConnection final : public protocol::Connection {
       out_.push(answer.ok ? protocol::encodeOk(r.id, answer.body)
                           : protocol::encodeError(r.id, answer.code, answer.message));
     } catch (const std::exception&) {
-      out_.push(protocol::encodeError(r.id, "INTERNAL", "the server failed to handle the request"));
+      out_.push(protocol::encodeError(r.id, protocol::ErrorCode::Internal,
+                                      "the server failed to handle the request"));
     }
   }
 

@@ -21,7 +21,7 @@ Admission admitRequest(protocol::Service service, std::string_view frame, json::
     a.refusal = protocol::Error{ErrorCode::UnknownOp, "no operation of that name here"};
     return a;
   }
-  if (auto err = protocol::checkFields(spec->request, a.request.body)) {
+  if (auto err = protocol::checkRequest(*spec, a.request.body)) {
     a.refusal = std::move(err);
     return a;
   }
@@ -38,8 +38,12 @@ void sendError(Peer& peer, const protocol::Request& request, ErrorCode code, std
   peer.send(makeFrame(protocol::encodeError(request.id, protocol::errorCodeName(code), message)));
 }
 
-Frame pushFrame(std::string_view ev, const json::object& body) {
-  return makeFrame(protocol::encodePush(ev, body));
+Frame pushFrame(protocol::RoomsPush push, const json::object& body) {
+  return makeFrame(protocol::encodePush(protocol::push(push).name, body));
+}
+
+Frame pushFrame(protocol::ChatPush push, const json::object& body) {
+  return makeFrame(protocol::encodePush(protocol::push(push).name, body));
 }
 
 std::string_view bodyText(const json::object& body, std::string_view key) {

@@ -19,7 +19,8 @@ struct Admission {
   std::optional<protocol::Error> refusal;         // set when not
 };
 
-// Checks one client frame for a service; the body lives in storage.
+// Checks one client frame against its service's operation table, where its name is looked up once;
+// the body lives in storage.
 Admission admitRequest(protocol::Service service, std::string_view frame, boost::json::storage_ptr storage);
 
 // Answers a request: success only when the client gave an id, failure always ("re":0 without id).
@@ -28,7 +29,8 @@ void sendError(Peer& peer, const protocol::Request& request, protocol::ErrorCode
                std::string_view message);
 
 // A push frame, encoded once for any number of receivers.
-Frame pushFrame(std::string_view ev, const boost::json::object& body = {});
+Frame pushFrame(protocol::RoomsPush push, const boost::json::object& body = {});
+Frame pushFrame(protocol::ChatPush push, const boost::json::object& body = {});
 
 // Fields of a body already checked against its shape, with what absence means.
 std::string_view bodyText(const boost::json::object& body, std::string_view key);  // empty

@@ -44,22 +44,22 @@ void BenchClient::connect(boost::asio::io_context& io, const Target& target) {
 
 // The custom authentication of the room service: user id, "username" and "Token".
 void BenchClient::onOpen() {
-  authId_ = request(protocol::op::Authenticate, {{"appId", target_->appId},
-                                                 {"gameVersion", target_->gameVersion},
-                                                 {"userId", userId_},
-                                                 {"username", userId_},
-                                                 {"Token", token_},
-                                                 {"nickname", customId_}});
+  authId_ = request(protocol::RoomsOp::Authenticate, {{"appId", target_->appId},
+                                                      {"gameVersion", target_->gameVersion},
+                                                      {"userId", userId_},
+                                                      {"username", userId_},
+                                                      {"Token", token_},
+                                                      {"nickname", customId_}});
 }
 
 // Private tables: entered by name, kept out of the lobby list.
 void BenchClient::createRoom(std::string_view name, int maxPlayers) {
-  enterId_ = request(protocol::op::CreateRoom,
+  enterId_ = request(protocol::RoomsOp::CreateRoom,
                      {{"name", name}, {"maxPlayers", maxPlayers}, {"isOpen", true}, {"isVisible", false}});
 }
 
 void BenchClient::joinRoom(std::string_view name) {
-  enterId_ = request(protocol::op::JoinRoom, {{"name", name}});
+  enterId_ = request(protocol::RoomsOp::JoinRoom, {{"name", name}});
 }
 
 // The hot path builds its frame by hand; the driver's contents are plain ASCII without quotes.
@@ -85,11 +85,10 @@ void BenchClient::close() {
   ws_.reset();
 }
 
-std::int64_t BenchClient::request(std::string_view op, json::object body) {
+std::int64_t BenchClient::request(protocol::RoomsOp op, json::object body) {
   const std::int64_t id = nextId_++;
-  if (ws_)
-    ws_->send(
-        protocol::encodeRequest({.op = std::string(op), .id = id, .body = std::move(body), .session = {}}));
+  const std::string name(protocol::operation(op).name);
+  if (ws_) ws_->send(protocol::encodeRequest({.op = name, .id = id, .body = std::move(body), .session = {}}));
   return id;
 }
 
@@ -131,20 +130,23 @@ void BenchClient::onReply(const json::object& frame) {
 }
 
 void BenchClient::onPush(std::string_view ev, const json::object& body, Clock::time_point at) {
-  namespace e = protocol::ev;
-  if (ev == e::Event) {
+  using protocol::RoomsPush;
+  const protocol::PushSpec* spec = protocol::findPush(protocol::Service::Rooms, ev);
+  if (spec == nullptr) return;
+  const auto push = static_cast<RoomsPush>(spec->id);
+  if (push == RoomsPush::Event) {
     room_.metrics().delivery(at);
     const json::value* content = body.if_contains("content");
     const std::string_view text = content != nullptr && content->is_string() ? content->get_string() : "";
     return room_.eventArrived(seat_, static_cast<int>(intOf(body, "code")), text, at);
   }
-  if (ev == e::RoomPropertiesChanged) {
+  if (push == RoomsPush::RoomPropertiesChanged) {
     room_.metrics().delivery(at);
     const json::value* props = body.if_contains("props");
     if (props != nullptr && props->is_object()) room_.propsArrived(seat_, props->get_object(), at);
     return;
   }
-  if (ev == e::ConnectedToMaster && authenticated_ && actor_ == 0) room_.clientConnected(seat_);
+  if (push == RoomsPush::ConnectedToMaster && authenticated_ && actor_ == 0) room_.clientConnected(seat_);
 }
 
 void BenchClient::onClosed(std::string_view why) {

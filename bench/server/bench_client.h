@@ -10,6 +10,7 @@
 
 #include "bench/server/window_metrics.h"
 #include "bench/server/ws_connection.h"
+#include "protocol/operations.h"
 
 namespace bench {
 
@@ -57,7 +58,7 @@ class BenchClient : public WsConnection::Handler {
 
   void onReply(const boost::json::object& frame);
   void onPush(std::string_view ev, const boost::json::object& body, Clock::time_point at);
-  std::int64_t request(std::string_view op, boost::json::object body);
+  std::int64_t request(protocol::RoomsOp op, boost::json::object body);
 
   BenchRoom& room_;
   int seat_;

@@ -20,7 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const auto& reply = std::get<protocol::Reply>(decoded.value());
-  for (const protocol::OperationSpec& spec : protocol::operations())
-    protocol::checkFields(spec.reply, reply.body);
+  for (protocol::Service service : {protocol::Service::Rooms, protocol::Service::Chat}) {
+    for (const protocol::OperationSpec& spec : protocol::operations(service))
+      protocol::checkReply(spec, reply.body);
+  }
   return 0;
 }

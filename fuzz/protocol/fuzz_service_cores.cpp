@@ -81,6 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rooms.detach(*roomSlots[i]);
     chat.detach(*chatSlots[i]);
   }
-  if (rooms.roomCount() != 0 || rooms.clientCount() != 0 || chat.clientCount() != 0) __builtin_trap();
+  if (rooms.roomCount() != 0 || rooms.connectionCount() != 0 || chat.connectionCount() != 0) __builtin_trap();
   return 0;
 }

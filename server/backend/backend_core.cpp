@@ -3,16 +3,45 @@
 #include <chrono>
 #include <iostream>
 
+#include "protocol/handler_table.h"
+#include "protocol/operations.h"
 #include "server/backend/backend_context.h"
-#include "server/backend/backend_operations.h"
-#include "server/backend/request_validator.h"
+#include "server/backend/player_data_handlers.h"
+#include "server/backend/request_fields.h"
+#include "server/backend/sign_in_handlers.h"
+#include "server/backend/social_graph_handlers.h"
 #include "server/storage/storage.h"
 
 namespace server {
 
 namespace {
 
-namespace error = backend_error;
+using protocol::Access;
+using protocol::BackendOp;
+using protocol::ErrorCode;
+using Handler = BackendReply (*)(BackendContext&, const BackendRequest&);
+
+constexpr auto kHandlers = protocol::bindHandlers<BackendOp, Handler>({
+    {BackendOp::LoginWithCustomID, loginWithCustomId},
+    {BackendOp::RegisterWithEmail, registerWithEmail},
+    {BackendOp::LoginWithEmail, loginWithEmail},
+    {BackendOp::SendAccountRecoveryEmail, sendAccountRecoveryEmail},
+    {BackendOp::ResetPassword, resetPassword},
+    {BackendOp::LoginWithSocialToken, loginWithSocialToken},
+    {BackendOp::LinkSocialAccount, linkSocialAccount},
+    {BackendOp::GetRoomServiceToken, getRoomServiceToken},
+    {BackendOp::GetUserData, getUserData},
+    {BackendOp::UpdateUserData, updateUserData},
+    {BackendOp::UpdateDisplayName, updateDisplayName},
+    {BackendOp::GetPlayerStatistics, getPlayerStatistics},
+    {BackendOp::UpdatePlayerStatistics, updatePlayerStatistics},
+    {BackendOp::GetFriendsList, getFriendsList},
+    {BackendOp::AddFriend, addFriend},
+    {BackendOp::RemoveFriend, removeFriend},
+    {BackendOp::GetLeaderboard, getLeaderboard},
+    {BackendOp::GetLeaderboardAroundPlayer, getLeaderboardAroundPlayer},
+});
+static_assert(kHandlers.size() == protocol::kBackendOps);
 
 std::int64_t systemSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -60,25 +89,25 @@ BackendReply BackendCore::call(std::string_view op, const boost::json::object& b
   } catch (...) {
     std::clog << "backend: " << op << " failed\n";
   }
-  return replyError(error::kInternal, "the server could not complete the request");
+  return replyError(ErrorCode::Internal, "the server could not complete the request");
 }
 
-// Looks the operation up, checks the body against its row and the caller's right to it, then
-// runs its handler.
+// Looks the operation up in the backend's table, checks the body against its row and the caller's
+// right to it, then runs the handler bound to its id.
 BackendReply BackendCore::dispatch(std::string_view op, const boost::json::object& body,
                                    std::string_view session) {
-  const BackendOperation* operation = findOperation(op);
+  const protocol::OperationSpec* operation = protocol::findOperation(protocol::Service::Backend, op);
   if (operation == nullptr) {
-    return replyError(error::kUnknownOp, "unknown operation \"" + std::string(op) + "\"");
+    return replyError(ErrorCode::UnknownOp, "unknown operation \"" + std::string(op) + "\"");
   }
-  if (auto invalid = checkFields(*operation, body, RequestLimits{maxValueBytes_})) {
-    return std::move(*invalid);
+  if (auto invalid = protocol::checkRequest(*operation, body, maxValueBytes_)) {
+    return replyError(invalid->code, std::move(invalid->message));
   }
   BackendRequest request{body, {}};
   if (operation->access != Access::Public) {
     auto caller = context_->sessions.accountOf(sessionOf(session, body), context_->now());
     if (!caller) {
-      return replyError(error::kNotSignedIn,
+      return replyError(ErrorCode::NotSignedIn,
                         "sign in first: the session ticket is missing, unknown or expired");
     }
     request.callerId = std::move(*caller);
@@ -86,10 +115,10 @@ BackendReply BackendCore::dispatch(std::string_view op, const boost::json::objec
   if (operation->access == Access::Owner) {
     const std::string_view playerId = textField(body, "playerId");
     if (!playerId.empty() && playerId != request.callerId) {
-      return replyError(error::kNotAllowed, "a player can change only their own data");
+      return replyError(ErrorCode::NotAllowed, "a player can change only their own data");
     }
   }
-  return operation->handler(*context_, request);
+  return kHandlers[operation->id](*context_, request);
 }
 
 }  // namespace server

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "server/backend/request_validator.h"
+#include "server/backend/request_fields.h"
 #include "server/storage/storage.h"
 
 namespace server {
@@ -12,7 +12,7 @@ namespace json = boost::json;
 
 namespace {
 
-namespace error = backend_error;
+using protocol::ErrorCode;
 
 }  // namespace
 
@@ -48,7 +48,7 @@ BackendReply updateUserData(BackendContext& context, const BackendRequest& reque
   if (auto coins = write.values.find(std::string(kCoinsKey)); coins != write.values.end()) {
     const auto number = parseDecimal(coins->second);
     if (!number) {
-      return replyError(error::kBadBody,
+      return replyError(ErrorCode::BadBody,
                         "the value of \"coinsLeaderboard\" must be a whole number in decimal");
     }
     write.statistics.emplace(kCoinsKey, *number);
@@ -62,10 +62,10 @@ BackendReply updateUserData(BackendContext& context, const BackendRequest& reque
 BackendReply updateDisplayName(BackendContext& context, const BackendRequest& request) {
   const std::string_view name = textField(request.body, "displayName");
   if (name != request.callerId && context.storage.findAccount(name)) {
-    return replyError(error::kNameNotAvailable, "this display name is another player's id");
+    return replyError(ErrorCode::NameNotAvailable, "this display name is another player's id");
   }
   if (!context.storage.setDisplayName(request.callerId, name)) {
-    return replyError(error::kNameNotAvailable, "another player already has this display name");
+    return replyError(ErrorCode::NameNotAvailable, "another player already has this display name");
   }
   return replyOk({{"displayName", name}});
 }
@@ -96,7 +96,7 @@ BackendReply updatePlayerStatistics(BackendContext& context, const BackendReques
     const auto stored = context.storage.readUserData(request.callerId, {std::string(kCoinsKey)});
     const auto value = stored.empty() ? std::nullopt : parseDecimal(stored.begin()->second);
     if (value != coins->second) {
-      return replyError(error::kStatisticNotWritable,
+      return replyError(ErrorCode::StatisticNotWritable,
                         "\"coinsLeaderboard\" follows the coinsLeaderboard user-data value");
     }
     write.statistics.erase(coins);

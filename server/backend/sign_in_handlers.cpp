@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "server/backend/password_hasher.h"
-#include "server/backend/request_validator.h"
+#include "server/backend/request_fields.h"
 #include "server/backend/secret_text.h"
 #include "server/storage/storage.h"
 
@@ -13,7 +13,7 @@ namespace server {
 
 namespace {
 
-namespace error = backend_error;
+using protocol::ErrorCode;
 
 constexpr int kAccountIdBytes = 8;
 constexpr int kCreateAttempts = 4;
@@ -69,12 +69,12 @@ const std::string& dummyHash() {
 // The social user of the body's access token, or the refusal to send.
 std::variant<std::string, BackendReply> socialUser(BackendContext& context, const BackendRequest& request) {
   if (!context.social) {
-    return replyError(error::kSocialSignInUnavailable, "social sign-in is not set up on this server");
+    return replyError(ErrorCode::SocialSignInUnavailable, "social sign-in is not set up on this server");
   }
   std::string why;
   auto userId = context.social->userIdForToken(textField(request.body, "accessToken"), &why);
   if (!userId || userId->empty()) {
-    return replyError(error::kInvalidSocialToken, "the social access token was refused: " + why);
+    return replyError(ErrorCode::InvalidSocialToken, "the social access token was refused: " + why);
   }
   return *userId;
 }
@@ -91,10 +91,10 @@ BackendReply loginWithCustomId(BackendContext& context, const BackendRequest& re
 BackendReply registerWithEmail(BackendContext& context, const BackendRequest& request) {
   const std::string email = normalisedEmail(textField(request.body, "email"));
   if (!plausibleEmail(email)) {
-    return replyError(error::kInvalidEmailAddress, "the e-mail address is not valid");
+    return replyError(ErrorCode::InvalidEmailAddress, "the e-mail address is not valid");
   }
   const auto taken = [] {
-    return replyError(error::kEmailAddressNotAvailable, "an account with this e-mail already exists");
+    return replyError(ErrorCode::EmailAddressNotAvailable, "an account with this e-mail already exists");
   };
   if (context.storage.findAccountBy(AccountIdentity::Email, email)) return taken();
   StoredAccount fresh;
@@ -111,7 +111,7 @@ BackendReply loginWithEmail(BackendContext& context, const BackendRequest& reque
   const std::string email = normalisedEmail(textField(request.body, "email"));
   const auto now = static_cast<double>(context.now());
   if (const auto wait = context.signInFailures.wait(email, now)) {
-    return replyError(error::kTooManyAttempts,
+    return replyError(ErrorCode::TooManyAttempts,
                       "too many failed sign-ins for this account; retry in " + secondsText(*wait) + " s");
   }
   const auto account = context.storage.findAccountBy(AccountIdentity::Email, email);
@@ -119,7 +119,7 @@ BackendReply loginWithEmail(BackendContext& context, const BackendRequest& reque
   const bool matches = PasswordHasher::verify(account ? account->passwordHash : dummyHash(), password);
   if (!account || !matches) {
     context.signInFailures.failed(email, now);
-    return replyError(error::kInvalidEmailOrPassword, "invalid e-mail address or password");
+    return replyError(ErrorCode::InvalidEmailOrPassword, "invalid e-mail address or password");
   }
   context.signInFailures.succeeded(email);
   return signedIn(context, {account->id, false});
@@ -130,15 +130,15 @@ BackendReply sendAccountRecoveryEmail(BackendContext& context, const BackendRequ
   const std::string email = normalisedEmail(textField(request.body, "email"));
   const auto account = context.storage.findAccountBy(AccountIdentity::Email, email);
   if (!account) {
-    return replyError(error::kAccountNotFound, "Account with specified email doesn't exist");
+    return replyError(ErrorCode::AccountNotFound, "Account with specified email doesn't exist");
   }
   if (!plausibleEmail(email)) {  // registered before addresses were checked this strictly
-    return replyError(error::kInvalidEmailAddress, "the account's e-mail address cannot receive mail");
+    return replyError(ErrorCode::InvalidEmailAddress, "the account's e-mail address cannot receive mail");
   }
   double wait = 0;
   if (!context.recoveryMails.take(account->id, static_cast<double>(context.now()), &wait)) {
-    return replyError(error::kRateLimited,
-                      "a recovery mail was sent to this address just now; retry in " + secondsText(wait) + " s");
+    return replyError(ErrorCode::RateLimited, "a recovery mail was sent to this address just now; retry in " +
+                                                  secondsText(wait) + " s");
   }
   const std::string code = randomHex(kRecoveryCodeBytes);
   context.storage.storeRecoveryCode({sha256Hex(code), account->id, context.now() + kRecoveryMinutes * 60});
@@ -151,7 +151,7 @@ BackendReply resetPassword(BackendContext& context, const BackendRequest& reques
   const auto accountId =
       context.storage.takeRecoveryCode(sha256Hex(textField(request.body, "recoveryCode")), context.now());
   if (!accountId) {
-    return replyError(error::kInvalidRecoveryCode, "the recovery code is unknown, used or expired");
+    return replyError(ErrorCode::InvalidRecoveryCode, "the recovery code is unknown, used or expired");
   }
   context.storage.setPasswordHash(*accountId, PasswordHasher::hash(textField(request.body, "password")));
   context.storage.deleteSessionsOf(*accountId);
@@ -178,11 +178,12 @@ BackendReply linkSocialAccount(BackendContext& context, const BackendRequest& re
   const auto holder = context.storage.findAccountBy(AccountIdentity::SocialId, socialId);
   if (holder && holder->id == request.callerId) return replyOk();
   if (holder && !force) {
-    return replyError(error::kLinkedAccountAlreadyClaimed, "this social account is linked to another player");
+    return replyError(ErrorCode::LinkedAccountAlreadyClaimed,
+                      "this social account is linked to another player");
   }
   const auto own = context.storage.findAccount(request.callerId);
   if (own && !own->socialId.empty() && !force) {
-    return replyError(error::kAccountAlreadyLinked,
+    return replyError(ErrorCode::AccountAlreadyLinked,
                       "this player is already linked to another social account");
   }
   context.storage.moveSocialId(request.callerId, socialId);

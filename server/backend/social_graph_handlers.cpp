@@ -1,6 +1,6 @@
 #include "server/backend/social_graph_handlers.h"
 
-#include "server/backend/request_validator.h"
+#include "server/backend/request_fields.h"
 #include "server/storage/storage.h"
 
 namespace server {
@@ -9,7 +9,7 @@ namespace json = boost::json;
 
 namespace {
 
-namespace error = backend_error;
+using protocol::ErrorCode;
 
 // A player as other players see them: the id, and the display name once one is set.
 json::object playerEntry(const std::string& id, const std::string& displayName) {
@@ -43,18 +43,18 @@ BackendReply getFriendsList(BackendContext& context, const BackendRequest& reque
 BackendReply addFriend(BackendContext& context, const BackendRequest& request) {
   const std::string friendId(textField(request.body, "friendPlayerId"));
   if (friendId == request.callerId) {
-    return replyError(error::kBadBody, "a player cannot be their own friend");
+    return replyError(ErrorCode::BadBody, "a player cannot be their own friend");
   }
   if (!context.storage.findAccount(friendId)) return replyUnknownPlayer(friendId);
   if (!context.storage.addFriend(request.callerId, friendId)) {
-    return replyError(error::kAlreadyFriends, "this player is already on the friends list");
+    return replyError(ErrorCode::AlreadyFriends, "this player is already on the friends list");
   }
   return replyOk();
 }
 
 BackendReply removeFriend(BackendContext& context, const BackendRequest& request) {
   if (!context.storage.removeFriend(request.callerId, textField(request.body, "friendPlayerId"))) {
-    return replyError(error::kNotFriends, "this player is not on the friends list");
+    return replyError(ErrorCode::NotFriends, "this player is not on the friends list");
   }
   return replyOk();
 }

@@ -5,6 +5,7 @@
 #include <boost/json/array.hpp>
 #include <boost/json/value.hpp>
 
+#include "protocol/handler_table.h"
 #include "protocol/limits.h"
 #include "protocol/operations.h"
 #include "server/custom_auth_check.h"
@@ -12,7 +13,7 @@
 
 namespace server {
 namespace json = boost::json;
-namespace ev = protocol::ev;
+using protocol::ChatPush;
 using protocol::ErrorCode;
 
 namespace {
@@ -39,25 +40,22 @@ json::array toArray(const std::vector<std::string>& list) {
 
 }  // namespace
 
-std::span<const ChatCore::Dispatch::Route> ChatCore::routes() {
-  namespace o = protocol::op;
-  static const std::array<Dispatch::Route, 7> kRoutes{{
-      {o::Authenticate, &ChatCore::authenticate},
-      {o::Subscribe, &ChatCore::subscribe},
-      {o::Unsubscribe, &ChatCore::unsubscribe},
-      {o::SetStatus, &ChatCore::setStatus},
-      {o::SendPrivateMessage, &ChatCore::sendPrivateMessage},
-      {o::AddFriends, &ChatCore::addFriends},
-      {o::RemoveFriends, &ChatCore::removeFriends},
-  }};
-  return kRoutes;
-}
+const std::array<ChatCore::Handler, protocol::kChatOps> ChatCore::kHandlers =
+    protocol::bindHandlers<protocol::ChatOp, Handler>({
+        {protocol::ChatOp::Authenticate, &ChatCore::authenticate},
+        {protocol::ChatOp::Subscribe, &ChatCore::subscribe},
+        {protocol::ChatOp::Unsubscribe, &ChatCore::unsubscribe},
+        {protocol::ChatOp::SetStatus, &ChatCore::setStatus},
+        {protocol::ChatOp::SendPrivateMessage, &ChatCore::sendPrivateMessage},
+        {protocol::ChatOp::AddFriends, &ChatCore::addFriends},
+        {protocol::ChatOp::RemoveFriends, &ChatCore::removeFriends},
+    });
 
 ChatCore::ChatCore(const BackendPort& backend, ServerLog& log, Options options)
-    : backend_(backend),
+    : CoreDispatch(protocol::Service::Chat, kHandlers, log, "chat"),
+      backend_(backend),
       log_(log),
-      options_(std::move(options)),
-      dispatch_(*this, protocol::Service::Chat, routes(), &ChatCore::authenticate, log, "chat") {}
+      options_(std::move(options)) {}
 
 int ChatCore::statusOf(std::string_view userId) const {
   auto it = online_.find(std::string(userId));
@@ -66,24 +64,18 @@ int ChatCore::statusOf(std::string_view userId) const {
 
 // ---- connections
 
-ClientSlot& ChatCore::attach(Peer& peer) { return dispatch_.attach(peer); }
-
-void ChatCore::receive(ClientSlot& slot, std::string_view frame) {
-  dispatch_.receive(static_cast<ChatConnection&>(slot), frame);
-}
-
-void ChatCore::receiveOversized(ClientSlot& slot, std::size_t bytes) {
-  dispatch_.receiveOversized(static_cast<ChatConnection&>(slot), bytes);
+ClientSlot& ChatCore::attach(Peer& peer) {
+  return adopt(std::make_unique<ChatConnection>(peer, nextSerial()));
 }
 
 void ChatCore::detach(ClientSlot& slot) {
-  ChatConnection* c = dispatch_.find(slot);
+  ChatConnection* c = find(slot);
   if (c == nullptr) return;
   if (!c->closing) {
     c->closing = true;
     goOffline(*c);
   }
-  dispatch_.remove(*c);
+  remove(*c);
 }
 
 // ---- handlers
@@ -135,7 +127,7 @@ void ChatCore::sendPrivateMessage(ChatConnection& c, const Request& r) {
   sendOk(*c.peer, r, {{"delivered", delivered}});
   if (!delivered) return;
   target->second->peer->send(
-      pushFrame(ev::PrivateMessage, {{"sender", c.userId}, {"message", bodyText(r.body, "message")}}));
+      pushFrame(ChatPush::PrivateMessage, {{"sender", c.userId}, {"message", bodyText(r.body, "message")}}));
 }
 
 // Every id of the request gets its current status reported, also ids that were friends already.
@@ -189,7 +181,7 @@ void ChatCore::announceStatus(const ChatConnection& c) {
   if (w == watchers_.end()) return;
   json::object body{{"userId", c.userId}, {"status", c.status}};
   if (!c.statusMessage.empty()) body["message"] = c.statusMessage;
-  const Frame frame = pushFrame(ev::StatusUpdate, body);
+  const Frame frame = pushFrame(ChatPush::StatusUpdate, body);
   for (ChatConnection* watcher : w->second) {
     if (!watcher->closing) watcher->peer->send(frame);
   }
@@ -201,7 +193,7 @@ Frame ChatCore::statusFrame(std::string_view userId) const {
     body["status"] = it->second->status;
     if (!it->second->statusMessage.empty()) body["message"] = it->second->statusMessage;
   }
-  return pushFrame(ev::StatusUpdate, body);
+  return pushFrame(ChatPush::StatusUpdate, body);
 }
 
 void ChatCore::drop(ChatConnection& c, std::string_view reason) {

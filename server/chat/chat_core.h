@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -19,7 +20,7 @@ namespace server {
 // The chat and presence service on /chat: token authentication, channel subscriptions, each user's
 // own status, private messages whose sender the server sets, and friends whose status changes a
 // client hears of. One connection per user: a newer one replaces the older.
-class ChatCore : public FrameService {
+class ChatCore : public CoreDispatch<ChatCore, ChatConnection> {
  public:
   struct Options {
     std::string appId;  // the one chat application id accepted
@@ -27,21 +28,16 @@ class ChatCore : public FrameService {
 
   ChatCore(const BackendPort& backend, ServerLog& log, Options options);
 
-  // Connections (FrameService)
+  // Connections (FrameService; frames go through CoreDispatch)
   ClientSlot& attach(Peer& peer) override;
-  void receive(ClientSlot& client, std::string_view frame) override;
-  void receiveOversized(ClientSlot& client, std::size_t bytes) override;
   void detach(ClientSlot& client) override;
 
   // Inspection
-  std::size_t clientCount() const { return dispatch_.clients().size(); }
   // The status others hear for userId (0 when not connected).
   int statusOf(std::string_view userId) const;
 
  private:
-  using Request = protocol::Request;
-  using Dispatch = CoreDispatch<ChatCore, ChatConnection>;
-  static std::span<const Dispatch::Route> routes();
+  static const std::array<Handler, protocol::kChatOps> kHandlers;
 
   // Handlers
   void authenticate(ChatConnection& c, const Request& r);
@@ -57,15 +53,10 @@ class ChatCore : public FrameService {
   void announceStatus(const ChatConnection& c);
   Frame statusFrame(std::string_view userId) const;
   void drop(ChatConnection& c, std::string_view reason);
-  void fail(ChatConnection& c, const Request& r, protocol::ErrorCode code, std::string_view message) {
-    dispatch_.fail(c, r, code, message);
-  }
-  std::string who(const ChatConnection& c) const { return dispatch_.who(c); }
 
   const BackendPort& backend_;
   ServerLog& log_;
   Options options_;
-  Dispatch dispatch_;
   std::unordered_map<std::string, ChatConnection*> online_;                 // by user id
   std::unordered_map<std::string, std::vector<ChatConnection*>> watchers_;  // user id -> who hears its status
 };

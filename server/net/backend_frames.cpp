@@ -27,8 +27,7 @@ void BackendFrames::receive(ClientSlot& slot, std::string_view frame) {
   const std::uint64_t serial = c.serial;
   const std::int64_t id = r.id;
   worker_.submit(std::move(r.op), std::move(r.body), std::move(r.session), std::string(c.peer->address()),
-                 executor_,
-                 [this, serial, id](BackendReply a) {
+                 executor_, [this, serial, id](BackendReply a) {
                    auto it = clients_.find(serial);
                    if (it == clients_.end()) return;
                    it->second->peer->send(makeFrame(a.ok ? protocol::encodeOk(id, a.body)
@@ -40,8 +39,9 @@ void BackendFrames::receiveOversized(ClientSlot& slot, std::size_t bytes) {
   auto& c = static_cast<Client&>(slot);
   log_.refused("backend oversized",
                "backend: connection " + std::to_string(c.serial) + " sent an oversized frame");
-  c.peer->send(makeFrame(protocol::encodeError(
-      0, "FRAME_TOO_LARGE", "frame of " + std::to_string(bytes) + " bytes exceeds the limit")));
+  c.peer->send(
+      makeFrame(protocol::encodeError(0, protocol::ErrorCode::FrameTooLarge,
+                                      "frame of " + std::to_string(bytes) + " bytes exceeds the limit")));
 }
 
 void BackendFrames::detach(ClientSlot& slot) { clients_.erase(static_cast<Client&>(slot).serial); }

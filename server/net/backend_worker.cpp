@@ -12,7 +12,7 @@ namespace server {
 
 namespace {
 
-namespace error = backend_error;
+using protocol::ErrorCode;
 
 bool hashesPassword(std::string_view op) {
   return op == "LoginWithEmail" || op == "RegisterWithEmail" || op == "ResetPassword";
@@ -62,23 +62,26 @@ void BackendWorker::submit(std::string op, boost::json::object body, std::string
   auto answer = [this, op, address, replyOn, arrived, done = std::move(done)](BackendReply reply) mutable {
     latency_.observe(std::chrono::duration<double>(std::chrono::steady_clock::now() - arrived).count());
     if (!reply.ok) {
-      log_.refused("backend " + reply.code, "backend: " + op + " refused: " + reply.code + " " + reply.message);
+      const std::string code(protocol::errorCodeName(reply.code));
+      log_.refused("backend " + code, "backend: " + op + " refused: " + code + " " + reply.message);
     }
-    boost::asio::post(replyOn, [this, op = std::move(op), address = std::move(address), done = std::move(done),
-                                reply = std::move(reply)]() mutable {
+    boost::asio::post(replyOn, [this, op = std::move(op), address = std::move(address),
+                                done = std::move(done), reply = std::move(reply)]() mutable {
       heard(op, address, reply);
       done(std::move(reply));
     });
   };
   if (auto refusal = refusalByAddress(op, address)) return answer(std::move(*refusal));
   if (!hashesPassword(op)) {
-    return boost::asio::post(io_, [this, op = std::move(op), body = std::move(body), session = std::move(session),
-                                   answer = std::move(answer)]() mutable { answer(run(op, body, session)); });
+    return boost::asio::post(io_,
+                             [this, op = std::move(op), body = std::move(body), session = std::move(session),
+                              answer = std::move(answer)]() mutable { answer(run(op, body, session)); });
   }
   std::unique_lock lock(hashMutex_);
   if (hashQueue_.size() >= options_.hashQueue || hashStopping_) {
     lock.unlock();
-    return answer(replyError(error::kServerBusy, "the server is busy signing others in; retry in a moment"));
+    return answer(
+        replyError(ErrorCode::ServerBusy, "the server is busy signing others in; retry in a moment"));
   }
   hashQueue_.push_back([this, op = std::move(op), body = std::move(body), session = std::move(session),
                         answer = std::move(answer)]() mutable { answer(run(op, body, session)); });
@@ -87,22 +90,23 @@ void BackendWorker::submit(std::string op, boost::json::object body, std::string
 
 // Checked before any work: the request rate, new accounts, recovery mails and failed sign-ins of
 // the client's address.
-std::optional<BackendReply> BackendWorker::refusalByAddress(const std::string& op, const std::string& address) {
+std::optional<BackendReply> BackendWorker::refusalByAddress(const std::string& op,
+                                                            const std::string& address) {
   if (address.empty()) return std::nullopt;
   const double now = steadySeconds();
   double wait = 0;
   if (!requests_.take(address, now, &wait)) {
-    return replyError(error::kRateLimited, "too many requests from this address; " + retryIn(wait));
+    return replyError(ErrorCode::RateLimited, "too many requests from this address; " + retryIn(wait));
   }
   if (mayCreateAccount(op) && !accounts_.allows(address, now)) {
-    return replyError(error::kRateLimited, "too many new accounts from this address; retry later");
+    return replyError(ErrorCode::RateLimited, "too many new accounts from this address; retry later");
   }
   if (op == "SendAccountRecoveryEmail" && !recoveryMails_.take(address, now, &wait)) {
-    return replyError(error::kRateLimited, "too many recovery mails from this address; " + retryIn(wait));
+    return replyError(ErrorCode::RateLimited, "too many recovery mails from this address; " + retryIn(wait));
   }
   if (op == "LoginWithEmail") {
     if (const auto seconds = signIns_.wait(address, now)) {
-      return replyError(error::kTooManyAttempts,
+      return replyError(ErrorCode::TooManyAttempts,
                         "too many failed sign-ins from this address; " + retryIn(*seconds));
     }
   }
@@ -117,7 +121,7 @@ void BackendWorker::heard(const std::string& op, const std::string& address, con
     const auto* created = reply.body.if_contains("newlyCreated");
     if (created != nullptr && created->is_bool() && created->get_bool()) accounts_.take(address, now);
   }
-  if (op == "LoginWithEmail" && !reply.ok && reply.code == error::kInvalidEmailOrPassword) {
+  if (op == "LoginWithEmail" && !reply.ok && reply.code == ErrorCode::InvalidEmailOrPassword) {
     signIns_.failed(address, now);
   }
 }
@@ -128,7 +132,7 @@ BackendReply BackendWorker::run(const std::string& op, const boost::json::object
     return backend_.call(op, body, session);
   } catch (const std::exception& e) {
     log_.error("backend: " + op + " failed inside the server: " + e.what());
-    return {false, {}, std::string(error::kInternal), "the server failed to handle the request"};
+    return {false, {}, ErrorCode::Internal, "the server failed to handle the request"};
   }
 }
 

@@ -15,6 +15,7 @@ namespace server {
 namespace beast = boost::beast;
 namespace http = beast::http;
 using boost::system::error_code;
+using protocol::ErrorCode;
 
 namespace {
 
@@ -78,14 +79,14 @@ void HttpSession::read() {
 void HttpSession::onRead(const error_code& ec) {
   if (done_) return;  // cut while the read completed: the socket is closed
   if (ec == http::error::body_limit) {
-    return refuse(413, "FRAME_TOO_LARGE",
+    return refuse(413, ErrorCode::FrameTooLarge,
                   "the request body exceeds " + std::to_string(protocol::kMaxBackendBodyBytes) + " bytes",
                   false);
   }
   if (ec) {
     if (ec != http::error::end_of_stream && ec != beast::error::timeout &&
         ec != boost::asio::error::operation_aborted) {
-      refuse(400, "BAD_FRAME", "not a valid HTTP request", false);
+      refuse(400, ErrorCode::BadFrame, "not a valid HTTP request", false);
     } else {
       stream_.close();
     }
@@ -95,30 +96,34 @@ void HttpSession::onRead(const error_code& ec) {
 }
 
 void HttpSession::route(Request request) {
-  if (full_) return refuse(503, "SERVER_FULL", "the server is at its connection limit; retry later", false);
+  if (full_)
+    return refuse(503, ErrorCode::ServerFull, "the server is at its connection limit; retry later", false);
   const std::string_view target = request.target();
   if ((target == "/metrics" || target == "/healthz") && front_.servesOperatorPages(onOperatorPort_)) {
     return operatorPage(request);
   }
-  if (onOperatorPort_) return refuse(404, "UNKNOWN_OP", "only /metrics and /healthz are served here", false);
+  if (onOperatorPort_)
+    return refuse(404, ErrorCode::UnknownOp, "only /metrics and /healthz are served here", false);
   if (beast::websocket::is_upgrade(request)) return upgrade(std::move(request));
   if (!target.starts_with(kBackendPrefix))
-    return refuse(404, "UNKNOWN_OP", "nothing is served at this path", request.keep_alive());
+    return refuse(404, ErrorCode::UnknownOp, "nothing is served at this path", request.keep_alive());
   if (request.method() != http::verb::post)
-    return refuse(405, "BAD_FRAME", "backend operations are POST requests", request.keep_alive());
+    return refuse(405, ErrorCode::BadFrame, "backend operations are POST requests", request.keep_alive());
   std::string op(target.substr(kBackendPrefix.size()));
-  if (!validOpName(op)) return refuse(404, "UNKNOWN_OP", "not an operation name", request.keep_alive());
+  if (!validOpName(op))
+    return refuse(404, ErrorCode::UnknownOp, "not an operation name", request.keep_alive());
   callBackend(request, std::move(op));
 }
 
 // The socket moves to a WebSocket session, with the bytes the client may have sent after its request.
 void HttpSession::upgrade(Request request) {
   FrameService* service = front_.serviceFor(request.target());
-  if (service == nullptr) return refuse(404, "UNKNOWN_OP", "no WebSocket service at this path", false);
+  if (service == nullptr)
+    return refuse(404, ErrorCode::UnknownOp, "no WebSocket service at this path", false);
   std::string why;
   auto response = wsAcceptResponse(request, &why);
-  if (!response) return refuse(400, "BAD_FRAME", why, false);
-  if (front_.stopping()) return refuse(503, "SERVER_FULL", "the server is stopping", false);
+  if (!response) return refuse(400, ErrorCode::BadFrame, why, false);
+  if (front_.stopping()) return refuse(503, ErrorCode::ServerFull, "the server is stopping", false);
   done_ = true;
   stream_.expires_never();
   const auto early = buffer_.cdata();
@@ -135,16 +140,14 @@ void HttpSession::callBackend(const Request& request, std::string op) {
       request.body().empty() ? std::string_view("{}") : std::string_view(request.body()),
       protocol::kMaxBackendBodyBytes);
   if (!body) {
-    return refuse(400, std::string(protocol::errorCodeName(body.error().code)), body.error().message,
-                  request.keep_alive());
+    return refuse(400, body.error().code, body.error().message, request.keep_alive());
   }
   const bool keepAlive = request.keep_alive();
   std::string session(request["X-Session"]);
   stream_.expires_never();
   answering_ = true;
   front_.backend().submit(std::move(op), std::move(body.value()), std::move(session), address_,
-                          stream_.get_executor(),
-                          [self = shared_from_this(), keepAlive](BackendReply a) {
+                          stream_.get_executor(), [self = shared_from_this(), keepAlive](BackendReply a) {
                             self->answering_ = false;
                             std::string text = a.ok ? protocol::encodeOk(0, a.body)
                                                     : protocol::encodeError(0, a.code, a.message);
@@ -155,7 +158,7 @@ void HttpSession::callBackend(const Request& request, std::string op) {
 // /healthz says whether the server takes work: 200 while it runs, 503 once it stops.
 void HttpSession::operatorPage(const Request& request) {
   if (request.method() != http::verb::get) {
-    return refuse(405, "BAD_FRAME", "operator pages are GET requests", request.keep_alive());
+    return refuse(405, ErrorCode::BadFrame, "operator pages are GET requests", request.keep_alive());
   }
   const std::string_view text = "text/plain; version=0.0.4; charset=utf-8";
   if (request.target() == "/metrics") return answer(200, front_.metricsText(), request.keep_alive(), text);
@@ -183,9 +186,10 @@ void HttpSession::answer(unsigned status, std::string body, bool keepAlive, std:
                     });
 }
 
-void HttpSession::refuse(unsigned status, std::string_view code, std::string_view message, bool keepAlive) {
-  front_.log().refused("http " + std::string(code), "http: refused with " + std::to_string(status) + " " +
-                                                       std::string(code) + " " + std::string(message));
+void HttpSession::refuse(unsigned status, ErrorCode code, std::string_view message, bool keepAlive) {
+  const std::string name(protocol::errorCodeName(code));
+  front_.log().refused("http " + name, "http: refused with " + std::to_string(status) + " " + name + " " +
+                                           std::string(message));
   answer(status, protocol::encodeError(0, code, message), keepAlive);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "protocol/error_code.h"
 #include "server/net/connection_tally.h"
 
 namespace server {
@@ -44,8 +45,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void upgrade(Request request);
   void callBackend(const Request& request, std::string op);
   void operatorPage(const Request& request);
-  void answer(unsigned status, std::string body, bool keepAlive, std::string_view contentType = "application/json");
-  void refuse(unsigned status, std::string_view code, std::string_view message, bool keepAlive);
+  void answer(unsigned status, std::string body, bool keepAlive,
+              std::string_view contentType = "application/json");
+  void refuse(unsigned status, protocol::ErrorCode code, std::string_view message, bool keepAlive);
 
   boost::beast::tcp_stream stream_;
   boost::beast::flat_buffer buffer_;

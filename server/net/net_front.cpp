@@ -1,12 +1,12 @@
 #include "server/net/net_front.h"
 
-#include <algorithm>
-#include <array>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <boost/asio/post.hpp>
 
 #include "protocol/envelope.h"
@@ -35,7 +35,7 @@ constexpr std::string_view kServerFullMessage = "the server is at its connection
 // session to read the request.
 const std::string& serverFullAnswer() {
   static const std::string answer = [] {
-    const std::string body = protocol::encodeError(0, "SERVER_FULL", kServerFullMessage);
+    const std::string body = protocol::encodeError(0, protocol::ErrorCode::ServerFull, kServerFullMessage);
     return "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\nConnection: close\r\n"
            "Content-Length: " +
            std::to_string(body.size()) + "\r\n\r\n" + body;
@@ -172,22 +172,27 @@ bool NetFront::servesOperatorPages(bool onOperatorPort) const {
 
 std::string NetFront::metricsText() const {
   using Kind = ConnectionTally::Kind;
-  std::string out =
-      "# HELP ludo_connections Open connections by service.\n# TYPE ludo_connections gauge\n";
-  const std::pair<Kind, const char*> kinds[] = {{Kind::Http, "http"},       {Kind::Rooms, "rooms"},
-                                                {Kind::Chat, "chat"},       {Kind::Backend, "backend"},
+  std::string out = "# HELP ludo_connections Open connections by service.\n# TYPE ludo_connections gauge\n";
+  const std::pair<Kind, const char*> kinds[] = {{Kind::Http, "http"},
+                                                {Kind::Rooms, "rooms"},
+                                                {Kind::Chat, "chat"},
+                                                {Kind::Backend, "backend"},
                                                 {Kind::Refused, "refused"}};
   for (const auto& [kind, name] : kinds) {
-    out += "ludo_connections{service=\"" + std::string(name) + "\"} " + std::to_string(tally_.count(kind)) + "\n";
+    out += "ludo_connections{service=\"" + std::string(name) + "\"} " + std::to_string(tally_.count(kind)) +
+           "\n";
   }
-  out += "# HELP ludo_connection_cap Open connections beyond which new ones are refused.\n"
-         "# TYPE ludo_connection_cap gauge\nludo_connection_cap " +
-         std::to_string(maxConnections_) + "\n";
-  out += "# HELP ludo_hash_queue_length Sign-ins waiting for a password-hashing thread.\n"
-         "# TYPE ludo_hash_queue_length gauge\nludo_hash_queue_length " +
-         std::to_string(services_.backend.hashQueueLength()) + "\n";
-  out += "# HELP ludo_refusals_total Refused requests and connections by service and code.\n"
-         "# TYPE ludo_refusals_total counter\n";
+  out +=
+      "# HELP ludo_connection_cap Open connections beyond which new ones are refused.\n"
+      "# TYPE ludo_connection_cap gauge\nludo_connection_cap " +
+      std::to_string(maxConnections_) + "\n";
+  out +=
+      "# HELP ludo_hash_queue_length Sign-ins waiting for a password-hashing thread.\n"
+      "# TYPE ludo_hash_queue_length gauge\nludo_hash_queue_length " +
+      std::to_string(services_.backend.hashQueueLength()) + "\n";
+  out +=
+      "# HELP ludo_refusals_total Refused requests and connections by service and code.\n"
+      "# TYPE ludo_refusals_total counter\n";
   for (const auto& [kind, count] : log_.refusalCounts()) {
     out += "ludo_refusals_total{kind=\"" + kind + "\"} " + std::to_string(count) + "\n";
   }
@@ -215,10 +220,11 @@ void NetFront::accept() {
       std::make_shared<HttpSession>(std::move(socket), *this, tally_.open(ConnectionTally::Kind::Http), false)
           ->start();
     } else {
-      log_.refused("net full", "net: refused a connection at the connection cap of " +
-                                   std::to_string(maxConnections_));
+      log_.refused("net full",
+                   "net: refused a connection at the connection cap of " + std::to_string(maxConnections_));
       if (refusing < maxRefusing_) {
-        std::make_shared<HttpSession>(std::move(socket), *this, tally_.open(ConnectionTally::Kind::Refused), true)
+        std::make_shared<HttpSession>(std::move(socket), *this, tally_.open(ConnectionTally::Kind::Refused),
+                                      true)
             ->start();
       } else {
         refuseAtOnce(socket);

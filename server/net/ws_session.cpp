@@ -141,7 +141,7 @@ bool WsSession::admitMessage() {
     detach();
     return false;
   }
-  send(makeFrame(protocol::encodeError(0, "RATE_LIMITED", "too many messages; slow down")));
+  send(makeFrame(protocol::encodeError(0, protocol::ErrorCode::RateLimited, "too many messages; slow down")));
   return false;
 }
 
@@ -160,7 +160,8 @@ void WsSession::onClose(std::uint16_t code) {
 }
 
 void WsSession::onProtocolError(std::uint16_t code, std::string_view why) {
-  front_.log().refused("net protocol", "net: closing a connection that broke the WebSocket rules: " + std::string(why));
+  front_.log().refused("net protocol",
+                       "net: closing a connection that broke the WebSocket rules: " + std::string(why));
   sendClose(code, why);
   detach();
 }

@@ -10,12 +10,13 @@
 
 namespace server {
 namespace json = boost::json;
-namespace ev = protocol::ev;
+using protocol::RoomsPush;
 
 namespace {
 
 Frame listFrame(json::array updated, json::array removed) {
-  return pushFrame(ev::RoomListChanged, {{"updated", std::move(updated)}, {"removed", std::move(removed)}});
+  return pushFrame(RoomsPush::RoomListChanged,
+                   {{"updated", std::move(updated)}, {"removed", std::move(removed)}});
 }
 
 }  // namespace
@@ -25,7 +26,7 @@ void Lobby::join(RoomConnection& client, const Rooms& rooms) {
   client.inLobby = true;
   client.lobbyIndex = members_.size();
   members_.push_back(&client);
-  client.peer->send(pushFrame(ev::JoinedLobby));
+  client.peer->send(pushFrame(RoomsPush::JoinedLobby));
   json::array chunk;
   bool sentOne = false;
   for (const auto& [age, room] : rooms) {
@@ -47,7 +48,7 @@ void Lobby::leave(RoomConnection& client) {
   last->lobbyIndex = client.lobbyIndex;
   members_.pop_back();
   client.inLobby = false;
-  if (!client.closing) client.peer->send(pushFrame(ev::LeftLobby));
+  if (!client.closing) client.peer->send(pushFrame(RoomsPush::LeftLobby));
 }
 
 void Lobby::roomChanged(Room& room) {

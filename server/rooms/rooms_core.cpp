@@ -6,44 +6,42 @@
 #include <cmath>
 #include <cstdio>
 
+#include "protocol/handler_table.h"
 #include "protocol/operations.h"
 #include "server/custom_auth_check.h"
 #include "server/request_gate.h"
 
 namespace server {
 namespace json = boost::json;
-namespace ev = protocol::ev;
 using protocol::ErrorCode;
+using protocol::RoomsPush;
 
-std::span<const RoomsCore::Dispatch::Route> RoomsCore::routes() {
-  namespace o = protocol::op;
-  static const std::array<Dispatch::Route, 12> kRoutes{{
-      {o::Authenticate, &RoomsCore::authenticate},
-      {o::JoinLobby, &RoomsCore::joinLobby},
-      {o::LeaveLobby, &RoomsCore::leaveLobby},
-      {o::JoinRandomRoom, &RoomsCore::joinRandomRoom},
-      {o::CreateRoom, &RoomsCore::createRoom},
-      {o::JoinRoom, &RoomsCore::joinRoom},
-      {o::LeaveRoom, &RoomsCore::leaveRoom},
-      {o::SetRoomFlags, &RoomsCore::setRoomFlags},
-      {o::SetRoomProperties, &RoomsCore::setRoomProperties},
-      {o::RaiseEvent, &RoomsCore::raiseEvent},
-      {o::SetBackgroundTimeout, &RoomsCore::setBackgroundTimeout},
-      {o::SetBackground, &RoomsCore::setBackground},
-  }};
-  return kRoutes;
-}
+const std::array<RoomsCore::Handler, protocol::kRoomsOps> RoomsCore::kHandlers =
+    protocol::bindHandlers<protocol::RoomsOp, Handler>({
+        {protocol::RoomsOp::Authenticate, &RoomsCore::authenticate},
+        {protocol::RoomsOp::JoinLobby, &RoomsCore::joinLobby},
+        {protocol::RoomsOp::LeaveLobby, &RoomsCore::leaveLobby},
+        {protocol::RoomsOp::JoinRandomRoom, &RoomsCore::joinRandomRoom},
+        {protocol::RoomsOp::CreateRoom, &RoomsCore::createRoom},
+        {protocol::RoomsOp::JoinRoom, &RoomsCore::joinRoom},
+        {protocol::RoomsOp::LeaveRoom, &RoomsCore::leaveRoom},
+        {protocol::RoomsOp::SetRoomFlags, &RoomsCore::setRoomFlags},
+        {protocol::RoomsOp::SetRoomProperties, &RoomsCore::setRoomProperties},
+        {protocol::RoomsOp::RaiseEvent, &RoomsCore::raiseEvent},
+        {protocol::RoomsOp::SetBackgroundTimeout, &RoomsCore::setBackgroundTimeout},
+        {protocol::RoomsOp::SetBackground, &RoomsCore::setBackground},
+    });
 
 RoomsCore::RoomsCore(TimerQueue& timers, const BackendPort& backend, ServerLog& log, Options options)
-    : timers_(timers),
+    : CoreDispatch(protocol::Service::Rooms, kHandlers, log, "rooms"),
+      timers_(timers),
       backend_(backend),
       log_(log),
       options_(std::move(options)),
-      dispatch_(*this, protocol::Service::Rooms, routes(), &RoomsCore::authenticate, log, "rooms"),
       random_(options_.seed) {}
 
 RoomsCore::~RoomsCore() {
-  for (auto& [slot, client] : dispatch_.clients()) timers_.cancel(client->backgroundTimer);
+  for (auto& [slot, client] : connections()) timers_.cancel(client->backgroundTimer);
 }
 
 std::size_t RoomsCore::roomCount() const {
@@ -54,24 +52,18 @@ std::size_t RoomsCore::roomCount() const {
 
 std::size_t RoomsCore::playersInRooms() const {
   std::size_t n = 0;
-  for (const auto& [slot, client] : dispatch_.clients()) n += client->room != nullptr ? 1 : 0;
+  for (const auto& [slot, client] : connections()) n += client->room != nullptr ? 1 : 0;
   return n;
 }
 
 // ---- connections
 
-ClientSlot& RoomsCore::attach(Peer& peer) { return dispatch_.attach(peer, options_.backgroundTimeout); }
-
-void RoomsCore::receive(ClientSlot& slot, std::string_view frame) {
-  dispatch_.receive(static_cast<RoomConnection&>(slot), frame);
-}
-
-void RoomsCore::receiveOversized(ClientSlot& slot, std::size_t bytes) {
-  dispatch_.receiveOversized(static_cast<RoomConnection&>(slot), bytes);
+ClientSlot& RoomsCore::attach(Peer& peer) {
+  return adopt(std::make_unique<RoomConnection>(peer, nextSerial(), options_.backgroundTimeout));
 }
 
 void RoomsCore::detach(ClientSlot& slot) {
-  RoomConnection* found = dispatch_.find(slot);
+  RoomConnection* found = find(slot);
   if (found == nullptr) return;
   RoomConnection& c = *found;
   if (!c.closing) {
@@ -85,7 +77,7 @@ void RoomsCore::detach(ClientSlot& slot) {
                               [&](const auto& kv) { return kv.second.get() == c.space; });
     spaces_.erase(space);
   }
-  dispatch_.remove(c);
+  remove(c);
 }
 
 // ---- handlers
@@ -109,7 +101,7 @@ void RoomsCore::authenticate(RoomConnection& c, const Request& r) {
   c.space = space.get();
   ++space->clients;
   sendOk(*c.peer, r, {{"userId", c.userId}, {"nickname", c.nickname}});
-  c.peer->send(pushFrame(ev::ConnectedToMaster));
+  c.peer->send(pushFrame(RoomsPush::ConnectedToMaster));
 }
 
 void RoomsCore::joinLobby(RoomConnection& c, const Request& r) {
@@ -183,7 +175,7 @@ void RoomsCore::leaveRoom(RoomConnection& c, const Request& r) {
   if (c.room == nullptr) return fail(c, r, ErrorCode::NotInRoom, "not in a room");
   exitRoom(c);
   sendOk(*c.peer, r);
-  c.peer->send(pushFrame(ev::ConnectedToMaster));
+  c.peer->send(pushFrame(RoomsPush::ConnectedToMaster));
 }
 
 void RoomsCore::setRoomFlags(RoomConnection& c, const Request& r) {
@@ -192,8 +184,9 @@ void RoomsCore::setRoomFlags(RoomConnection& c, const Request& r) {
   const bool changed = room.setFlags(bodyBool(r.body, "isOpen"), bodyBool(r.body, "isVisible"));
   sendOk(*c.peer, r);
   if (!changed) return;
-  sendToOthers(room, &c,
-               pushFrame(ev::RoomFlagsChanged, {{"isOpen", room.isOpen()}, {"isVisible", room.isVisible()}}));
+  sendToOthers(
+      room, &c,
+      pushFrame(RoomsPush::RoomFlagsChanged, {{"isOpen", room.isOpen()}, {"isVisible", room.isVisible()}}));
   c.space->lobby().roomChanged(room);
 }
 
@@ -205,7 +198,8 @@ void RoomsCore::setRoomProperties(RoomConnection& c, const Request& r) {
   auto merged = room.mergeProps(changes);
   if (!merged) return fail(c, r, merged.error().code, merged.error().message);
   sendOk(*c.peer, r);
-  sendToOthers(room, nullptr, pushFrame(ev::RoomPropertiesChanged, {{"props", json::object(changes, {})}}));
+  sendToOthers(room, nullptr,
+               pushFrame(RoomsPush::RoomPropertiesChanged, {{"props", json::object(changes, {})}}));
   if (merged.value()) c.space->lobby().roomChanged(room);
 }
 
@@ -218,7 +212,7 @@ void RoomsCore::raiseEvent(RoomConnection& c, const Request& r) {
   body["sender"] = c.actor;
   body["content"] = content != nullptr ? *content : json::value(nullptr);
   sendOk(*c.peer, r);
-  sendToOthers(*c.room, &c, pushFrame(ev::Event, body));
+  sendToOthers(*c.room, &c, pushFrame(RoomsPush::Event, body));
   ++eventsRelayed_;
 }
 
@@ -264,7 +258,7 @@ void RoomsCore::enter(RoomConnection& c, Room& room, const Request& r) {
   sendToOthers(
       room, &c,
       pushFrame(
-          ev::PlayerEntered,
+          RoomsPush::PlayerEntered,
           {{"player", json::object{{"actor", c.actor}, {"userId", c.userId}, {"nickname", c.nickname}}}}));
   c.space->lobby().roomChanged(room);
 }
@@ -281,9 +275,9 @@ void RoomsCore::exitRoom(RoomConnection& c) {
     c.space->remove(room);
     return;
   }
-  sendToOthers(room, nullptr, pushFrame(ev::PlayerLeft, {{"actor", actor}, {"userId", c.userId}}));
+  sendToOthers(room, nullptr, pushFrame(RoomsPush::PlayerLeft, {{"actor", actor}, {"userId", c.userId}}));
   if (wasMaster)
-    sendToOthers(room, nullptr, pushFrame(ev::MasterClientSwitched, {{"actor", room.masterActor()}}));
+    sendToOthers(room, nullptr, pushFrame(RoomsPush::MasterClientSwitched, {{"actor", room.masterActor()}}));
   c.space->lobby().roomChanged(room);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <boost/json/object.hpp>
 #include <cstdint>
 #include <memory>
@@ -23,7 +24,7 @@ namespace server {
 // The realtime room service on /rooms: authentication, the lobby, rooms and their players,
 // properties and events, background timeouts. Socket-free and single-threaded; time comes only from
 // the timer queue, so the same core runs on virtual time in tests and in the simulator.
-class RoomsCore : public FrameService {
+class RoomsCore : public CoreDispatch<RoomsCore, RoomConnection> {
  public:
   struct Options {
     std::string appId;                                                  // the one application id accepted
@@ -34,22 +35,17 @@ class RoomsCore : public FrameService {
   RoomsCore(TimerQueue& timers, const BackendPort& backend, ServerLog& log, Options options);
   ~RoomsCore() override;
 
-  // Connections (FrameService)
+  // Connections (FrameService; frames go through CoreDispatch)
   ClientSlot& attach(Peer& peer) override;
-  void receive(ClientSlot& client, std::string_view frame) override;
-  void receiveOversized(ClientSlot& client, std::size_t bytes) override;
   void detach(ClientSlot& client) override;
 
   // Inspection
-  std::size_t clientCount() const { return dispatch_.clients().size(); }
   std::size_t roomCount() const;
   std::size_t playersInRooms() const;
   std::uint64_t eventsRelayed() const { return eventsRelayed_; }
 
  private:
-  using Request = protocol::Request;
-  using Dispatch = CoreDispatch<RoomsCore, RoomConnection>;
-  static std::span<const Dispatch::Route> routes();
+  static const std::array<Handler, protocol::kRoomsOps> kHandlers;
 
   // Handlers: each validates, then acts and answers, or answers with an error and changes nothing.
   void authenticate(RoomConnection& c, const Request& r);
@@ -72,16 +68,11 @@ class RoomsCore : public FrameService {
   void armBackgroundTimer(RoomConnection& c);
   void sendToOthers(const Room& room, const RoomConnection* except, const Frame& frame);
   std::string freshRoomName(RoomSpace& space);
-  void fail(RoomConnection& c, const Request& r, protocol::ErrorCode code, std::string_view message) {
-    dispatch_.fail(c, r, code, message);
-  }
-  std::string who(const RoomConnection& c) const { return dispatch_.who(c); }
 
   TimerQueue& timers_;
   const BackendPort& backend_;
   ServerLog& log_;
   Options options_;
-  Dispatch dispatch_;
   std::mt19937_64 random_;
   std::unordered_map<std::string, std::unique_ptr<RoomSpace>> spaces_;  // by game version
   std::uint64_t eventsRelayed_ = 0;

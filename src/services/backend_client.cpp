@@ -8,6 +8,7 @@
 
 namespace services {
 namespace json = boost::json;
+using protocol::BackendOp;
 
 namespace {
 
@@ -15,49 +16,51 @@ const ServiceError kUnreadable{errc::BadReply, "the backend's answer could not b
 
 }  // namespace
 
-// The backend's replies are checked field by field as they are read, not against a table.
+// The backend's replies are checked field by field as they are read (backend_codec).
 BackendClient::BackendClient(engine::Device& device, Transport& transport)
-    : device_(device), channel_(device, transport, "/backend", std::nullopt, {}) {}
+    : device_(device), channel_(device, transport, protocol::Service::Backend, {}) {}
 
 // ---- sign-in
 
 void BackendClient::loginWithCustomId(const std::string& customId, ResultCallback<SignInResult> ok,
                                       ErrorCallback err) {
   device_.log().registerSecret(customId);
-  signIn("LoginWithCustomID", {{"customId", customId}}, std::move(ok), std::move(err));
+  signIn(BackendOp::LoginWithCustomID, {{"customId", customId}}, std::move(ok), std::move(err));
 }
 
 void BackendClient::registerWithEmail(const std::string& email, const std::string& password,
                                       ResultCallback<SignInResult> ok, ErrorCallback err) {
   device_.log().registerSecret(password);
-  signIn("RegisterWithEmail", {{"email", email}, {"password", password}}, std::move(ok), std::move(err));
+  signIn(BackendOp::RegisterWithEmail, {{"email", email}, {"password", password}}, std::move(ok),
+         std::move(err));
 }
 
 void BackendClient::loginWithEmail(const std::string& email, const std::string& password,
                                    ResultCallback<SignInResult> ok, ErrorCallback err) {
   device_.log().registerSecret(password);
-  signIn("LoginWithEmail", {{"email", email}, {"password", password}}, std::move(ok), std::move(err));
+  signIn(BackendOp::LoginWithEmail, {{"email", email}, {"password", password}}, std::move(ok),
+         std::move(err));
 }
 
 void BackendClient::sendAccountRecoveryEmail(const std::string& email, DoneCallback ok, ErrorCallback err) {
-  callDone("SendAccountRecoveryEmail", {{"email", email}}, std::move(ok), std::move(err));
+  callDone(BackendOp::SendAccountRecoveryEmail, {{"email", email}}, std::move(ok), std::move(err));
 }
 
 void BackendClient::loginWithSocialToken(const std::string& accessToken, ResultCallback<SignInResult> ok,
                                          ErrorCallback err) {
   device_.log().registerSecret(accessToken);
-  signIn("LoginWithSocialToken", {{"accessToken", accessToken}}, std::move(ok), std::move(err));
+  signIn(BackendOp::LoginWithSocialToken, {{"accessToken", accessToken}}, std::move(ok), std::move(err));
 }
 
 void BackendClient::linkSocialAccount(const std::string& accessToken, bool forceLink, DoneCallback ok,
                                       ErrorCallback err) {
   device_.log().registerSecret(accessToken);
-  callDone("LinkSocialAccount", {{"accessToken", accessToken}, {"forceLink", forceLink}}, std::move(ok),
-           std::move(err));
+  callDone(BackendOp::LinkSocialAccount, {{"accessToken", accessToken}, {"forceLink", forceLink}},
+           std::move(ok), std::move(err));
 }
 
 // A sign-in replaces the session of any earlier one once it succeeds.
-void BackendClient::signIn(std::string_view op, json::object body, ResultCallback<SignInResult> ok,
+void BackendClient::signIn(BackendOp op, json::object body, ResultCallback<SignInResult> ok,
                            ErrorCallback err) {
   call<backend_codec::SignIn>(
       op, std::move(body), backend_codec::readSignIn,
@@ -74,35 +77,35 @@ void BackendClient::signIn(std::string_view op, json::object body, ResultCallbac
 
 void BackendClient::getUserData(const std::string& accountId, ResultCallback<UserData> ok,
                                 ErrorCallback err) {
-  call<UserData>("GetUserData", {{"playerId", accountId}}, backend_codec::readUserData, std::move(ok),
-                 std::move(err));
+  call<UserData>(BackendOp::GetUserData, {{"playerId", accountId}}, backend_codec::readUserData,
+                 std::move(ok), std::move(err));
 }
 
 void BackendClient::updateUserData(const UserData& data, DoneCallback ok, ErrorCallback err) {
   json::object values;
   for (const auto& [key, value] : data) values[key] = value;
-  callDone("UpdateUserData", {{"data", std::move(values)}}, std::move(ok), std::move(err));
+  callDone(BackendOp::UpdateUserData, {{"data", std::move(values)}}, std::move(ok), std::move(err));
 }
 
 void BackendClient::updateDisplayName(const std::string& displayName, ResultCallback<std::string> ok,
                                       ErrorCallback err) {
-  call<std::string>("UpdateDisplayName", {{"displayName", displayName}}, backend_codec::readDisplayName,
-                    std::move(ok), std::move(err));
+  call<std::string>(BackendOp::UpdateDisplayName, {{"displayName", displayName}},
+                    backend_codec::readDisplayName, std::move(ok), std::move(err));
 }
 
 // ---- friends
 
 void BackendClient::getFriendsList(ResultCallback<std::vector<FriendEntry>> ok, ErrorCallback err) {
-  call<std::vector<FriendEntry>>("GetFriendsList", {}, backend_codec::readFriends, std::move(ok),
+  call<std::vector<FriendEntry>>(BackendOp::GetFriendsList, {}, backend_codec::readFriends, std::move(ok),
                                  std::move(err));
 }
 
 void BackendClient::addFriend(const std::string& friendPlayerId, DoneCallback ok, ErrorCallback err) {
-  callDone("AddFriend", {{"friendPlayerId", friendPlayerId}}, std::move(ok), std::move(err));
+  callDone(BackendOp::AddFriend, {{"friendPlayerId", friendPlayerId}}, std::move(ok), std::move(err));
 }
 
 void BackendClient::removeFriend(const std::string& friendPlayerId, DoneCallback ok, ErrorCallback err) {
-  callDone("RemoveFriend", {{"friendPlayerId", friendPlayerId}}, std::move(ok), std::move(err));
+  callDone(BackendOp::RemoveFriend, {{"friendPlayerId", friendPlayerId}}, std::move(ok), std::move(err));
 }
 
 // ---- leaderboards and statistics
@@ -110,7 +113,7 @@ void BackendClient::removeFriend(const std::string& friendPlayerId, DoneCallback
 void BackendClient::getLeaderboard(const std::string& statisticName, int maxResultsCount,
                                    ResultCallback<std::vector<LeaderboardEntry>> ok, ErrorCallback err) {
   call<std::vector<LeaderboardEntry>>(
-      "GetLeaderboard", {{"statisticName", statisticName}, {"maxResultsCount", maxResultsCount}},
+      BackendOp::GetLeaderboard, {{"statisticName", statisticName}, {"maxResultsCount", maxResultsCount}},
       backend_codec::readLeaderboard, std::move(ok), std::move(err));
 }
 
@@ -118,7 +121,8 @@ void BackendClient::getLeaderboardAroundPlayer(const std::string& statisticName,
                                                ResultCallback<std::vector<LeaderboardEntry>> ok,
                                                ErrorCallback err) {
   call<std::vector<LeaderboardEntry>>(
-      "GetLeaderboardAroundPlayer", {{"statisticName", statisticName}, {"maxResultsCount", maxResultsCount}},
+      BackendOp::GetLeaderboardAroundPlayer,
+      {{"statisticName", statisticName}, {"maxResultsCount", maxResultsCount}},
       backend_codec::readLeaderboard, std::move(ok), std::move(err));
 }
 
@@ -128,7 +132,8 @@ void BackendClient::updatePlayerStatistics(const std::vector<StatisticUpdate>& s
   for (const StatisticUpdate& s : statistics) {
     list.push_back(json::object{{"statisticName", s.statisticName}, {"value", s.value}});
   }
-  callDone("UpdatePlayerStatistics", {{"statistics", std::move(list)}}, std::move(ok), std::move(err));
+  callDone(BackendOp::UpdatePlayerStatistics, {{"statistics", std::move(list)}}, std::move(ok),
+           std::move(err));
 }
 
 // ---- tokens
@@ -136,7 +141,7 @@ void BackendClient::updatePlayerStatistics(const std::vector<StatisticUpdate>& s
 void BackendClient::getRoomServiceToken(const std::string& applicationId, ResultCallback<RoomServiceToken> ok,
                                         ErrorCallback err) {
   call<RoomServiceToken>(
-      "GetRoomServiceToken", {{"applicationId", applicationId}}, backend_codec::readToken,
+      BackendOp::GetRoomServiceToken, {{"applicationId", applicationId}}, backend_codec::readToken,
       [this, ok = std::move(ok)](const RoomServiceToken& t) {
         device_.log().registerSecret(t.token);
         if (ok) ok(t);
@@ -147,15 +152,15 @@ void BackendClient::getRoomServiceToken(const std::string& applicationId, Result
 // ---- calls
 
 template <class T>
-void BackendClient::call(std::string_view op, json::object body,
+void BackendClient::call(BackendOp op, json::object body,
                          std::function<std::optional<T>(const json::object&)> read, ResultCallback<T> ok,
                          ErrorCallback err) {
   channel_.open();
   channel_.request(
-      op, std::move(body),
+      protocol::operation(op), std::move(body),
       [read = std::move(read), ok = std::move(ok), err = std::move(err)](const protocol::Reply& r) {
         if (!r.ok) {
-          if (err) err({r.code, r.message});
+          if (err) err(serviceError(r));
           return;
         }
         std::optional<T> answer = read(r.body);
@@ -168,7 +173,7 @@ void BackendClient::call(std::string_view op, json::object body,
       session_);
 }
 
-void BackendClient::callDone(std::string_view op, json::object body, DoneCallback ok, ErrorCallback err) {
+void BackendClient::callDone(BackendOp op, json::object body, DoneCallback ok, ErrorCallback err) {
   call<bool>(
       op, std::move(body), [](const json::object&) { return std::optional<bool>(true); },
       [ok = std::move(ok)](const bool&) {

@@ -62,11 +62,11 @@ class BackendClient : public BackendService {
  private:
   // Sends op with the session; read turns the reply body into the answer or nothing (unreadable).
   template <class T>
-  void call(std::string_view op, boost::json::object body,
+  void call(protocol::BackendOp op, boost::json::object body,
             std::function<std::optional<T>(const boost::json::object&)> read, ResultCallback<T> ok,
             ErrorCallback err);
-  void callDone(std::string_view op, boost::json::object body, DoneCallback ok, ErrorCallback err);
-  void signIn(std::string_view op, boost::json::object body, ResultCallback<SignInResult> ok,
+  void callDone(protocol::BackendOp op, boost::json::object body, DoneCallback ok, ErrorCallback err);
+  void signIn(protocol::BackendOp op, boost::json::object body, ResultCallback<SignInResult> ok,
               ErrorCallback err);
 
   engine::Device& device_;

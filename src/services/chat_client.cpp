@@ -4,11 +4,18 @@
 
 #include "engine/device.h"
 #include "engine/log.h"
+#include "protocol/handler_table.h"
 
 namespace services {
 namespace json = boost::json;
-namespace ev = protocol::ev;
-namespace op = protocol::op;
+using protocol::ChatOp;
+using protocol::ChatPush;
+
+const std::array<ChatClient::PushHandler, protocol::kChatPushes> ChatClient::kPushHandlers =
+    protocol::bindHandlers<ChatPush, PushHandler>({
+        {ChatPush::StatusUpdate, &ChatClient::onStatusUpdate},
+        {ChatPush::PrivateMessage, &ChatClient::onPrivateMessage},
+    });
 
 namespace {
 
@@ -28,8 +35,8 @@ std::vector<std::string> readTexts(const json::value& list) {
 
 ChatClient::ChatClient(engine::Device& device, Transport& transport)
     : device_(device),
-      channel_(device, transport, "/chat", protocol::Service::Chat,
-               {[this](const protocol::Push& push) { onPush(push); },
+      channel_(device, transport, protocol::Service::Chat,
+               {[this](const protocol::PushSpec& spec, const protocol::Push& push) { onPush(spec, push); },
                 [this](const std::string& reason) { onClosed(reason); }}) {}
 
 // ---- connection
@@ -48,11 +55,11 @@ void ChatClient::connect(const std::string& appId, const std::string& gameVersio
                     {"username", auth.username},
                     {"Token", auth.token}};
   // The state changes when the answer arrives; the caller and listeners hear of it in service().
-  channel_.request(op::Authenticate, std::move(body),
+  channel_.request(protocol::operation(ChatOp::Authenticate), std::move(body),
                    [this, ok = std::move(ok), err = std::move(err)](const protocol::Reply& r) {
                      if (!r.ok) {
                        channel_.close();
-                       return deliver([err, e = ServiceError{r.code, r.message}] {
+                       return deliver([err, e = serviceError(r)] {
                          if (err) err(e);
                        });
                      }
@@ -95,18 +102,18 @@ void ChatClient::service() {
 
 void ChatClient::subscribe(const std::vector<std::string>& names, ResultCallback<std::vector<std::string>> ok,
                            ErrorCallback err) {
-  channels(op::Subscribe, names, true, std::move(ok), std::move(err));
+  channels(ChatOp::Subscribe, names, true, std::move(ok), std::move(err));
 }
 
 void ChatClient::unsubscribe(const std::vector<std::string>& names,
                              ResultCallback<std::vector<std::string>> ok, ErrorCallback err) {
-  channels(op::Unsubscribe, names, false, std::move(ok), std::move(err));
+  channels(ChatOp::Unsubscribe, names, false, std::move(ok), std::move(err));
 }
 
-void ChatClient::channels(std::string_view opName, const std::vector<std::string>& names, bool subscribed,
+void ChatClient::channels(ChatOp op, const std::vector<std::string>& names, bool subscribed,
                           ResultCallback<std::vector<std::string>> ok, ErrorCallback err) {
   call(
-      opName, {{"channels", toArray(names)}},
+      op, {{"channels", toArray(names)}},
       [this, subscribed, ok = std::move(ok)](const json::object& body) {
         const std::vector<std::string> done = readTexts(body.at("channels"));
         if (ok) ok(done);
@@ -125,7 +132,7 @@ void ChatClient::channels(std::string_view opName, const std::vector<std::string
 
 void ChatClient::setOnlineStatus(int status, DoneCallback ok, ErrorCallback err) {
   call(
-      op::SetStatus, {{"status", status}},
+      ChatOp::SetStatus, {{"status", status}},
       [ok = std::move(ok)](const json::object&) {
         if (ok) ok();
       },
@@ -135,7 +142,7 @@ void ChatClient::setOnlineStatus(int status, DoneCallback ok, ErrorCallback err)
 void ChatClient::sendPrivateMessage(const std::string& toUserId, const std::string& message,
                                     ResultCallback<bool> ok, ErrorCallback err) {
   call(
-      op::SendPrivateMessage, {{"to", toUserId}, {"message", message}},
+      ChatOp::SendPrivateMessage, {{"to", toUserId}, {"message", message}},
       [ok = std::move(ok)](const json::object& body) {
         if (ok) ok(body.at("delivered").get_bool());
       },
@@ -144,7 +151,7 @@ void ChatClient::sendPrivateMessage(const std::string& toUserId, const std::stri
 
 void ChatClient::addFriends(const std::vector<std::string>& userIds, DoneCallback ok, ErrorCallback err) {
   call(
-      op::AddFriends, {{"userIds", toArray(userIds)}},
+      ChatOp::AddFriends, {{"userIds", toArray(userIds)}},
       [ok = std::move(ok)](const json::object&) {
         if (ok) ok();
       },
@@ -153,7 +160,7 @@ void ChatClient::addFriends(const std::vector<std::string>& userIds, DoneCallbac
 
 void ChatClient::removeFriends(const std::vector<std::string>& userIds, DoneCallback ok, ErrorCallback err) {
   call(
-      op::RemoveFriends, {{"userIds", toArray(userIds)}},
+      ChatOp::RemoveFriends, {{"userIds", toArray(userIds)}},
       [ok = std::move(ok)](const json::object&) {
         if (ok) ok();
       },
@@ -162,30 +169,32 @@ void ChatClient::removeFriends(const std::vector<std::string>& userIds, DoneCall
 
 // ---- arrivals
 
-void ChatClient::onPush(const protocol::Push& push) {
-  const json::object& b = push.body;
-  if (push.ev == ev::StatusUpdate) {
-    std::string user(b.at("userId").get_string());
-    const int status = static_cast<int>(b.at("status").to_number<std::int64_t>());
-    return deliver([this, user = std::move(user), status] {
-      listeners_.notify([&](ChatListener& l) { l.onStatusUpdate(user, status); });
-    });
-  }
-  if (push.ev == ev::PrivateMessage) {
-    std::string sender(b.at("sender").get_string());
-    std::string message(b.at("message").get_string());
-    deliver([this, sender = std::move(sender), message = std::move(message)] {
-      listeners_.notify([&](ChatListener& l) { l.onPrivateMessage(sender, message); });
-    });
-  }
+void ChatClient::onPush(const protocol::PushSpec& spec, const protocol::Push& push) {
+  (this->*kPushHandlers[spec.id])(push.body);
 }
 
-void ChatClient::call(std::string_view opName, json::object body,
-                      std::function<void(const json::object&)> done, ErrorCallback err) {
-  channel_.request(opName, std::move(body),
+void ChatClient::onStatusUpdate(const json::object& b) {
+  std::string user(b.at("userId").get_string());
+  const int status = static_cast<int>(b.at("status").to_number<std::int64_t>());
+  deliver([this, user = std::move(user), status] {
+    listeners_.notify([&](ChatListener& l) { l.onStatusUpdate(user, status); });
+  });
+}
+
+void ChatClient::onPrivateMessage(const json::object& b) {
+  std::string sender(b.at("sender").get_string());
+  std::string message(b.at("message").get_string());
+  deliver([this, sender = std::move(sender), message = std::move(message)] {
+    listeners_.notify([&](ChatListener& l) { l.onPrivateMessage(sender, message); });
+  });
+}
+
+void ChatClient::call(ChatOp op, json::object body, std::function<void(const json::object&)> done,
+                      ErrorCallback err) {
+  channel_.request(protocol::operation(op), std::move(body),
                    [this, done = std::move(done), err = std::move(err)](const protocol::Reply& r) {
                      if (!r.ok) {
-                       return deliver([err, e = ServiceError{r.code, r.message}] {
+                       return deliver([err, e = serviceError(r)] {
                          if (err) err(e);
                        });
                      }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,12 +46,18 @@ class ChatClient : public ChatService {
  private:
   using Delivery = std::function<void()>;
 
+  using PushHandler = void (ChatClient::*)(const boost::json::object&);
+  static const std::array<PushHandler, protocol::kChatPushes> kPushHandlers;
+
   // Sends op and queues the answer: err with the failure, or done with the reply's body.
-  void call(std::string_view op, boost::json::object body,
+  void call(protocol::ChatOp op, boost::json::object body,
             std::function<void(const boost::json::object&)> done, ErrorCallback err);
-  void channels(std::string_view op, const std::vector<std::string>& names, bool subscribed,
+  void channels(protocol::ChatOp op, const std::vector<std::string>& names, bool subscribed,
                 ResultCallback<std::vector<std::string>> ok, ErrorCallback err);
-  void onPush(const protocol::Push& push);
+  // Pushes, each by its handler in kPushHandlers
+  void onPush(const protocol::PushSpec& spec, const protocol::Push& push);
+  void onStatusUpdate(const boost::json::object& body);
+  void onPrivateMessage(const boost::json::object& body);
   void onClosed(const std::string& reason);
   void deliver(Delivery delivery) { inbox_.push_back(std::move(delivery)); }
   void notifyDisconnected(std::string cause);

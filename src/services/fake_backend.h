@@ -100,7 +100,7 @@ class FakeBackend : public BackendService {
   std::map<std::string, ServiceError> failures_;
   std::vector<std::string> calls_;
   std::string playerId_;
-  ServiceError notSignedIn_{errc::NotSignedIn, "sign in first"};
+  ServiceError notSignedIn_ = serviceError(protocol::ErrorCode::NotSignedIn, "sign in first");
   int nextAccount_ = 1;
 };
 

@@ -21,12 +21,12 @@ protocol::Reply failedReply(std::int64_t id, std::string code, std::string messa
 
 }  // namespace
 
-RequestChannel::RequestChannel(engine::Device& device, Transport& transport, std::string path,
-                               std::optional<protocol::Service> shapes, Events events)
+RequestChannel::RequestChannel(engine::Device& device, Transport& transport, protocol::Service service,
+                               Events events)
     : device_(device),
       transport_(transport),
-      path_(std::move(path)),
-      shapes_(shapes),
+      service_(service),
+      path_(protocol::servicePath(service)),
       events_(std::move(events)) {}
 
 RequestChannel::~RequestChannel() { transport_.close(); }
@@ -44,14 +44,14 @@ void RequestChannel::close() {
   }
 }
 
-void RequestChannel::request(std::string_view op, boost::json::object body, ReplyHandler onReply,
-                             std::string session) {
+void RequestChannel::request(const protocol::OperationSpec& op, boost::json::object body,
+                             ReplyHandler onReply, std::string session) {
   const std::int64_t id = nextId_++;
   if (!transport_.isOpen()) {
     return postReply(std::move(onReply), failedReply(id, errc::NotConnected, "not connected to " + path_));
   }
-  pending_.emplace(id, Pending{std::string(op), std::move(onReply)});
-  transport_.send(protocol::encodeRequest({std::string(op), id, std::move(body), std::move(session)}));
+  pending_.emplace(id, Pending{&op, std::move(onReply)});
+  transport_.send(protocol::encodeRequest({std::string(op.name), id, std::move(body), std::move(session)}));
 }
 
 void RequestChannel::onFrame(std::string frame) {
@@ -71,27 +71,22 @@ void RequestChannel::handleReply(protocol::Reply reply) {
   if (it == pending_.end()) return ignored("a reply to no pending request");
   Pending pending = std::move(it->second);
   pending_.erase(it);
-  if (reply.ok && shapes_) {
-    const protocol::OperationSpec* spec = protocol::findOperation(*shapes_, pending.op);
-    if (spec != nullptr) {
-      if (auto error = protocol::checkFields(spec->reply, reply.body)) {
-        ignored("a " + pending.op + " reply of the wrong shape: " + error->message);
-        reply = failedReply(reply.re, errc::BadReply, "the service's answer could not be read");
-      }
+  if (reply.ok) {
+    if (auto error = protocol::checkReply(*pending.op, reply.body)) {
+      ignored("a " + std::string(pending.op->name) + " reply of the wrong shape: " + error->message);
+      reply = failedReply(reply.re, errc::BadReply, "the service's answer could not be read");
     }
   }
   if (pending.onReply) pending.onReply(reply);
 }
 
 void RequestChannel::handlePush(protocol::Push push) {
-  if (shapes_) {
-    const protocol::PushSpec* spec = protocol::findPush(*shapes_, push.ev);
-    if (spec == nullptr) return ignored("an unknown push " + push.ev);
-    if (auto error = protocol::checkFields(spec->body, push.body)) {
-      return ignored("a " + push.ev + " push of the wrong shape: " + error->message);
-    }
+  const protocol::PushSpec* spec = protocol::findPush(service_, push.ev);
+  if (spec == nullptr) return ignored("an unknown push " + push.ev);
+  if (auto error = protocol::checkFields(spec->body, push.body)) {
+    return ignored("a " + push.ev + " push of the wrong shape: " + error->message);
   }
-  if (events_.onPush) events_.onPush(push);
+  if (events_.onPush) events_.onPush(*spec, push);
 }
 
 void RequestChannel::onClosed(std::string reason) {

@@ -20,22 +20,21 @@ class Device;
 namespace services {
 
 // Requests with ids over one transport, and the pushes between them: the part every client
-// shares. Each request gets exactly one reply — the service's, or a failed reply with the code
-// "DISCONNECTED" when the connection ends first. Frames that cannot be read, replies to no pending
-// request (a duplicate) and, when a service's shape table is given, replies and pushes of the
+// shares, on the service's path. Requests name their operation by its entry in the service's
+// table, and pushes arrive with theirs. Each request gets exactly one reply — the service's, or a
+// failed reply with the code "DISCONNECTED" when the connection ends first. Frames that cannot be
+// read, replies to no pending request (a duplicate), unknown pushes, and replies and pushes of the
 // wrong shape are logged and ignored.
 class RequestChannel : private protocol::FrameSink {
  public:
   using ReplyHandler = std::function<void(const protocol::Reply&)>;
   struct Events {
-    std::function<void(const protocol::Push&)> onPush;
+    std::function<void(const protocol::PushSpec&, const protocol::Push&)> onPush;
     // The connection ended without close(); pending requests have had their replies.
     std::function<void(const std::string& reason)> onClosed;
   };
 
-  // shapes: the service whose operation table checks replies and pushes; nothing checks none.
-  RequestChannel(engine::Device& device, Transport& transport, std::string path,
-                 std::optional<protocol::Service> shapes, Events events);
+  RequestChannel(engine::Device& device, Transport& transport, protocol::Service service, Events events);
   // Closes the transport; pending handlers are dropped without a call.
   ~RequestChannel() override;
   RequestChannel(const RequestChannel&) = delete;
@@ -50,12 +49,13 @@ class RequestChannel : private protocol::FrameSink {
   // Requests
   // Sends op with body (and the session ticket, when given); onReply runs once, never inside
   // this call. Without an open connection the reply is "NOT_CONNECTED".
-  void request(std::string_view op, boost::json::object body, ReplyHandler onReply, std::string session = {});
+  void request(const protocol::OperationSpec& op, boost::json::object body, ReplyHandler onReply,
+               std::string session = {});
   std::size_t pendingCount() const { return pending_.size(); }
 
  private:
   struct Pending {
-    std::string op;
+    const protocol::OperationSpec* op;
     ReplyHandler onReply;
   };
 
@@ -70,8 +70,8 @@ class RequestChannel : private protocol::FrameSink {
 
   engine::Device& device_;
   Transport& transport_;
+  protocol::Service service_;
   std::string path_;
-  std::optional<protocol::Service> shapes_;
   Events events_;
   std::int64_t nextId_ = 1;
   std::map<std::int64_t, Pending> pending_;

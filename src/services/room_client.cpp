@@ -4,17 +4,32 @@
 
 #include "engine/device.h"
 #include "engine/log.h"
+#include "protocol/handler_table.h"
 #include "services/room_codec.h"
 
 namespace services {
 namespace json = boost::json;
-namespace ev = protocol::ev;
-namespace op = protocol::op;
+using protocol::RoomsOp;
+using protocol::RoomsPush;
+
+const std::array<RoomClient::PushHandler, protocol::kRoomsPushes> RoomClient::kPushHandlers =
+    protocol::bindHandlers<RoomsPush, PushHandler>({
+        {RoomsPush::ConnectedToMaster, &RoomClient::onConnectedToMaster},
+        {RoomsPush::JoinedLobby, &RoomClient::onJoinedLobby},
+        {RoomsPush::LeftLobby, &RoomClient::onLeftLobby},
+        {RoomsPush::RoomListChanged, &RoomClient::onListChanged},
+        {RoomsPush::PlayerEntered, &RoomClient::onPlayerEntered},
+        {RoomsPush::PlayerLeft, &RoomClient::onPlayerLeft},
+        {RoomsPush::MasterClientSwitched, &RoomClient::onMasterClientSwitched},
+        {RoomsPush::RoomPropertiesChanged, &RoomClient::onRoomPropertiesChanged},
+        {RoomsPush::RoomFlagsChanged, &RoomClient::onRoomFlagsChanged},
+        {RoomsPush::Event, &RoomClient::onEvent},
+    });
 
 RoomClient::RoomClient(engine::Device& device, Transport& transport, RoomSettings settings)
     : device_(device),
-      channel_(device, transport, "/rooms", protocol::Service::Rooms,
-               {[this](const protocol::Push& push) { onPush(push); },
+      channel_(device, transport, protocol::Service::Rooms,
+               {[this](const protocol::PushSpec& spec, const protocol::Push& push) { onPush(spec, push); },
                 [this](const std::string& reason) { onClosed(reason); }}),
       settings_(std::move(settings)) {}
 
@@ -32,20 +47,20 @@ void RoomClient::connect(const CustomAuth& auth, const std::string& gameVersion,
   channel_.open();
   json::object body{{"appId", settings_.appId},  {"gameVersion", gameVersion}, {"userId", auth.userId},
                     {"username", auth.username}, {"Token", auth.token},        {"nickname", nickname}};
-  channel_.request(op::Authenticate, std::move(body),
-                   [this, ok = std::move(ok), err = std::move(err)](const protocol::Reply& r) {
-                     if (!r.ok) {
-                       channel_.close();
-                       if (err) err({r.code, r.message});
-                       return;
-                     }
-                     connected_ = true;
-                     nickname_ = std::string(r.body.at("nickname").get_string());
-                     if (backgroundTimeoutSet_) {
-                       channel_.request(op::SetBackgroundTimeout, {{"seconds", backgroundTimeout_}}, {});
-                     }
-                     if (ok) ok();
-                   });
+  request(RoomsOp::Authenticate, std::move(body),
+          [this, ok = std::move(ok), err = std::move(err)](const protocol::Reply& r) {
+            if (!r.ok) {
+              channel_.close();
+              if (err) err(serviceError(r));
+              return;
+            }
+            connected_ = true;
+            nickname_ = std::string(r.body.at("nickname").get_string());
+            if (backgroundTimeoutSet_) {
+              request(RoomsOp::SetBackgroundTimeout, {{"seconds", backgroundTimeout_}}, {});
+            }
+            if (ok) ok();
+          });
 }
 
 void RoomClient::disconnect() {
@@ -79,66 +94,66 @@ void RoomClient::resetState() {
 // ---- lobby
 
 void RoomClient::joinLobby(DoneCallback ok, ErrorCallback err) {
-  send(op::JoinLobby, {}, std::move(ok), std::move(err));
+  send(RoomsOp::JoinLobby, {}, std::move(ok), std::move(err));
 }
 
 void RoomClient::leaveLobby(DoneCallback ok, ErrorCallback err) {
-  send(op::LeaveLobby, {}, std::move(ok), std::move(err));
+  send(RoomsOp::LeaveLobby, {}, std::move(ok), std::move(err));
 }
 
 // ---- matchmaking and rooms
 
 void RoomClient::joinRandomRoom(const Properties& expected, int maxPlayers, ResultCallback<RoomInfo> ok,
                                 ErrorCallback err) {
-  enter(op::JoinRandomRoom, {{"expected", room_codec::toJson(expected)}, {"maxPlayers", maxPlayers}},
+  enter(RoomsOp::JoinRandomRoom, {{"expected", room_codec::toJson(expected)}, {"maxPlayers", maxPlayers}},
         Entry::Random, std::move(ok), std::move(err));
 }
 
 void RoomClient::createRoom(const std::string& name, const RoomOptions& options, ResultCallback<RoomInfo> ok,
                             ErrorCallback err) {
-  enter(op::CreateRoom, room_codec::createBody(name, options), Entry::Create, std::move(ok), std::move(err));
+  enter(RoomsOp::CreateRoom, room_codec::createBody(name, options), Entry::Create, std::move(ok),
+        std::move(err));
 }
 
 void RoomClient::joinRoom(const std::string& name, ResultCallback<RoomInfo> ok, ErrorCallback err) {
-  enter(op::JoinRoom, {{"name", name}}, Entry::ByName, std::move(ok), std::move(err));
+  enter(RoomsOp::JoinRoom, {{"name", name}}, Entry::ByName, std::move(ok), std::move(err));
 }
 
 // The joined room replaces whatever was known; the caller hears first, then the listeners: the
 // failure of its kind, or created (for a create) and joined.
-void RoomClient::enter(std::string_view opName, json::object body, Entry entry, ResultCallback<RoomInfo> ok,
+void RoomClient::enter(RoomsOp op, json::object body, Entry entry, ResultCallback<RoomInfo> ok,
                        ErrorCallback err) {
-  channel_.request(opName, std::move(body),
-                   [this, entry, ok = std::move(ok), err = std::move(err)](const protocol::Reply& r) {
-                     if (!r.ok) {
-                       const ServiceError e{r.code, r.message};
-                       if (err) err(e);
-                       listeners_.notify([&e, entry](RoomListener& l) {
-                         if (entry == Entry::Random) l.onJoinRandomFailed(e);
-                         if (entry == Entry::Create) l.onCreateRoomFailed(e);
-                         if (entry == Entry::ByName) l.onJoinRoomFailed(e);
-                       });
-                       return;
-                     }
-                     room_ = room_codec::readJoinedRoom(r.body, &actor_);
-                     if (ok) ok(*room_);
-                     if (entry == Entry::Create)
-                       listeners_.notify([](RoomListener& l) { l.onCreatedRoom(); });
-                     listeners_.notify([](RoomListener& l) { l.onJoinedRoom(); });
-                   });
+  request(op, std::move(body),
+          [this, entry, ok = std::move(ok), err = std::move(err)](const protocol::Reply& r) {
+            if (!r.ok) {
+              const ServiceError e = serviceError(r);
+              if (err) err(e);
+              listeners_.notify([&e, entry](RoomListener& l) {
+                if (entry == Entry::Random) l.onJoinRandomFailed(e);
+                if (entry == Entry::Create) l.onCreateRoomFailed(e);
+                if (entry == Entry::ByName) l.onJoinRoomFailed(e);
+              });
+              return;
+            }
+            room_ = room_codec::readJoinedRoom(r.body, &actor_);
+            if (ok) ok(*room_);
+            if (entry == Entry::Create) listeners_.notify([](RoomListener& l) { l.onCreatedRoom(); });
+            listeners_.notify([](RoomListener& l) { l.onJoinedRoom(); });
+          });
 }
 
 void RoomClient::leaveRoom(bool inactive, DoneCallback ok, ErrorCallback err) {
-  channel_.request(op::LeaveRoom, {{"inactive", inactive}},
-                   [this, ok = std::move(ok), err = std::move(err)](const protocol::Reply& r) {
-                     if (!r.ok) {
-                       if (err) err({r.code, r.message});
-                       return;
-                     }
-                     room_.reset();
-                     actor_ = 0;
-                     if (ok) ok();
-                     listeners_.notify([](RoomListener& l) { l.onLeftRoom(); });
-                   });
+  request(RoomsOp::LeaveRoom, {{"inactive", inactive}},
+          [this, ok = std::move(ok), err = std::move(err)](const protocol::Reply& r) {
+            if (!r.ok) {
+              if (err) err(serviceError(r));
+              return;
+            }
+            room_.reset();
+            actor_ = 0;
+            if (ok) ok();
+            listeners_.notify([](RoomListener& l) { l.onLeftRoom(); });
+          });
 }
 
 // ---- the current room
@@ -166,27 +181,26 @@ void RoomClient::setRoomFlags(std::optional<bool> isOpen, std::optional<bool> is
   json::object body;
   if (isOpen) body["isOpen"] = *isOpen;
   if (isVisible) body["isVisible"] = *isVisible;
-  channel_.request(
-      op::SetRoomFlags, std::move(body),
-      [this, isOpen, isVisible, ok = std::move(ok), err = std::move(err)](const protocol::Reply& r) {
-        if (!r.ok) {
-          if (err) err({r.code, r.message});
-          return;
-        }
-        if (room_ && isOpen) room_->isOpen = *isOpen;
-        if (room_ && isVisible) room_->isVisible = *isVisible;
-        if (ok) ok();
-      });
+  request(RoomsOp::SetRoomFlags, std::move(body),
+          [this, isOpen, isVisible, ok = std::move(ok), err = std::move(err)](const protocol::Reply& r) {
+            if (!r.ok) {
+              if (err) err(serviceError(r));
+              return;
+            }
+            if (room_ && isOpen) room_->isOpen = *isOpen;
+            if (room_ && isVisible) room_->isVisible = *isVisible;
+            if (ok) ok();
+          });
 }
 
 // Every player, this one included, hears the change as a push, which updates the local copy.
 void RoomClient::setRoomProperties(const Properties& changes, DoneCallback ok, ErrorCallback err) {
-  send(op::SetRoomProperties, {{"props", room_codec::toJson(changes)}}, std::move(ok), std::move(err));
+  send(RoomsOp::SetRoomProperties, {{"props", room_codec::toJson(changes)}}, std::move(ok), std::move(err));
 }
 
 void RoomClient::raiseEvent(std::uint8_t code, const EventContent& content, DoneCallback ok,
                             ErrorCallback err) {
-  send(op::RaiseEvent, {{"code", code}, {"content", room_codec::toJson(content)}}, std::move(ok),
+  send(RoomsOp::RaiseEvent, {{"code", code}, {"content", room_codec::toJson(content)}}, std::move(ok),
        std::move(err));
 }
 
@@ -197,7 +211,7 @@ void RoomClient::setBackgroundTimeout(double seconds, DoneCallback ok, ErrorCall
   backgroundTimeout_ = seconds;
   backgroundTimeoutSet_ = true;
   if (connected_)
-    return send(op::SetBackgroundTimeout, {{"seconds", seconds}}, std::move(ok), std::move(err));
+    return send(RoomsOp::SetBackgroundTimeout, {{"seconds", seconds}}, std::move(ok), std::move(err));
   std::weak_ptr<bool> alive = alive_;
   device_.post([alive, ok = std::move(ok)] {
     if (!alive.expired() && ok) ok();
@@ -205,27 +219,34 @@ void RoomClient::setBackgroundTimeout(double seconds, DoneCallback ok, ErrorCall
 }
 
 void RoomClient::setBackground(bool background, DoneCallback ok, ErrorCallback err) {
-  send(op::SetBackground, {{"background", background}}, std::move(ok), std::move(err));
+  send(RoomsOp::SetBackground, {{"background", background}}, std::move(ok), std::move(err));
 }
 
 // ---- pushes
 
-void RoomClient::onPush(const protocol::Push& push) {
-  if (push.ev == ev::ConnectedToMaster) {
-    return listeners_.notify([](RoomListener& l) { l.onConnectedToMaster(); });
-  }
-  if (push.ev == ev::JoinedLobby) {
-    inLobby_ = true;
-    roomList_.clear();
-    return listeners_.notify([](RoomListener& l) { l.onJoinedLobby(); });
-  }
-  if (push.ev == ev::LeftLobby) {
-    inLobby_ = false;
-    roomList_.clear();
-    return listeners_.notify([](RoomListener& l) { l.onLeftLobby(); });
-  }
-  if (push.ev == ev::RoomListChanged) return onListChanged(push.body);
-  onRoomPush(push);
+// Pushes about a room this client is no longer in (sent before its leave was seen) are dropped.
+void RoomClient::onPush(const protocol::PushSpec& spec, const protocol::Push& push) {
+  const auto kind = static_cast<RoomsPush>(spec.id);
+  const bool aboutRoom = kind != RoomsPush::ConnectedToMaster && kind != RoomsPush::JoinedLobby &&
+                         kind != RoomsPush::LeftLobby && kind != RoomsPush::RoomListChanged;
+  if (aboutRoom && !room_) return;
+  (this->*kPushHandlers[spec.id])(push.body);
+}
+
+void RoomClient::onConnectedToMaster(const json::object&) {
+  listeners_.notify([](RoomListener& l) { l.onConnectedToMaster(); });
+}
+
+void RoomClient::onJoinedLobby(const json::object&) {
+  inLobby_ = true;
+  roomList_.clear();
+  listeners_.notify([](RoomListener& l) { l.onJoinedLobby(); });
+}
+
+void RoomClient::onLeftLobby(const json::object&) {
+  inLobby_ = false;
+  roomList_.clear();
+  listeners_.notify([](RoomListener& l) { l.onLeftLobby(); });
 }
 
 // Updated rooms replace their entry or join the end of the list; removed ones leave it.
@@ -247,46 +268,45 @@ void RoomClient::onListChanged(const json::object& body) {
   listeners_.notify([this](RoomListener& l) { l.onRoomListUpdate(roomList_); });
 }
 
-// Pushes about a room this client is no longer in (sent before its leave was seen) are dropped.
-void RoomClient::onRoomPush(const protocol::Push& push) {
-  if (!room_) return;
-  const json::object& b = push.body;
-  if (push.ev == ev::PlayerEntered) {
-    const PlayerInfo player = room_codec::readPlayer(b.at("player").get_object());
-    if (findPlayer(player.actor) != nullptr) return;
-    room_->players.push_back(player);
-    return listeners_.notify([&player](RoomListener& l) { l.onPlayerEntered(player); });
-  }
-  if (push.ev == ev::PlayerLeft) {
-    const int actor = static_cast<int>(b.at("actor").to_number<std::int64_t>());
-    const PlayerInfo* known = findPlayer(actor);
-    if (known == nullptr) return;
-    const PlayerInfo player = *known;
-    std::erase_if(room_->players, [actor](const PlayerInfo& p) { return p.actor == actor; });
-    return listeners_.notify([&player](RoomListener& l) { l.onPlayerLeft(player); });
-  }
-  if (push.ev == ev::MasterClientSwitched) {
-    room_->masterActor = static_cast<int>(b.at("actor").to_number<std::int64_t>());
-    const PlayerInfo* master = findPlayer(room_->masterActor);
-    const PlayerInfo player = master != nullptr ? *master : PlayerInfo{room_->masterActor, {}, {}};
-    return listeners_.notify([&player](RoomListener& l) { l.onMasterClientSwitched(player); });
-  }
-  if (push.ev == ev::RoomPropertiesChanged) {
-    const Properties changed = room_codec::readProperties(b.at("props").get_object());
-    mergeProperties(changed);
-    return listeners_.notify([&changed](RoomListener& l) { l.onRoomPropertiesChanged(changed); });
-  }
-  if (push.ev == ev::RoomFlagsChanged) {
-    room_->isOpen = b.at("isOpen").get_bool();
-    room_->isVisible = b.at("isVisible").get_bool();
-    return;
-  }
-  if (push.ev == ev::Event) {
-    const auto code = static_cast<std::uint8_t>(b.at("code").to_number<std::int64_t>());
-    const int sender = static_cast<int>(b.at("sender").to_number<std::int64_t>());
-    const EventContent content = room_codec::readContent(b.at("content"));
-    listeners_.notify([&](RoomListener& l) { l.onEvent(code, content, sender); });
-  }
+void RoomClient::onPlayerEntered(const json::object& b) {
+  const PlayerInfo player = room_codec::readPlayer(b.at("player").get_object());
+  if (findPlayer(player.actor) != nullptr) return;
+  room_->players.push_back(player);
+  listeners_.notify([&player](RoomListener& l) { l.onPlayerEntered(player); });
+}
+
+void RoomClient::onPlayerLeft(const json::object& b) {
+  const int actor = static_cast<int>(b.at("actor").to_number<std::int64_t>());
+  const PlayerInfo* known = findPlayer(actor);
+  if (known == nullptr) return;
+  const PlayerInfo player = *known;
+  std::erase_if(room_->players, [actor](const PlayerInfo& p) { return p.actor == actor; });
+  listeners_.notify([&player](RoomListener& l) { l.onPlayerLeft(player); });
+}
+
+void RoomClient::onMasterClientSwitched(const json::object& b) {
+  room_->masterActor = static_cast<int>(b.at("actor").to_number<std::int64_t>());
+  const PlayerInfo* master = findPlayer(room_->masterActor);
+  const PlayerInfo player = master != nullptr ? *master : PlayerInfo{room_->masterActor, {}, {}};
+  listeners_.notify([&player](RoomListener& l) { l.onMasterClientSwitched(player); });
+}
+
+void RoomClient::onRoomPropertiesChanged(const json::object& b) {
+  const Properties changed = room_codec::readProperties(b.at("props").get_object());
+  mergeProperties(changed);
+  listeners_.notify([&changed](RoomListener& l) { l.onRoomPropertiesChanged(changed); });
+}
+
+void RoomClient::onRoomFlagsChanged(const json::object& b) {
+  room_->isOpen = b.at("isOpen").get_bool();
+  room_->isVisible = b.at("isVisible").get_bool();
+}
+
+void RoomClient::onEvent(const json::object& b) {
+  const auto code = static_cast<std::uint8_t>(b.at("code").to_number<std::int64_t>());
+  const int sender = static_cast<int>(b.at("sender").to_number<std::int64_t>());
+  const EventContent content = room_codec::readContent(b.at("content"));
+  listeners_.notify([&](RoomListener& l) { l.onEvent(code, content, sender); });
 }
 
 void RoomClient::mergeProperties(const Properties& changes) {
@@ -307,15 +327,18 @@ const PlayerInfo* RoomClient::findPlayer(int actor) const {
   return nullptr;
 }
 
-void RoomClient::send(std::string_view opName, json::object body, DoneCallback ok, ErrorCallback err) {
-  channel_.request(opName, std::move(body),
-                   [ok = std::move(ok), err = std::move(err)](const protocol::Reply& r) {
-                     if (!r.ok) {
-                       if (err) err({r.code, r.message});
-                     } else if (ok) {
-                       ok();
-                     }
-                   });
+void RoomClient::request(RoomsOp op, json::object body, RequestChannel::ReplyHandler onReply) {
+  channel_.request(protocol::operation(op), std::move(body), std::move(onReply));
+}
+
+void RoomClient::send(RoomsOp op, json::object body, DoneCallback ok, ErrorCallback err) {
+  request(op, std::move(body), [ok = std::move(ok), err = std::move(err)](const protocol::Reply& r) {
+    if (!r.ok) {
+      if (err) err(serviceError(r));
+    } else if (ok) {
+      ok();
+    }
+  });
 }
 
 }  // namespace services

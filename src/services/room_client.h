@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,12 +67,27 @@ class RoomClient : public RoomService {
  private:
   enum class Entry { Random, Create, ByName };
 
-  void send(std::string_view op, boost::json::object body, DoneCallback ok, ErrorCallback err);
-  void enter(std::string_view op, boost::json::object body, Entry entry, ResultCallback<RoomInfo> ok,
+  using PushHandler = void (RoomClient::*)(const boost::json::object&);
+  static const std::array<PushHandler, protocol::kRoomsPushes> kPushHandlers;
+
+  // Requests
+  void request(protocol::RoomsOp op, boost::json::object body, RequestChannel::ReplyHandler onReply);
+  void send(protocol::RoomsOp op, boost::json::object body, DoneCallback ok, ErrorCallback err);
+  void enter(protocol::RoomsOp op, boost::json::object body, Entry entry, ResultCallback<RoomInfo> ok,
              ErrorCallback err);
-  void onPush(const protocol::Push& push);
-  void onRoomPush(const protocol::Push& push);
+
+  // Pushes, each by its handler in kPushHandlers
+  void onPush(const protocol::PushSpec& spec, const protocol::Push& push);
+  void onConnectedToMaster(const boost::json::object& body);
+  void onJoinedLobby(const boost::json::object& body);
+  void onLeftLobby(const boost::json::object& body);
   void onListChanged(const boost::json::object& body);
+  void onPlayerEntered(const boost::json::object& body);
+  void onPlayerLeft(const boost::json::object& body);
+  void onMasterClientSwitched(const boost::json::object& body);
+  void onRoomPropertiesChanged(const boost::json::object& body);
+  void onRoomFlagsChanged(const boost::json::object& body);
+  void onEvent(const boost::json::object& body);
   void onClosed(const std::string& reason);
   void mergeProperties(const Properties& changes);
   const PlayerInfo* findPlayer(int actor) const;

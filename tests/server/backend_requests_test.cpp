@@ -5,13 +5,13 @@
 #include <sstream>
 
 #include "backend_test_support.h"
-#include "server/backend/backend_operations.h"
+#include "protocol/error_code.h"
+#include "protocol/operations.h"
 
 namespace server_test {
 namespace {
 
 namespace json = boost::json;
-namespace error = server::backend_error;
 
 // ---- Sessions ----
 
@@ -85,25 +85,19 @@ TEST(BackendRequests, ShapesAreCheckedBeforeAnythingRuns) {
 }
 
 std::set<std::string> knownCodes() {
-  return {std::string(error::kUnknownOp),
-          std::string(error::kBadBody),
-          std::string(error::kNotSignedIn),
-          std::string(error::kNotAllowed),
-          std::string(error::kAccountNotFound),
-          std::string(error::kInvalidEmailAddress),
-          std::string(error::kInvalidPassword),
-          std::string(error::kEmailAddressNotAvailable),
-          std::string(error::kInvalidEmailOrPassword),
-          std::string(error::kInvalidRecoveryCode),
-          std::string(error::kSocialSignInUnavailable),
-          std::string(error::kInvalidSocialToken),
-          std::string(error::kLinkedAccountAlreadyClaimed),
-          std::string(error::kAccountAlreadyLinked),
-          std::string(error::kNameNotAvailable),
-          std::string(error::kLimitExceeded),
-          std::string(error::kAlreadyFriends),
-          std::string(error::kNotFriends),
-          std::string(error::kStatisticNotWritable)};
+  using protocol::ErrorCode;
+  std::set<std::string> codes;
+  for (ErrorCode code :
+       {ErrorCode::UnknownOp, ErrorCode::BadBody, ErrorCode::NotSignedIn, ErrorCode::NotAllowed,
+        ErrorCode::AccountNotFound, ErrorCode::InvalidEmailAddress, ErrorCode::InvalidPassword,
+        ErrorCode::EmailAddressNotAvailable, ErrorCode::InvalidEmailOrPassword,
+        ErrorCode::InvalidRecoveryCode, ErrorCode::SocialSignInUnavailable, ErrorCode::InvalidSocialToken,
+        ErrorCode::LinkedAccountAlreadyClaimed, ErrorCode::AccountAlreadyLinked, ErrorCode::NameNotAvailable,
+        ErrorCode::LimitExceeded, ErrorCode::AlreadyFriends, ErrorCode::NotFriends,
+        ErrorCode::StatisticNotWritable}) {
+    codes.emplace(protocol::errorCodeName(code));
+  }
+  return codes;
 }
 
 // Every field of every operation gets values of every JSON kind; each answer is a success or
@@ -125,8 +119,8 @@ TEST(BackendRequests, EveryFieldWithEveryKindOfValueIsAnsweredCleanly) {
                                  json::array{"a", 1},
                                  json::object{},
                                  json::object{{"statisticName", "s"}, {"value", "v"}}};
-  for (const auto& operation : server::backendOperations()) {
-    for (const auto& field : operation.fields) {
+  for (const auto& operation : protocol::operations(protocol::Service::Backend)) {
+    for (const auto& field : operation.request) {
       for (const json::value& sample : samples) {
         const json::object body{{field.name, sample}};
         const auto reply = harness.call(operation.name, body, ann);
@@ -188,9 +182,9 @@ TEST(BackendRequests, StorageFailuresBecomeInternalErrors) {
   const auto read = backend.call("GetUserData", {}, std::string(64, 'a'));
   std::clog.rdbuf(previous);
 
-  EXPECT_EQ(signIn.code, "INTERNAL");
+  EXPECT_EQ(onTheWire(signIn).code, "INTERNAL");
   EXPECT_EQ(signIn.message, "the server could not complete the request");
-  EXPECT_EQ(read.code, "INTERNAL");
+  EXPECT_EQ(onTheWire(read).code, "INTERNAL");
   EXPECT_EQ(log.str(),
             "backend: LoginWithCustomID failed: disk unavailable\n"
             "backend: GetUserData failed: disk unavailable\n");

@@ -80,7 +80,7 @@ class BackendLeaderboard : public ::testing::Test {
   }
 
   // "<player index>@<position>=<value>" for each entry.
-  std::string board(const server::BackendReply& reply) {
+  std::string board(const Answer& reply) {
     EXPECT_TRUE(reply.ok) << reply.message;
     std::string out;
     for (const auto& entry : reply.body.at("leaderboard").as_array()) {

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "protocol/error_code.h"
 #include "server/backend/backend_core.h"
 #include "server/backend/social_provider.h"
 #include "server/storage/sqlite_storage.h"
@@ -43,6 +44,20 @@ struct Player {
   std::string ticket;
 };
 
+// A backend reply with its code as the wire names it ("NOT_SIGNED_IN"), as docs/protocol-backend.md
+// lists them.
+struct Answer {
+  bool ok = true;
+  boost::json::object body;
+  std::string code;  // empty on success
+  std::string message;
+};
+
+inline Answer onTheWire(server::BackendReply reply) {
+  return {reply.ok, std::move(reply.body), reply.ok ? "" : std::string(protocol::errorCodeName(reply.code)),
+          std::move(reply.message)};
+}
+
 // A backend over a real SQLite file in a scratch folder, on a clock the test moves.
 class BackendHarness {
  public:
@@ -58,12 +73,11 @@ class BackendHarness {
         {"token-ann", "social-ann"}, {"token-ann-2", "social-ann"}, {"token-bob", "social-bob"}}));
   }
 
-  server::BackendReply call(std::string_view op, const boost::json::object& body,
-                            std::string_view session = {}) {
-    return backend_->call(op, body, session);
+  Answer call(std::string_view op, const boost::json::object& body, std::string_view session = {}) {
+    return onTheWire(backend_->call(op, body, session));
   }
-  server::BackendReply call(std::string_view op, const boost::json::object& body, const Player& player) {
-    return backend_->call(op, body, player.ticket);
+  Answer call(std::string_view op, const boost::json::object& body, const Player& player) {
+    return onTheWire(backend_->call(op, body, player.ticket));
   }
 
   // Signs in with a custom id and fails the test if that does not work.

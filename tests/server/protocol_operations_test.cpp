@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/json.hpp>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -16,15 +17,21 @@ namespace json = boost::json;
 std::optional<Error> check(Service service, std::string_view op, const json::object& body) {
   const OperationSpec* spec = findOperation(service, op);
   EXPECT_NE(spec, nullptr) << op;
-  return checkFields(spec->request, body);
+  return checkRequest(*spec, body);
 }
 
+constexpr Service kServices[] = {Service::Rooms, Service::Chat, Service::Backend};
+
 TEST(ProtocolOperations, NamesAreUniquePerService) {
-  std::set<std::pair<int, std::string>> seen;
-  for (const OperationSpec& spec : operations()) {
-    EXPECT_TRUE(seen.insert({static_cast<int>(spec.service), std::string(spec.name)}).second) << spec.name;
+  for (Service service : kServices) {
+    std::set<std::string> seen;
+    for (const OperationSpec& spec : operations(service)) {
+      EXPECT_EQ(spec.service, service) << spec.name;
+      EXPECT_TRUE(seen.insert(std::string(spec.name)).second) << spec.name;
+    }
   }
   EXPECT_EQ(findOperation(Service::Chat, "JoinLobby"), nullptr);
+  EXPECT_EQ(findOperation(Service::Backend, "Authenticate"), nullptr);
   EXPECT_EQ(findOperation(Service::Rooms, "SetStatus"), nullptr);
   EXPECT_NE(findPush(Service::Rooms, "Event"), nullptr);
   EXPECT_EQ(findPush(Service::Chat, "Event"), nullptr);
@@ -131,13 +138,125 @@ TEST(ProtocolOperations, PushAndReplyShapesDescribeWhatTheServerSends) {
       {"actor", 1},
       {"master", 1},
       {"players", json::array{json::object{{"actor", 1}, {"userId", "a"}, {"nickname", "a"}}}}};
-  EXPECT_FALSE(checkFields(join->reply, joined));
+  EXPECT_FALSE(checkReply(*join, joined));
+}
+
+// A name found once leads to the entry its id names: what servers bind their handlers to and what
+// clients send by id.
+TEST(ProtocolOperations, ANameFoundLeadsToTheEntryOfItsId) {
+  for (Service service : kServices) {
+    const auto table = operations(service);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      EXPECT_EQ(table[i].id, i) << table[i].name;
+      EXPECT_EQ(findOperation(service, table[i].name), &table[i]);
+    }
+    for (const PushSpec& spec : pushes(service))
+      EXPECT_EQ(findPush(service, spec.name), &pushes(service)[spec.id]);
+  }
+  struct Row {
+    const OperationSpec& spec;
+    Service service;
+    std::string_view name;
+    Access access;
+  };
+  const Row rows[] = {
+      {operation(RoomsOp::Authenticate), Service::Rooms, "Authenticate", Access::Public},
+      {operation(RoomsOp::SetBackground), Service::Rooms, "SetBackground", Access::SignedIn},
+      {operation(ChatOp::Authenticate), Service::Chat, "Authenticate", Access::Public},
+      {operation(ChatOp::RemoveFriends), Service::Chat, "RemoveFriends", Access::SignedIn},
+      {operation(BackendOp::LoginWithCustomID), Service::Backend, "LoginWithCustomID", Access::Public},
+      {operation(BackendOp::GetUserData), Service::Backend, "GetUserData", Access::SignedIn},
+      {operation(BackendOp::UpdateUserData), Service::Backend, "UpdateUserData", Access::Owner},
+      {operation(BackendOp::GetLeaderboardAroundPlayer), Service::Backend, "GetLeaderboardAroundPlayer",
+       Access::SignedIn},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(row.spec.service, row.service) << row.name;
+    EXPECT_EQ(row.spec.name, row.name);
+    EXPECT_EQ(row.spec.access, row.access) << row.name;
+  }
+  EXPECT_EQ(push(RoomsPush::Event).name, "Event");
+  EXPECT_EQ(push(ChatPush::PrivateMessage).name, "PrivateMessage");
+  EXPECT_EQ(servicePath(Service::Backend), "/backend");
+}
+
+// Rooms and chat refuse what the table does not name; the backend ignores it (a body may carry its
+// session), caps user-data texts by its setting, and refuses some fields with codes of their own.
+TEST(ProtocolOperations, EachServiceReadsBodiesByItsOwnRules) {
+  struct Row {
+    const char* what;
+    const OperationSpec& op;
+    json::object body;
+    std::size_t maxMapTextBytes;
+    std::optional<ErrorCode> refusal;
+  };
+  const Row rows[] = {
+      {"rooms: unknown field", operation(RoomsOp::JoinLobby), {{"x", 1}}, 0, ErrorCode::BadBody},
+      {"chat: unknown field", operation(ChatOp::SetStatus), {{"status", 1}, {"x", 1}}, 0, ErrorCode::BadBody},
+      {"backend: unknown field", operation(BackendOp::GetFriendsList), {{"session", "t"}}, 0, std::nullopt},
+      {"backend: control character",
+       operation(BackendOp::LoginWithCustomID),
+       {{"customId", "a\tb"}},
+       0,
+       ErrorCode::BadBody},
+      {"rooms: control character is text", operation(RoomsOp::JoinRoom), {{"name", "a\tb"}}, 0, std::nullopt},
+      {"backend: e-mail too short",
+       operation(BackendOp::RegisterWithEmail),
+       {{"email", "a"}, {"password", "secret"}},
+       0,
+       ErrorCode::InvalidEmailAddress},
+      {"backend: password too short",
+       operation(BackendOp::ResetPassword),
+       {{"recoveryCode", "c"}, {"password", "short"}},
+       0,
+       ErrorCode::InvalidPassword},
+      {"backend: value within the setting",
+       operation(BackendOp::UpdateUserData),
+       {{"data", {{"k", std::string(10, 'v')}}}},
+       10,
+       std::nullopt},
+      {"backend: value over the setting",
+       operation(BackendOp::UpdateUserData),
+       {{"data", {{"k", std::string(11, 'v')}}}},
+       10,
+       ErrorCode::LimitExceeded},
+      {"backend: value over the table's cap",
+       operation(BackendOp::UpdateUserData),
+       {{"data", {{"k", std::string(10001, 'v')}}}},
+       0,
+       ErrorCode::LimitExceeded},
+      {"backend: value not a text",
+       operation(BackendOp::UpdateUserData),
+       {{"data", {{"k", 1}}}},
+       0,
+       ErrorCode::BadBody},
+      {"backend: statistics entry",
+       operation(BackendOp::UpdatePlayerStatistics),
+       {{"statistics", {json::object{{"statisticName", "s"}, {"value", -5}}}}},
+       0,
+       std::nullopt},
+      {"backend: no statistics",
+       operation(BackendOp::UpdatePlayerStatistics),
+       {{"statistics", json::array{}}},
+       0,
+       ErrorCode::BadBody},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const auto err = checkRequest(row.op, row.body, row.maxMapTextBytes);
+    ASSERT_EQ(err.has_value(), row.refusal.has_value()) << (err ? err->message : "");
+    if (err) {
+      EXPECT_EQ(err->code, *row.refusal) << err->message;
+    }
+  }
 }
 
 TEST(ProtocolErrorCodes, NamesRoundTrip) {
-  for (ErrorCode code :
-       {ErrorCode::BadFrame, ErrorCode::RoomFull, ErrorCode::Internal, ErrorCode::LimitExceeded}) {
-    EXPECT_EQ(parseErrorCode(errorCodeName(code)), code);
+  std::set<std::string_view> names;
+  for (int i = 0; i <= static_cast<int>(ErrorCode::TooManyAttempts); ++i) {
+    const auto code = static_cast<ErrorCode>(i);
+    EXPECT_EQ(parseErrorCode(errorCodeName(code)), code) << i;
+    EXPECT_TRUE(names.insert(errorCodeName(code)).second) << errorCodeName(code);
   }
   EXPECT_EQ(errorCodeName(ErrorCode::RoomNameTaken), "ROOM_NAME_TAKEN");
   EXPECT_FALSE(parseErrorCode("NOT_A_CODE"));

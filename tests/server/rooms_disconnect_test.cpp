@@ -75,7 +75,7 @@ TEST(RoomsDisconnect, AClosedConnectionLeavesItsRoomAndTheOthersAreTold) {
   EXPECT_EQ(t.h.core().roomCount(), 0u);
   const auto changes = viewer.peer.pushes("RoomListChanged");
   EXPECT_EQ(changes.back().at("removed"), (json::array{"r"}));
-  EXPECT_EQ(t.h.core().clientCount(), 1u);
+  EXPECT_EQ(t.h.core().connectionCount(), 1u);
 }
 
 TEST(RoomsDisconnect, BadFramesAreAnsweredLoggedOnceAndChangeNothing) {

@@ -81,7 +81,7 @@ TEST(RoomsInProcess, BackendAnswersEveryRequestFrameOnce) {
   EXPECT_EQ(sink.frames[0], R"({"re":4,"ok":true,"body":{"body":{"x":1},"session":"ticket"}})");
   EXPECT_EQ(
       sink.frames[1],
-      R"({"re":5,"ok":false,"error":{"code":"UNKNOWN_OPERATION","message":"no such backend operation"}})");
+      R"({"re":5,"ok":false,"error":{"code":"UNKNOWN_OP","message":"no such backend operation"}})");
   EXPECT_NE(sink.frames[2].find("BAD_FRAME"), std::string::npos);
 }
 
@@ -92,7 +92,7 @@ TEST(RoomsInProcess, ClosingTheConnectionLeavesTheRoom) {
   ca.reset();
   s.pass();
   EXPECT_NE(b.frames.back().find("MasterClientSwitched"), std::string::npos);
-  EXPECT_EQ(s.rooms.clientCount(), 1u);
+  EXPECT_EQ(s.rooms.connectionCount(), 1u);
 }
 
 TEST(RoomsInProcess, ASinkMayActAndEvenDropItsConnectionWhileReceiving) {
@@ -128,7 +128,7 @@ TEST(RoomsInProcess, AServerSideCloseArrivesAfterThePendingFrames) {
   EXPECT_EQ(a.frames.size(), 4u);
   EXPECT_EQ(a.closed, "background timeout");
   ca.reset();
-  EXPECT_EQ(s.rooms.clientCount(), 0u);
+  EXPECT_EQ(s.rooms.connectionCount(), 0u);
 }
 
 }  // namespace

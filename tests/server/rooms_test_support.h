@@ -34,7 +34,7 @@ class FakeBackend : public BackendPort {
 
   BackendReply call(std::string_view op, const json::object& body, std::string_view session) override {
     if (op == "Echo") return {true, json::object{{"body", body}, {"session", session}}, {}, {}};
-    return {false, {}, "UNKNOWN_OPERATION", "no such backend operation"};
+    return {false, {}, protocol::ErrorCode::UnknownOp, "no such backend operation"};
   }
   bool verifyRoomToken(std::string_view userId, std::string_view token, std::string* why) const override {
     if (token == "good:" + std::string(userId)) return true;

@@ -7,6 +7,7 @@
 
 #include "engine/log.h"
 #include "protocol/envelope.h"
+#include "protocol/operations.h"
 #include "scripted_transport.h"
 #include "support/test_device.h"
 
@@ -31,9 +32,8 @@ struct Fixture {
   std::vector<std::string> closes;
   RequestChannel channel{*device,
                          far,
-                         "/rooms",
                          protocol::Service::Rooms,
-                         {[this](const protocol::Push& p) { pushes.push_back(p); },
+                         {[this](const protocol::PushSpec&, const protocol::Push& p) { pushes.push_back(p); },
                           [this](const std::string& r) { closes.push_back(r); }}};
   void frame() { device->runFor(1.0 / 60); }
   std::int64_t lastId() const { return protocol::decodeRequest(far.sent.back()).value().id; }
@@ -43,9 +43,9 @@ TEST(RequestChannel, RequestsCarryFreshIdsAndRepliesFindTheirRequest) {
   Fixture f;
   f.channel.open();
   Answer a, b;
-  f.channel.request("JoinLobby", {}, a.handler());
+  f.channel.request(protocol::operation(protocol::RoomsOp::JoinLobby), {}, a.handler());
   const std::int64_t first = f.lastId();
-  f.channel.request("LeaveLobby", {}, b.handler());
+  f.channel.request(protocol::operation(protocol::RoomsOp::LeaveLobby), {}, b.handler());
   const std::int64_t second = f.lastId();
   EXPECT_NE(first, second);
   f.far.reply(protocol::encodeOk(second, {}));
@@ -82,7 +82,7 @@ TEST(RequestChannel, WhatTheFarEndGetsWrongIsIgnoredAndLogged) {
     Fixture f;
     f.channel.open();
     Answer a;
-    f.channel.request("JoinLobby", {}, a.handler());
+    f.channel.request(protocol::operation(protocol::RoomsOp::JoinLobby), {}, a.handler());
     std::string frame = tc.frame;
     if (auto at = frame.find("{id}"); at != std::string::npos)
       frame.replace(at, 4, std::to_string(f.lastId()));
@@ -98,7 +98,7 @@ TEST(RequestChannel, ADuplicatedReplyIsAnsweredOnce) {
   Fixture f;
   f.channel.open();
   Answer a;
-  f.channel.request("JoinLobby", {}, a.handler());
+  f.channel.request(protocol::operation(protocol::RoomsOp::JoinLobby), {}, a.handler());
   const std::string reply = protocol::encodeOk(f.lastId(), {});
   f.far.reply(reply);
   f.far.reply(reply);
@@ -110,7 +110,7 @@ TEST(RequestChannel, AReplyOfTheWrongShapeFailsTheCall) {
   Fixture f;
   f.channel.open();
   Answer a;
-  f.channel.request("JoinRoom", {{"name", "r"}}, a.handler());
+  f.channel.request(protocol::operation(protocol::RoomsOp::JoinRoom), {{"name", "r"}}, a.handler());
   f.far.reply(protocol::encodeOk(f.lastId(), {{"room", 5}}));
   f.frame();
   EXPECT_EQ(a.calls, 1);
@@ -133,10 +133,11 @@ TEST(RequestChannel, EndingTheConnectionAnswersEveryPendingRequestInOrder) {
     std::vector<int> order;
     std::vector<std::string> codes;
     for (int k = 0; k < 3; ++k) {
-      f.channel.request("JoinLobby", {}, [&, k](const protocol::Reply& r) {
-        order.push_back(k);
-        codes.push_back(r.code);
-      });
+      f.channel.request(protocol::operation(protocol::RoomsOp::JoinLobby), {},
+                        [&, k](const protocol::Reply& r) {
+                          order.push_back(k);
+                          codes.push_back(r.code);
+                        });
     }
     if (tc.byClient) {
       f.channel.close();
@@ -154,7 +155,7 @@ TEST(RequestChannel, EndingTheConnectionAnswersEveryPendingRequestInOrder) {
 TEST(RequestChannel, WithoutAConnectionARequestFailsOnTheNextFrame) {
   Fixture f;
   Answer a;
-  f.channel.request("JoinLobby", {}, a.handler());
+  f.channel.request(protocol::operation(protocol::RoomsOp::JoinLobby), {}, a.handler());
   EXPECT_EQ(a.calls, 0);
   EXPECT_TRUE(f.far.sent.empty());
   f.frame();
@@ -165,15 +166,17 @@ TEST(RequestChannel, WithoutAConnectionARequestFailsOnTheNextFrame) {
 TEST(RequestChannel, AHandlerMayDestroyTheChannelWhilePendingRequestsFail) {
   testing_support::TestDevice device;
   ScriptedTransport far(*device);
-  auto channel = std::make_unique<RequestChannel>(*device, far, "/chat", protocol::Service::Chat,
-                                                  RequestChannel::Events{});
+  auto channel =
+      std::make_unique<RequestChannel>(*device, far, protocol::Service::Chat, RequestChannel::Events{});
   channel->open();
   int answers = 0;
-  channel->request("SetStatus", {{"status", 2}}, [&](const protocol::Reply&) {
-    ++answers;
-    channel.reset();
-  });
-  channel->request("SetStatus", {{"status", 2}}, [&](const protocol::Reply&) { ++answers; });
+  channel->request(protocol::operation(protocol::ChatOp::SetStatus), {{"status", 2}},
+                   [&](const protocol::Reply&) {
+                     ++answers;
+                     channel.reset();
+                   });
+  channel->request(protocol::operation(protocol::ChatOp::SetStatus), {{"status", 2}},
+                   [&](const protocol::Reply&) { ++answers; });
   far.drop("gone");
   device->runFor(1.0 / 60);
   EXPECT_EQ(answers, 1);

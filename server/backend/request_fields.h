@@ -1,28 +1,17 @@
 #pragma once
 
 #include <boost/json/object.hpp>
-#include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "server/backend/backend_operations.h"
+#include "server/backend/backend_context.h"
 
 namespace server {
 
-struct RequestLimits {
-  std::size_t maxValueBytes;  // per user-data value
-};
-
-// Checking
-// nullopt when every field of the body fits its rule; otherwise an error reply naming the first
-// field that does not. Fields the operation does not know are ignored.
-std::optional<BackendReply> checkFields(const BackendOperation& operation, const boost::json::object& body,
-                                        const RequestLimits& limits);
-
-// Reading fields of a checked body; each returns the fallback when the field is absent.
+// Reading fields of a body already checked against its operation's shape; each returns the
+// fallback when the field is absent.
 std::string_view textField(const boost::json::object& body, std::string_view name);
 bool boolField(const boost::json::object& body, std::string_view name, bool fallback);
 std::int64_t integerField(const boost::json::object& body, std::string_view name, std::int64_t fallback);
