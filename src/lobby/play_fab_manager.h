@@ -196,6 +196,16 @@ class PlayFabManager : public engine::Component, public services::RoomListener {
   void onRoomPropertiesChanged(const services::Properties& changed) override;
   void onEvent(std::uint8_t code, const services::EventContent& content, int senderActor) override;
 
+  // Friends and leaderboards (play_fab_manager_friends.cpp)
+  // Loads the friend list into the friends window and registers the friends with the chat service.
+  void GetPlayfabFriends();
+  // Loads the own rank and the top ranks into the leaderboard window.
+  void GetLeaderboards();
+  // Writes the player's coins into the coins statistic.
+  void UpdatePlayerLeaderboard();
+  // Invites a friend to the private room this player waits in; `message` is fee ";" room code.
+  void challengeFriend(const std::string& id, const std::string& message);
+
  private:
   // Sign-in helpers (play_fab_manager_sign_in.cpp)
   // Takes the account's stored "PlayerName" as nameMy, or writes nameMy (and

@@ -1,0 +1,110 @@
+#include "account/friends_windows_builder.h"
+
+#include <string>
+
+#include "account/facebook_friends_menu.h"
+#include "account/play_fab_friend_script.h"
+#include "engine/button.h"
+#include "engine/device.h"
+#include "engine/game_object.h"
+#include "engine/image.h"
+#include "engine/input_field.h"
+#include "engine/text.h"
+#include "lobby/play_fab_manager.h"
+#include "lobby/screen_parts.h"
+#include "match/game_manager.h"
+
+namespace account {
+namespace {
+
+constexpr double kRowHeight = 150;
+constexpr double kListTop = 520;
+constexpr engine::Vec2 kRowSize{940, 140};
+
+engine::GameObject& rowHolder(engine::GameObject& parent, std::size_t index) {
+  engine::GameObject& row = lobby::addPicture(parent, "Row" + std::to_string(index), lobby::kPanelPicture,
+                                              {0, kListTop - kRowHeight * static_cast<double>(index)}, kRowSize);
+  engine::GameObject& avatar = lobby::addPicture(row, "Avatar", "avatar_frame", {-390, 0}, {120, 120});
+  lobby::addPicture(avatar, "FriendAvatar", "avatar_0", {0, 0}, {110, 110}).setActive(false);
+  return row;
+}
+
+engine::GameObject& friendRow(engine::GameObject& parent, std::size_t index) {
+  engine::GameObject& row = rowHolder(parent, index);
+  auto& script = row.addComponent<PlayFabFriendScript>();
+  lobby::addLabel(row, "FriendName", "", {-130, 20}, {360, 60}, 40);
+  script.statusIndicator = &lobby::addPicture(row, "StatusIndicator", "", {-300, -35}, {24, 24});
+  script.statusIndicatorText = &lobby::addLabel(row, "StatusText", "", {-180, -35}, {200, 40}, 28).gameObject();
+  lobby::addButton(row, "InviteFriendButton", "Challenge", {180, 0}, {220, 90}, "button_green");
+  lobby::addButton(row, "DeleteFriend", "Remove", {380, 0}, {150, 90}, "button_red");
+  return row;
+}
+
+engine::GameObject& leaderboardRow(engine::GameObject& parent, std::size_t index) {
+  engine::GameObject& row = rowHolder(parent, index);
+  row.addComponent<PlayFabFriendScript>();
+  lobby::addLabel(row, "Position", "", {-250, 0}, {120, 60}, 40);
+  lobby::addLabel(row, "FriendName", "", {20, 0}, {360, 60}, 40);
+  lobby::addLabel(row, "CoinsCount", "", {350, 0}, {220, 60}, 40);
+  return row;
+}
+
+void buildFriendsWindow(engine::GameObject& menuRoot, FacebookFriendsMenu& menu) {
+  engine::GameObject& window = lobby::addPicture(menuRoot, "FriendsWindow", lobby::kScreenPicture, {0, 0}, lobby::kScreenSize);
+  lobby::addLabel(window, "Title", "FRIENDS", {0, 820}, {800, 100}, 64);
+  engine::GameObject& filter = lobby::addPicture(window, "FilterInputField", "input_field", {0, 680}, {800, 100});
+  menu.filterInputField = &filter.addComponent<engine::InputField>();
+  menu.filterInputField->addValueChangedListener([&menu](const std::string&) { menu.FilterFriends(); });
+  menu.list = &window.addChild("List");
+  lobby::addButton(window, "CloseButton", "Close", {0, -840}, {400, 110}, "button_red")
+      .addListener([&menu] { menu.hideFriends(); });
+  menu.friendsMenu = &window;
+  menu.friendPrefab2 = friendRow;
+
+  engine::GameObject& confirm = lobby::addPicture(menuRoot, "RemoveFriendDialog", lobby::kPanelPicture, {0, 0}, {900, 520});
+  menu.confirmDialogText = &lobby::addLabel(confirm, "Text", "", {0, 120}, {820, 160}, 44);
+  menu.removeResultText = &lobby::addLabel(confirm, "Result", "", {0, 10}, {820, 80}, 32);
+  engine::Button& yes = lobby::addButton(confirm, "ConfirmButton", "Remove", {-180, -160}, {300, 100}, "button_red");
+  menu.confirmDialogButton = &yes;
+  lobby::addButton(confirm, "CancelButton", "Cancel", {180, -160}, {300, 100})
+      .addListener([&confirm] { confirm.setActive(false); });
+  menu.confirmDialog = &confirm;
+  window.setActive(false);
+  confirm.setActive(false);
+}
+
+void buildLeaderboardsWindow(engine::GameObject& menuRoot, FacebookFriendsMenu& menu) {
+  engine::GameObject& window =
+      lobby::addPicture(menuRoot, "LeaderboardsWindow", lobby::kScreenPicture, {0, 0}, lobby::kScreenSize);
+  lobby::addLabel(window, "Title", "LEADERBOARD", {0, 820}, {800, 100}, 64);
+  menu.listLeaderboards = &window.addChild("List");
+  engine::GameObject& mine = lobby::addPicture(window, "MyLine", lobby::kPanelPicture, {0, -680}, kRowSize);
+  menu.myLeaderboardPosition = &lobby::addLabel(mine, "Position", "", {-250, 0}, {120, 60}, 40);
+  menu.myLeaderboardAvatar =
+      lobby::addPicture(mine, "Avatar", "avatar_0", {-390, 0}, {110, 110}).getComponent<engine::Image>();
+  menu.myLeaderboardName = &lobby::addLabel(mine, "Name", "", {20, 0}, {360, 60}, 40);
+  menu.myLeaderboardCoins = &lobby::addLabel(mine, "Coins", "", {350, 0}, {220, 60}, 40);
+  lobby::addButton(window, "CloseButton", "Close", {0, -840}, {400, 110}, "button_red")
+      .addListener([&menu] { menu.hideLeaderboards(); });
+  menu.leaderboardsMenu = &window;
+  menu.leaderboardPrefab2 = leaderboardRow;
+  window.setActive(false);
+}
+
+}  // namespace
+
+FacebookFriendsMenu& buildFriendsWindows(engine::GameObject& menuRoot) {
+  auto& menu = menuRoot.addComponent<FacebookFriendsMenu>();
+  engine::Device& device = menuRoot.device();
+  lobby::addButton(menuRoot, "FriendsButton", "Friends", {-300, -860}, {260, 110}).addListener([&device] {
+    if (auto* manager = device.singleton<match::GameManager>().playfabManager) manager->GetPlayfabFriends();
+  });
+  lobby::addButton(menuRoot, "LeaderboardsButton", "Ranking", {300, -860}, {260, 110}).addListener([&device] {
+    if (auto* manager = device.singleton<match::GameManager>().playfabManager) manager->GetLeaderboards();
+  });
+  buildFriendsWindow(menuRoot, menu);
+  buildLeaderboardsWindow(menuRoot, menu);
+  return menu;
+}
+
+}  // namespace account
