@@ -1,5 +1,6 @@
 #include "shell/menu_lobby_builder.h"
 
+#include "account/friends_windows_builder.h"
 #include "engine/button.h"
 #include "engine/game_object.h"
 #include "lobby/control_avatars.h"
@@ -12,6 +13,7 @@ namespace shell {
 
 InitMenuScript& buildMenuLobby(engine::GameObject& menuRoot, engine::GameObject* menuPanel) {
   const lobby::TableScreens tables = lobby::buildTableScreens(menuRoot);
+  account::buildFriendsWindows(menuRoot);
   // Built last, so the waiting screen covers every other screen.
   const lobby::WaitingScreen waiting = lobby::buildWaitingScreen(menuRoot);
 
