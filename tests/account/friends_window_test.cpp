@@ -58,11 +58,11 @@ TEST_F(FriendsWindow, FilterMatchesPartOfTheNameWhateverTheCase) {
   }
 }
 
-// A friend whose display name is someone else's id still shows his own record: rows are read by
-// account id.
-TEST_F(FriendsWindow, ADisplayNameNamingAnotherAccountChangesNothing) {
+// Rows are read by account id: a display name its owner set to anything changes nothing (the
+// server itself refuses one that is another account's id).
+TEST_F(FriendsWindow, ADisplayNameOfItsOwnersChoosingChangesNothing) {
   sim::Done renamed;
-  bob->phone->backend.updateDisplayName(anna->id, [&](const std::string&) { renamed.ok()(); }, renamed.err());
+  bob->phone->backend.updateDisplayName("anna", [&](const std::string&) { renamed.ok()(); }, renamed.err());
   ASSERT_TRUE(world.runUntil([&] { return renamed.calls > 0; }, 5) && renamed.succeeded);
   open(*a);
   EXPECT_EQ(rows(*a), (std::vector<std::string>{"anna", "Bob"}));

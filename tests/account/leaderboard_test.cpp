@@ -82,14 +82,14 @@ TEST_F(Leaderboard, ARecordWithoutANameHidesItsRowAndTheOthersKeepTheirNumbers) 
   EXPECT_EQ(rows(me), (std::vector<std::string>{"1.|First|3000", "3.|Me|1000"}));
 }
 
-// Display names are their owners' to set: one naming another account changes neither row nor
-// own line.
-TEST_F(Leaderboard, ADisplayNameSetToAnothersIdChangesNoRow) {
+// Display names are their owners' to set: one naming another player changes neither row nor own
+// line (the server itself refuses one that is another account's id).
+TEST_F(Leaderboard, ADisplayNameOfItsOwnersChoosingChangesNoRow) {
   addRanked("Rich", 900000);
   Player& me = addPlayer("Me", 500000);
   Player& forger = addPlayer("Forger", 100);
   sim::Done renamed;
-  forger.phone->backend.updateDisplayName(me.id, [&](const std::string&) { renamed.ok()(); }, renamed.err());
+  forger.phone->backend.updateDisplayName("Me", [&](const std::string&) { renamed.ok()(); }, renamed.err());
   ASSERT_TRUE(world.runUntil([&] { return renamed.calls > 0; }, 5) && renamed.succeeded);
   open(me);
   EXPECT_EQ(rows(me), (std::vector<std::string>{"1.|Rich|900000", "2.|Me|500000", "3.|Forger|100"}));
