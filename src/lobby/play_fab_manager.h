@@ -12,6 +12,7 @@
 #include "engine/task.h"
 #include "match/picture.h"
 #include "services/backend_types.h"
+#include "services/chat_service.h"
 #include "services/room_service.h"
 #include "services/service_error.h"
 
@@ -24,6 +25,10 @@ namespace account {
 class FacebookManager;
 class FacebookFriendsMenu;
 }  // namespace account
+
+namespace chat {
+class ChatConnection;
+}  // namespace chat
 
 namespace lobby {
 
@@ -205,6 +210,16 @@ class PlayFabManager : public engine::Component, public services::RoomListener {
   void UpdatePlayerLeaderboard();
   // Invites a friend to the private room this player waits in; `message` is fee ";" room code.
   void challengeFriend(const std::string& id, const std::string& message);
+
+  // Chat (play_fab_manager_chat.cpp)
+  // The chat side: connection, retries, statuses, invitations; made at the first connection.
+  std::shared_ptr<chat::ChatConnection> chatConnection;
+  // The chat connection went to another device of this account and stopped.
+  bool chatSignedInElsewhere = false;
+  // Asks the backend for a new token, then connects the chat service again.
+  void renewChatToken();
+  // The chat connection, made with its hooks on first use.
+  chat::ChatConnection& startChatConnection(services::ChatService& chat);
 
  private:
   // Sign-in helpers (play_fab_manager_sign_in.cpp)

@@ -6,6 +6,7 @@
 #include "account/connection_lost_controller.h"
 #include "account/facebook_manager.h"
 #include "account/user_data_writes.h"
+#include "chat/chat_connection.h"
 #include "engine/device.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
@@ -109,10 +110,8 @@ void PlayFabManager::connectToChat() {
   if (!chat) return;
   match::GameManager::Instance().chatClient = chat;
   chatStarted_ = true;
-  chat->connect(config::StaticStrings::PhotonChatID, kGameVersion, customAuth(PlayFabId, authToken), {},
-                whileAlive([this](const services::ServiceError& error) {
-                  device().log().warn("Chat connection error " + error.message);
-                }));
+  startChatConnection(*chat).connect(config::StaticStrings::PhotonChatID, kGameVersion,
+                                     customAuth(PlayFabId, authToken));
 }
 
 // Stored preferences stay, so the new start scene signs in again with the
