@@ -6,6 +6,7 @@
 #include "engine/device.h"
 #include "engine/log.h"
 #include "match/game_manager.h"
+#include "services/service_hub.h"
 
 namespace chat {
 namespace {
@@ -22,9 +23,11 @@ ChatConnection::ChatConnection(engine::Component& owner, services::ChatService& 
   service_.addListener(*this);
 }
 
+// The chat client may be gone already when the device shuts down: the hub
+// then no longer names it.
 ChatConnection::~ChatConnection() {
   owner_.cancelInvoke(kRetryName);
-  service_.removeListener(*this);
+  if (services::ServiceHub::of(owner_.device()).chat == &service_) service_.removeListener(*this);
 }
 
 void ChatConnection::connect(const std::string& appId, const std::string& version, const services::CustomAuth& auth) {
