@@ -135,6 +135,9 @@ void FacebookFriendsMenu::addPlayFabFriends(const std::vector<std::string>& play
                                             const std::vector<std::string>& /*playfabFBID*/) {
   playersAvatars = builtInAvatars(device());
   destroyRows(friendsObjects);
+  // Opened from the waiting screen too, which covers the menu's other screens.
+  friendsMenu->setAsLastSibling();
+  confirmDialog->setAsLastSibling();
   friendsMenu->setActive(true);
   for (std::size_t i = 0; i < playfabIDs.size(); ++i) {
     const std::string id = playfabIDs[i];
@@ -244,6 +247,13 @@ void FacebookFriendsMenu::removeFriendRequest(const std::string& id, engine::Gam
         device().log().error("Error removing friend: " + e.code);
         if (removeResultText != nullptr) removeResultText->text = "The friend could not be removed: " + e.message;
       }));
+}
+
+void FacebookFriendsMenu::showChallengeNotice(const std::string& message) {
+  if (challengeNotice == nullptr) return;
+  if (challengeNoticeText != nullptr) challengeNoticeText->text = message;
+  challengeNotice->setAsLastSibling();
+  challengeNotice->setActive(true);
 }
 
 void FacebookFriendsMenu::hideFriends() {

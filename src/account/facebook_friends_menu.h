@@ -43,6 +43,9 @@ class FacebookFriendsMenu : public engine::Component {
   engine::Button* confirmDialogButton = nullptr;
   // Says whether the last removal was refused.
   engine::Text* removeResultText = nullptr;
+  // Says why a challenge did not go out, or that the friend is offline.
+  engine::GameObject* challengeNotice = nullptr;
+  engine::Text* challengeNoticeText = nullptr;
   std::vector<engine::GameObject*> friendsObjects;
   std::vector<match::Picture> playersAvatars;
 
@@ -76,6 +79,8 @@ class FacebookFriendsMenu : public engine::Component {
   void FilterFriends();
   // Closes the window and invites the friend to the player's private room.
   void ChallengeFriend(const std::string& id);
+  // Shows the challenge notice with a message.
+  void showChallengeNotice(const std::string& message);
   // Asks to confirm the removal of a friend.
   void RemoveFriend(const std::string& id, const std::string& name, engine::GameObject& friendRow);
   // Removes the friend at the backend; the row goes on success only.

@@ -4,14 +4,18 @@
 
 #include "account/facebook_friends_menu.h"
 #include "account/play_fab_friend_script.h"
+#include "chat/photon_chat_listener.h"
+#include "engine/animator.h"
 #include "engine/button.h"
 #include "engine/device.h"
 #include "engine/game_object.h"
 #include "engine/image.h"
 #include "engine/input_field.h"
 #include "engine/text.h"
+#include "lobby/control_avatars.h"
 #include "lobby/play_fab_manager.h"
 #include "lobby/screen_parts.h"
+#include "lobby/set_my_data.h"
 #include "match/game_manager.h"
 
 namespace account {
@@ -20,6 +24,7 @@ namespace {
 constexpr double kRowHeight = 150;
 constexpr double kListTop = 520;
 constexpr engine::Vec2 kRowSize{940, 140};
+constexpr double kDialogSeconds = 0.25;
 
 engine::GameObject& rowHolder(engine::GameObject& parent, std::size_t index) {
   engine::GameObject& row = lobby::addPicture(parent, "Row" + std::to_string(index), lobby::kPanelPicture,
@@ -91,7 +96,60 @@ void buildLeaderboardsWindow(engine::GameObject& menuRoot, FacebookFriendsMenu& 
   window.setActive(false);
 }
 
+void buildChallengeNotice(engine::GameObject& menuRoot, FacebookFriendsMenu& menu) {
+  engine::GameObject& notice = lobby::addPicture(menuRoot, "ChallengeNotice", lobby::kPanelPicture, {0, 0}, {860, 420});
+  menu.challengeNoticeText = &lobby::addLabel(notice, "Text", "", {0, 70}, {800, 180}, 40);
+  lobby::addButton(notice, "OkButton", "OK", {0, -120}, {300, 100}, "button_green")
+      .addListener([&notice] { notice.setActive(false); });
+  menu.challengeNotice = &notice;
+  notice.setActive(false);
+}
+
+// Built after the waiting screen, which an invitation may find shown.
+void buildInvitationDialog(engine::GameObject& menuRoot) {
+  engine::GameObject& holder = menuRoot.addChild("InvitationDialog");
+  holder.rect().size = lobby::kScreenSize;
+  auto& dialog = holder.addComponent<chat::PhotonChatListener>();
+  engine::GameObject& panel = lobby::addPicture(holder, "Panel", lobby::kPanelPicture, {0, 0}, {900, 620});
+  auto& animator = holder.addComponent<engine::Animator>();
+  animator.addState(chat::PhotonChatListener::kShowState, kDialogSeconds);
+  animator.addState(chat::PhotonChatListener::kHideState, kDialogSeconds, [&panel] { panel.setActive(false); });
+  dialog.animator = &animator;
+  dialog.panel = &panel;
+  dialog.text = &lobby::addLabel(panel, "Text", "", {0, 180}, {860, 160}, 44);
+  lobby::addLabel(panel, "FeeLabel", "Entry fee", {-150, 40}, {300, 60}, 36);
+  dialog.payoutCoinsText = &lobby::addLabel(panel, "PayoutCoinsText", "", {150, 40}, {300, 60}, 40);
+  engine::Button& accept = lobby::addButton(panel, "AcceptButton", "Accept", {-200, -180}, {340, 110}, "button_green");
+  accept.addListener([&dialog] { dialog.hideDialog(chat::PhotonChatListener::kAccepted); });
+  engine::Button& reject = lobby::addButton(panel, "RejectButton", "Decline", {200, -180}, {340, 110}, "button_red");
+  reject.addListener([&dialog] { dialog.hideDialog("rejected"); });
+  engine::Button& ok = lobby::addButton(panel, "OkButton", "OK", {0, -180}, {300, 110});
+  ok.addListener([&dialog] { dialog.hideDialog("ok"); });
+  dialog.acceptButton = &accept.gameObject();
+  dialog.rejectButton = &reject.gameObject();
+  dialog.okButton = &ok.gameObject();
+  engine::Device& device = menuRoot.device();
+  dialog.showWaitingScreen = [&device] {
+    engine::GameObject* matchPlayer = device.singleton<match::GameManager>().matchPlayerObject;
+    if (auto* data = matchPlayer != nullptr ? matchPlayer->getComponent<lobby::SetMyData>() : nullptr) data->MatchPlayer();
+  };
+  panel.setActive(false);
+}
+
 }  // namespace
+
+void buildInvitationDialogs(engine::GameObject& menuRoot, lobby::ControlAvatars& waitingScreen) {
+  buildChallengeNotice(menuRoot, *menuRoot.getComponent<FacebookFriendsMenu>());
+  buildInvitationDialog(menuRoot);
+  engine::Device& device = menuRoot.device();
+  for (engine::GameObject* invite : waitingScreen.InviteToJoinButtons) {
+    if (auto* button = invite != nullptr ? invite->getComponent<engine::Button>() : nullptr) {
+      button->addListener([&device] {
+        if (auto* manager = device.singleton<match::GameManager>().playfabManager) manager->GetPlayfabFriends();
+      });
+    }
+  }
+}
 
 FacebookFriendsMenu& buildFriendsWindows(engine::GameObject& menuRoot) {
   auto& menu = menuRoot.addComponent<FacebookFriendsMenu>();

@@ -184,6 +184,7 @@ void SimMatch::prepareDevice(Seat& seat, const std::vector<std::string>& everyon
   gm.avatarMy = "avatar_1";
   const services::UserData record = startingRecord();
   gm.myPlayerData = account::MyPlayerData(account::MyPlayerData::Map(record.begin(), record.end()));
+  if (options_.prepare) options_.prepare(static_cast<int>(&seat - seats_.data()), gm);
   int slot = 0;
   for (std::size_t i = 0; i < everyone.size(); ++i) {
     if (everyone[i] == seat.id) continue;

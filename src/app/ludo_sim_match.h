@@ -46,6 +46,8 @@ class SimMatch {
     // Players tap by themselves; off, a test drives them.
     bool scriptedPlayers = true;
     double maxSeconds = 4 * 3600;
+    // Adjusts a phone's match record (owned items, settings) before its match scene loads.
+    std::function<void(int human, match::GameManager&)> prepare;
     // Prints the course of the match (throws, moves, captures, finishes, places, payouts).
     std::function<void(const std::string&)> trace;
   };

@@ -16,7 +16,8 @@
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/text.h"
-#include "game/friend_request_dialog.h"
+#include "chat/chat_window_controller.h"
+#include "chat/photon_chat_listener2.h"
 #include "game/game_gui_controller.h"
 #include "game/player_avatar_controller.h"
 #include "config/static_strings.h"
@@ -40,8 +41,9 @@ std::optional<std::pair<std::string, std::string>> splitLast(std::string_view te
   return std::pair{std::string(text.substr(0, cut)), std::string(text.substr(cut + 1))};
 }
 
-std::optional<int> parseInt(std::string_view text) {
-  int value = 0;
+template <class Int = int>
+std::optional<Int> parseInt(std::string_view text) {
+  Int value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
   return value;
@@ -90,11 +92,14 @@ void GameGUIController::onChatMessage(std::string_view text, int senderActor, bo
   const auto& [message, id] = *fields;
   device().log().info("Received message " + message + " from " + id);
   if (!speaksFor(id, senderActor)) return;
+  if (!emoji && !chat::inQuickChatCatalogue(message)) return;
   std::optional<std::string> picture;
   if (emoji) {
-    const std::optional<int> n = parseInt(message);
+    // An index past the pictures shows the last one; one that is no index shows nothing.
+    const std::optional<long long> n = parseInt<long long>(message);
     if (!n || *n < 0 || emojiSprites.empty()) return;
-    picture = emojiSprites[std::min<std::size_t>(static_cast<std::size_t>(*n), emojiSprites.size() - 1)];
+    const auto last = emojiSprites.size() - 1;
+    picture = emojiSprites[static_cast<unsigned long long>(*n) > last ? last : static_cast<std::size_t>(*n)];
   }
   for (const auto& seat : playerObjects) {
     if (seat->id != id) continue;
@@ -127,7 +132,7 @@ void GameGUIController::onAddFriend(std::string_view text, int senderActor) {
   const std::string name(text.substr(first + 1, last - first - 1));
   const std::string asked(text.substr(last + 1));
   if (asked != myId || !speaksFor(requester, senderActor)) return;
-  if (auto* dialog = invitiationDialog ? invitiationDialog->getComponent<FriendRequestDialog>() : nullptr)
+  if (auto* dialog = invitiationDialog ? invitiationDialog->getComponent<chat::PhotonChatListener2>() : nullptr)
     dialog->showInvitationDialog(requester, name, std::nullopt);
 }
 

@@ -27,8 +27,13 @@ namespace {
 
 constexpr const char* kApplicationId = "com.ludo.qorvi.new2020";
 
-void show(engine::GameObject* object, bool shown) {
-  if (object) object->setActive(shown);
+// The confirmation says what became of the request: the friend-request
+// dialog shares the window and says it in its own words.
+void confirm(engine::GameObject* window, const std::string& message) {
+  if (!window) return;
+  if (engine::GameObject* text = window->findPath("Text"))
+    if (auto* label = text->getComponent<engine::Text>()) label->text = message;
+  window->setActive(true);
 }
 
 }  // namespace
@@ -116,7 +121,7 @@ void GameGUIController::ButtonClick(const std::string& id) {
 void GameGUIController::AddFriendButtonClick() {
   if (CurrentPlayerID.find("_BOT") != std::string::npos) {
     device().log().info("Add Friend - It's bot!");
-    show(addedFriendWindow, true);
+    confirm(addedFriendWindow, "Friend request sent");
     return;
   }
   services::BackendService* backend = services::ServiceHub::of(device()).backend;
@@ -129,12 +134,12 @@ void GameGUIController::AddFriendButtonClick() {
         if (alive.expired()) return;
         raise(static_cast<std::uint8_t>(match::EnumPhoton::AddFriend),
               myId + ";" + gameManager().nameMy + ";" + asked);
-        show(addedFriendWindow, true);
+        confirm(addedFriendWindow, "Friend request sent");
         device().log().info("Added friend successfully");
       },
       [this, alive](const services::ServiceError& error) {
         if (alive.expired()) return;
-        show(addedFriendWindow, true);
+        confirm(addedFriendWindow, "Not added: " + error.message);
         device().log().error("Error adding friend: " + error.code);
       });
 }

@@ -8,10 +8,10 @@
 #include "engine/game_object.h"
 #include "engine/image.h"
 #include "engine/text.h"
-#include "game/friend_request_dialog.h"
 #include "game/game_finish_window_controller.h"
 #include "game/game_gui_controller.h"
 #include "game/game_init_script.h"
+#include "game/game_social_content.h"
 #include "game/player_avatar_controller.h"
 #include "game/player_info_card.h"
 #include "game/update_player_timer.h"
@@ -150,20 +150,6 @@ void buildDialogs(engine::GameObject& root, GameGUIController& gui) {
   info.Window->setActive(false);
   gui.PlayerInfoWindow = &card;
 
-  gui.addedFriendWindow = &picture(root, "AddedFriendWindow", "panel", {0, 0}, {800, 400});
-  label(*gui.addedFriendWindow, "Text", "Friend request sent", {0, 60}, {760, 80}, 40);
-  button(*gui.addedFriendWindow, "Close", "button_green", "OK", {0, -110}, {300, 100},
-         [window = gui.addedFriendWindow] { window->setActive(false); });
-  gui.addedFriendWindow->setActive(false);
-
-  engine::GameObject& invitation = add(root, "FriendRequestDialog", {0, 0}, {kCanvasWidth, kCanvasHeight});
-  auto& dialog = invitation.addComponent<FriendRequestDialog>();
-  dialog.Window = &picture(invitation, "Window", "panel", {0, 0}, {900, 500});
-  dialog.Message = &label(*dialog.Window, "Message", "", {0, 80}, {860, 160}, 40);
-  button(*dialog.Window, "Accept", "button_green", "ACCEPT", {-200, -150}, {340, 110}, [&dialog] { dialog.Accept(); });
-  button(*dialog.Window, "Decline", "button_red", "DECLINE", {200, -150}, {340, 110}, [&dialog] { dialog.Close(); });
-  dialog.Window->setActive(false);
-  gui.invitiationDialog = &invitation;
   gui.ScreenShotController = &add(root, "ScreenShotController", {0, 0}, {0, 0});
 }
 
@@ -214,6 +200,7 @@ void buildGameScene(engine::Device& device, engine::GameObject& root) {
   buildPrizes(root, gui);
   buildControls(root, gui);
   buildDialogs(root, gui);
+  buildSocialContent(root, gui);
   buildResults(root, gui);
   root.addChild("GameInit").addComponent<GameInitScript>();
 }

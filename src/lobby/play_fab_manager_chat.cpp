@@ -3,9 +3,12 @@
 #include <memory>
 
 #include "account/facebook_friends_menu.h"
+#include "account/shown_name.h"
 #include "chat/chat_connection.h"
+#include "chat/photon_chat_listener.h"
 #include "config/static_strings.h"
 #include "engine/device.h"
+#include "engine/game_object.h"
 #include "engine/log.h"
 #include "lobby/play_fab_manager.h"
 #include "match/game_manager.h"
@@ -21,6 +24,14 @@ chat::ChatConnection& PlayFabManager::startChatConnection(services::ChatService&
   hooks.renewToken = [this] { renewChatToken(); };
   hooks.friendStatus = [this](int status, const std::string& userId) {
     if (auto* menu = device().singleton<match::GameManager>().facebookFriendsMenu) menu->updateFriendStatus(status, userId);
+  };
+  // Only the menu's dialog takes invitations: during a match nobody is asked.
+  hooks.invitation = [this](const chat::Invitation& invitation) {
+    engine::GameObject* dialog = device().singleton<match::GameManager>().invitationDialog;
+    auto* listener = dialog != nullptr ? dialog->getComponent<chat::PhotonChatListener>() : nullptr;
+    if (listener != nullptr)
+      listener->showInvitationDialog(0, account::shownName(invitation.name), std::to_string(invitation.fee),
+                                     invitation.code, 0);
   };
   hooks.signedInElsewhere = [this] { chatSignedInElsewhere = true; };
   chatConnection = std::make_shared<chat::ChatConnection>(*this, chat, PlayFabId, std::move(hooks));

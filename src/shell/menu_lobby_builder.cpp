@@ -16,6 +16,7 @@ InitMenuScript& buildMenuLobby(engine::GameObject& menuRoot, engine::GameObject*
   account::buildFriendsWindows(menuRoot);
   // Built last, so the waiting screen covers every other screen.
   const lobby::WaitingScreen waiting = lobby::buildWaitingScreen(menuRoot);
+  account::buildInvitationDialogs(menuRoot, *waiting.controlAvatars);
 
   auto& menu = menuRoot.addComponent<InitMenuScript>();
   menu.menuCanvas = menuPanel != nullptr ? menuPanel : tables.gameTypeButtons;

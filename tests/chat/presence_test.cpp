@@ -8,6 +8,7 @@
 #include "engine/game_object.h"
 #include "engine/text.h"
 #include "lobby/lobby_world.h"
+#include "online_players.h"
 #include "services/service_hub.h"
 #include "sim/sim_steps.h"
 
@@ -19,30 +20,15 @@ using lobby::test::Player;
 
 class Presence : public ::testing::Test {
  protected:
-  Presence() { config::StaticStrings::PhotonChatID = sim::kChatAppId; }
-  ~Presence() override { config::StaticStrings::PhotonChatID.clear(); }
-
-  // A player in the menu whose chat is connected as the game's start connects it.
-  Player& addOnline(const std::string& name) {
-    Player& player = world.addPlayer(name);
-    engine::DeviceScope scope(player.device());
-    services::ServiceHub::of(player.device()).chat = &player.phone->chat;
-    player.manager->authToken = sim::signInGuest(world.world(), *player.phone, "guest-" + name).token;
-    player.manager->connectToChat();
-    world.run(0.5);
-    return player;
-  }
+  Player& addOnline(const std::string& name) { return test::addOnline(world, name); }
   std::string status(Player& player, int row) {
     engine::GameObject* object =
         player.automation.find("MenuScene/FriendsWindow/List/Row" + std::to_string(row) + "/StatusText");
     return object != nullptr ? object->getComponent<engine::Text>()->text : "(no row)";
   }
-  void befriend(Player& player, const std::string& id) {
-    sim::Done added;
-    player.phone->backend.addFriend(id, added.ok(), added.err());
-    ASSERT_TRUE(world.runUntil([&] { return added.calls > 0; }, 5) && added.succeeded);
-  }
+  void befriend(Player& player, const std::string& id) { test::befriend(world, player, id); }
 
+  test::ChatAppId chatAppId;
   LobbyWorld world;
 };
 
