@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,7 +18,7 @@
 #include "server/rooms/rooms_core.h"
 #include "server/server_log.h"
 #include "server/server_settings.h"
-#include "server/storage/sqlite_storage.h"
+#include "server/storage/storage_opener.h"
 #include "server/timer_queue.h"
 
 namespace {
@@ -38,10 +39,12 @@ int serve(ServerSettings settings, ServerLog& log) {
     log.error(error);
     return 1;
   }
-  server::SqliteStorage storage(settings.dataDir);
+  const std::unique_ptr<server::Storage> storage =
+      server::openStorage(settings.storage, settings.dataDir, settings.storageConnections);
+  log.info("storage: " + server::describeStorage(settings.storage, settings.dataDir));
   const server::AttemptLimiter::Policy accountSignIns{settings.signInFreeFailures, 1, settings.signInLockAfter,
                                                       settings.signInLockSeconds};
-  server::BackendCore backend(storage, {settings.dataDir, settings.tokenSecret, settings.tokenLifetimeSeconds,
+  server::BackendCore backend(*storage, {settings.dataDir, settings.tokenSecret, settings.tokenLifetimeSeconds,
                                         settings.maxValueBytes, accountSignIns,
                                         {settings.accountRecoveryRate, settings.accountRecoveryBurst},
                                         settings.mailFrom});

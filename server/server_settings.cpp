@@ -13,6 +13,8 @@
 #include <map>
 #include <sstream>
 
+#include "server/storage/storage.h"
+
 namespace server {
 namespace {
 
@@ -75,6 +77,18 @@ const std::vector<Key>& keys() {
          if (v.empty()) return std::string("must not be empty");
          s.dataDir = std::string(v);
          return std::string();
+       }},
+      {"storage",
+       "where accounts and player data live: sqlite (a file in the data folder) or a "
+       "postgresql://user@host:port/database address shared by every node (default sqlite)",
+       [](ServerSettings& s, std::string_view v) {
+         if (v != "sqlite" && !namesPostgres(v)) return std::string("must be sqlite or a postgresql:// address");
+         s.storage = std::string(v);
+         return std::string();
+       }},
+      {"storage-connections", "connections to PostgreSQL kept open at most (default 8)",
+       [](ServerSettings& s, std::string_view v) {
+         return parseNumber<std::size_t>(v, 1, 1000, s.storageConnections);
        }},
       {"listen", "address to listen on (default 127.0.0.1)",
        [](ServerSettings& s, std::string_view v) { return parseText(v, 1, s.listen); }},

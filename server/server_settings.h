@@ -33,6 +33,10 @@ struct ServerSettings {
   double drainTimeoutSeconds = 10;
   std::string operatorListen;  // "": the main port; "off"; or address:port
   std::string mailFrom = "no-reply@localhost";
+  // "sqlite" (the file in the data folder) or a postgresql:// address, which may hold a password:
+  // never logged
+  std::string storage = "sqlite";
+  std::size_t storageConnections = 8;
   // Password hashing
   std::size_t hashThreads = 0;  // 0: one per core
   std::size_t hashQueue = 256;

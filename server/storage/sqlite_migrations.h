@@ -1,20 +1,10 @@
 #pragma once
 
-#include <string_view>
-#include <vector>
+#include "server/storage/schema_migrations.h"
 
 namespace server {
 
 class SqliteConnection;
-
-// One step of the schema; versions run 1, 2, 3, ... in list order.
-struct SchemaMigration {
-  int version;
-  std::string_view sql;
-};
-
-// Every migration, oldest first. A released migration is never edited; changes append one.
-const std::vector<SchemaMigration>& schemaMigrations();
 
 // The version recorded in the file's schema_version table (0 for a new file).
 int schemaVersion(SqliteConnection& connection);

@@ -106,4 +106,9 @@ class Storage {
   virtual std::optional<std::string> takeRecoveryCode(std::string_view hash, std::int64_t now) = 0;
 };
 
+// Whether a storage setting names a PostgreSQL database rather than the SQLite file.
+inline bool namesPostgres(std::string_view storage) {
+  return storage.starts_with("postgresql://") || storage.starts_with("postgres://");
+}
+
 }  // namespace server

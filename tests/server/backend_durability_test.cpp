@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "backend_test_support.h"
+#include "postgres_test_server.h"
+#include "server/storage/storage_opener.h"
 
 extern char** environ;
 
@@ -60,9 +62,20 @@ class AckReader {
   std::vector<int> acks_;
 };
 
-TEST(BackendDurability, EveryAcknowledgedWriteSurvivesKillNine) {
+enum class Engine { Sqlite, Postgres };
+
+class BackendDurability : public ::testing::TestWithParam<Engine> {};
+
+// The writer is killed mid-stream; on PostgreSQL the database server is killed with it, so that
+// what was acknowledged must come back from PostgreSQL's own recovery.
+TEST_P(BackendDurability, EveryAcknowledgedWriteSurvivesKillNine) {
   const auto program = writerProgram();
   ASSERT_TRUE(std::filesystem::exists(program)) << program << " was not built";
+  std::string storageSetting = "sqlite";
+  if (GetParam() == Engine::Postgres) {
+    if (auto why = PostgresTestServer::unavailable()) GTEST_SKIP() << *why;
+    storageSetting = PostgresTestServer::shared().freshDatabase();
+  }
   ScratchDir dir;
   int out[2];
   ASSERT_EQ(::pipe(out), 0);
@@ -74,7 +87,7 @@ TEST(BackendDurability, EveryAcknowledgedWriteSurvivesKillNine) {
   const std::string dataDir = dir.path().string();
   const std::string limit = std::to_string(kWriteLimit);
   std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(dataDir.c_str()),
-                             const_cast<char*>(limit.c_str()), nullptr};
+                             const_cast<char*>(limit.c_str()), storageSetting.data(), nullptr};
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -85,6 +98,7 @@ TEST(BackendDurability, EveryAcknowledgedWriteSurvivesKillNine) {
   const auto deadline = std::chrono::steady_clock::now() + kSafetyLimit;
   const bool running = reader.readUntil(kAcksBeforeKill, deadline);
   ::kill(pid, SIGKILL);
+  if (GetParam() == Engine::Postgres) PostgresTestServer::shared().killAndRestart();
   reader.readUntil(kWriteLimit, deadline);  // the acks already in the pipe
   ::close(out[0]);
   int status = 0;
@@ -94,10 +108,10 @@ TEST(BackendDurability, EveryAcknowledgedWriteSurvivesKillNine) {
 
   const auto& acks = reader.acks();
   ASSERT_GE(acks.size(), static_cast<std::size_t>(kAcksBeforeKill));
-  server::SqliteStorage storage(dir.path());
-  const auto account = storage.findAccountBy(server::AccountIdentity::CustomId, "durability");
+  const auto storage = server::openStorage(storageSetting, dir.path(), 1);
+  const auto account = storage->findAccountBy(server::AccountIdentity::CustomId, "durability");
   ASSERT_TRUE(account);
-  const auto data = storage.readUserData(account->id, {});
+  const auto data = storage->readUserData(account->id, {});
   for (std::size_t i = 0; i < acks.size(); ++i) {
     ASSERT_EQ(acks[i], static_cast<int>(i));
     const auto found = data.find("w" + std::to_string(i));
@@ -105,6 +119,9 @@ TEST(BackendDurability, EveryAcknowledgedWriteSurvivesKillNine) {
     EXPECT_EQ(found->second, std::to_string(i));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, BackendDurability, ::testing::Values(Engine::Sqlite, Engine::Postgres),
+                         [](const auto& info) { return info.param == Engine::Sqlite ? "Sqlite" : "Postgres"; });
 
 }  // namespace
 }  // namespace server_test

@@ -1,4 +1,5 @@
-// Runs the backend over SqliteStorage in <dataDir> and writes user data as fast as it can:
+// Runs the backend over the storage a ludo-server setting names ("sqlite": the file in <dataDir>;
+// or a postgresql:// address) and writes user data as fast as it can:
 // write i stores the key "w<i>" with the value "<i>" for the custom id "durability". Each write
 // the backend acknowledged is printed as "<i>" on its own line, flushed at once, so whoever
 // kills this process knows which writes a client would have seen confirmed.
@@ -7,19 +8,19 @@
 #include <string>
 
 #include "server/backend/backend_core.h"
-#include "server/storage/sqlite_storage.h"
+#include "server/storage/storage_opener.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s <data dir> <number of writes>\n", argv[0]);
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s <data dir> <number of writes> <storage>\n", argv[0]);
     return 2;
   }
   const int writes = std::atoi(argv[2]);
-  server::SqliteStorage storage(argv[1]);
+  const auto storage = server::openStorage(argv[3], argv[1], 1);
   server::BackendCore::Options options;
   options.dataDir = argv[1];
   options.tokenSecret = "durability-test-secret";
-  server::BackendCore backend(storage, options);
+  server::BackendCore backend(*storage, options);
 
   const auto signIn = backend.call("LoginWithCustomID", {{"customId", "durability"}}, "");
   if (!signIn.ok) {

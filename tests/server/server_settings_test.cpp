@@ -75,6 +75,8 @@ TEST_F(ServerSettingsTest, EveryMistakeIsOneClearLine) {
        "",
        {"--ping-interval", "5", "--ping-timeout", "5"},
        "ping-timeout must be longer"},
+      {"unknown storage", "", {"--storage", "mysql://db/ludo"}, "storage: must be sqlite or a postgresql://"},
+      {"no connections", "storage-connections=0\n", {}, "storage-connections: must be a number from 1"},
       {"missing config file", "", {"--config", "/nonexistent/ludo.conf"}, "ludo.conf: cannot be read"},
   };
   for (const Case& tc : cases) {
@@ -85,6 +87,21 @@ TEST_F(ServerSettingsTest, EveryMistakeIsOneClearLine) {
     EXPECT_NE(loaded.error.find(tc.mentions), std::string::npos) << loaded.error;
     EXPECT_EQ(loaded.error.find('\n'), std::string::npos);
   }
+}
+
+TEST_F(ServerSettingsTest, StorageIsSqliteUnlessAPostgresAddressIsGivenWhosePasswordIsNeverEchoed) {
+  const LoadedSettings plain = load({});
+  ASSERT_TRUE(plain.settings) << plain.error;
+  EXPECT_EQ(plain.settings->storage, "sqlite");
+  const std::string address = "postgresql://ludo:hunter2@db.internal:5432/ludo";
+  write(dir_ / "data" / "server.conf", "storage = " + address + "\nstorage-connections=16\n");
+  const LoadedSettings shared = load({});
+  ASSERT_TRUE(shared.settings) << shared.error;
+  EXPECT_EQ(shared.settings->storage, address);
+  EXPECT_EQ(shared.settings->storageConnections, 16u);
+  const LoadedSettings wrong = load({"--storage", "postgresq://ludo:hunter2@db.internal/ludo"});
+  EXPECT_FALSE(wrong.settings);
+  EXPECT_EQ(wrong.error.find("hunter2"), std::string::npos) << wrong.error;
 }
 
 TEST_F(ServerSettingsTest, HelpIsAnAnswerOfItsOwn) {
