@@ -5,6 +5,7 @@
 #include "account/pref_keys.h"
 #include "engine/button.h"
 #include "engine/device.h"
+#include "engine/text.h"
 #include "engine/game_object.h"
 #include "engine/input_field.h"
 #include "engine/log.h"
@@ -58,9 +59,10 @@ void FacebookManager::Start() {
   if (engine::GameObject* manager = device().find(lobby::PlayFabManager::kObjectName)) {
     playFabManager = manager->getComponent<lobby::PlayFabManager>();
   }
+  services::SocialNetwork* social = socialNetwork(device());
+  if (!social) showSocialUnavailable();
   if (gm.logged) return;
   gm.logged = true;
-  services::SocialNetwork* social = socialNetwork(device());
   // A device without a social network still signs in as a guest or by e-mail.
   if (!social) {
     device().log().info("No social network on this device");
@@ -77,6 +79,18 @@ void FacebookManager::Start() {
                whileAlive([this](const services::ServiceError& error) {
                  device().log().error("Failed to Initialize the Facebook SDK " + error.message);
                }));
+}
+
+// Without a social network the login screen says so plainly instead of
+// offering a sign-in that cannot happen.
+void FacebookManager::showSocialUnavailable() {
+  engine::GameObject* button = device().findPath("LoginSplash/LoginCanvas/FbLoginButton");
+  if (button == nullptr) return;
+  if (auto* tap = button->getComponent<engine::Button>()) tap->interactable = false;
+  if (engine::GameObject* label = button->findPath("Label")) {
+    if (auto* text = label->getComponent<engine::Text>()) text->text = kSocialUnavailable;
+  }
+  if (engine::GameObject* reward = button->findPath("Reward")) reward->setActive(false);
 }
 
 void FacebookManager::OnDestroy() {

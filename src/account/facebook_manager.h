@@ -26,6 +26,8 @@ namespace account {
 class FacebookManager : public engine::Component {
  public:
   static constexpr std::string_view kObjectName = "FacebookManager";
+  // What the login screen's social button says on a device without a social network.
+  static constexpr const char* kSocialUnavailable = "Social sign-in is not available";
 
   lobby::PlayFabManager* playFabManager = nullptr;
   // A social sign-in is in progress or done.
@@ -91,6 +93,8 @@ class FacebookManager : public engine::Component {
   void startRandomGame();
 
  private:
+  // Disables the login screen's social button and says why.
+  void showSocialUnavailable();
   void InitCallback();
   void OnHideUnity(bool isGameShown);
   void requestSocialLogin();

@@ -33,7 +33,11 @@ chat::ChatConnection& PlayFabManager::startChatConnection(services::ChatService&
       listener->showInvitationDialog(0, account::shownName(invitation.name), std::to_string(invitation.fee),
                                      invitation.code, 0);
   };
-  hooks.signedInElsewhere = [this] { chatSignedInElsewhere = true; };
+  hooks.signedInElsewhere = [this] {
+    chatSignedInElsewhere = true;
+    if (auto* menu = device().singleton<match::GameManager>().facebookFriendsMenu)
+      menu->showChallengeNotice("Signed in on another device: friends' status and invitations stopped here.");
+  };
   chatConnection = std::make_shared<chat::ChatConnection>(*this, chat, PlayFabId, std::move(hooks));
   return *chatConnection;
 }

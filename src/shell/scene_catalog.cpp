@@ -39,6 +39,25 @@ bool awaitScene(engine::Device& device, std::string_view rest, std::string& erro
   return false;
 }
 
+// "await-shown PATH SECONDS": lets time pass until the object is shown, for
+// at most SECONDS, so that a script can wait for what another device does.
+bool awaitShown(engine::Automation& automation, engine::Device& device, std::string_view rest, std::string& error) {
+  const auto blank = rest.rfind(' ');
+  double seconds = 0;
+  if (blank == std::string_view::npos || !parseSeconds(rest.substr(blank + 1), seconds)) {
+    error = "await-shown needs a path and a number of seconds";
+    return false;
+  }
+  const std::string_view path = rest.substr(0, blank);
+  const auto shown = [&] {
+    const auto view = automation.read(path);
+    return view && view->active;
+  };
+  if (device.runUntil(shown, seconds)) return true;
+  error = std::string(path) + " was not shown within " + std::string(rest.substr(blank + 1)) + " s";
+  return false;
+}
+
 }  // namespace
 
 void registerScenes(engine::Device& device) {
@@ -69,6 +88,9 @@ void registerAutomationCommands(engine::Automation& automation, engine::Device& 
   // "tap-if-shown PATH": taps when the object is shown and does nothing
   // otherwise, for screens that only some devices see (the login screen of
   // a device that never signed in).
+  automation.addCommand("await-shown", [&automation, &device](std::string_view rest, std::ostream&, std::string& error) {
+    return awaitShown(automation, device, rest, error);
+  });
   automation.addCommand("tap-if-shown", [&automation](std::string_view rest, std::ostream&, std::string& error) {
     const auto view = automation.read(rest);
     if (!view || !view->active) return true;

@@ -79,6 +79,10 @@ TEST_F(Presence, AnExpiredOrForgedTokenIsRenewedAndTheChatConnects) {
   a.manager->connectToChat();
   EXPECT_TRUE(world.runUntil([&] { return a.phone->chat.isConnected(); }, 5));
   EXPECT_NE(a.manager->authToken, "forged");
+  for (const std::string& line : a.device().log().lines()) {
+    EXPECT_EQ(line.find(a.manager->authToken), std::string::npos) << line;
+    EXPECT_EQ(line.find("forged"), std::string::npos) << line;
+  }
 }
 
 // Two devices of one account would take the connection from each other for ever.
@@ -98,6 +102,9 @@ TEST_F(Presence, AConnectionTakenByAnotherDeviceOfTheAccountStops) {
   EXPECT_TRUE(second.chat.isConnected());
   EXPECT_FALSE(a.phone->chat.isConnected());
   EXPECT_TRUE(a.manager->chatSignedInElsewhere);
+  EXPECT_EQ(a.read("MenuScene/ChallengeNotice/Text"),
+            "MenuScene/ChallengeNotice/Text shown text=\"Signed in on another device: friends' status and invitations "
+            "stopped here.\"");
 }
 
 }  // namespace
