@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "server/ads/ad_folders.h"
 #include "server/backend/backend_core.h"
 #include "server/chat/chat_core.h"
 #include "server/net/backend_frames.h"
@@ -39,6 +40,11 @@ int serve(ServerSettings settings, ServerLog& log) {
     log.error(error);
     return 1;
   }
+  auto ads = server::AdFolders::open(settings.adDir, settings.houseAdsDir, error);
+  if (!ads) {
+    log.error(error);
+    return 1;
+  }
   const std::unique_ptr<server::Storage> storage =
       server::openStorage(settings.storage, settings.dataDir, settings.storageConnections);
   log.info("storage: " + server::describeStorage(settings.storage, settings.dataDir));
@@ -65,7 +71,7 @@ int serve(ServerSettings settings, ServerLog& log) {
       {settings.roomAppId, millis(settings.backgroundTimeoutSeconds), std::random_device{}()});
   server::ChatCore chat(backend, log, {settings.chatAppId});
   server::BackendFrames backendFrames(worker, io.get_executor(), log);
-  server::NetFront front(io, timers, {rooms, chat, backendFrames, worker}, log,
+  server::NetFront front(io, timers, {rooms, chat, backendFrames, worker, &*ads}, log,
                          {settings.listen, settings.port, millis(settings.pingIntervalSeconds),
                           millis(settings.pingTimeoutSeconds), settings.maxQueuedBytes,
                           std::chrono::microseconds(settings.passIntervalMicroseconds), settings.maxConnections,

@@ -166,6 +166,16 @@ const std::vector<Key>& keys() {
            &ServerSettings::roomMessageRate),
       burst("room-message-burst", "messages one rooms or chat connection may send at once",
             &ServerSettings::roomMessageBurst),
+      {"ad-dir", "folder of ad creatives served at /ads/ (creatives.txt and pictures; default none)",
+       [](ServerSettings& s, std::string_view v) {
+         s.adDir = std::string(v);
+         return std::string();
+       }},
+      {"house-ads-dir", "folder of the house ad served at /ServerVarnok/ (house-ad.txt, Android_PNG/; default none)",
+       [](ServerSettings& s, std::string_view v) {
+         s.houseAdsDir = std::string(v);
+         return std::string();
+       }},
       {"mail-from", "sender address of recovery mails (default no-reply@localhost)",
        [](ServerSettings& s, std::string_view v) { return parseText(v, 3, s.mailFrom); }},
       {"operator-listen",

@@ -37,6 +37,9 @@ struct ServerSettings {
   // never logged
   std::string storage = "sqlite";
   std::size_t storageConnections = 8;
+  // Ads: the picture folders served to the game, empty for none (docs/operations.md).
+  std::filesystem::path adDir;
+  std::filesystem::path houseAdsDir;
   // Password hashing
   std::size_t hashThreads = 0;  // 0: one per core
   std::size_t hashQueue = 256;

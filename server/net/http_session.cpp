@@ -7,6 +7,7 @@
 
 #include "protocol/envelope.h"
 #include "protocol/limits.h"
+#include "server/ads/ad_folders.h"
 #include "server/net/net_front.h"
 #include "server/net/ws_handshake.h"
 #include "server/net/ws_session.h"
@@ -105,6 +106,7 @@ void HttpSession::route(Request request) {
   if (onOperatorPort_)
     return refuse(404, ErrorCode::UnknownOp, "only /metrics and /healthz are served here", false);
   if (beast::websocket::is_upgrade(request)) return upgrade(std::move(request));
+  if (AdFolders::serves(target) && front_.ads()) return adsPage(request);
   if (!target.starts_with(kBackendPrefix))
     return refuse(404, ErrorCode::UnknownOp, "nothing is served at this path", request.keep_alive());
   if (request.method() != http::verb::post)
@@ -164,6 +166,14 @@ void HttpSession::operatorPage(const Request& request) {
   if (request.target() == "/metrics") return answer(200, front_.metricsText(), request.keep_alive(), text);
   if (front_.stopping()) return answer(503, "stopping\n", false, text);
   answer(200, "ok\n", request.keep_alive(), text);
+}
+
+// The ads are files: read with GET only, never changed through the server.
+void HttpSession::adsPage(const Request& request) {
+  if (request.method() != http::verb::get)
+    return refuse(405, ErrorCode::BadFrame, "ads are read with GET", request.keep_alive());
+  AdFolders::Answer page = front_.ads()->get(request.target());
+  answer(page.status, std::move(page.body), request.keep_alive(), page.contentType);
 }
 
 void HttpSession::answer(unsigned status, std::string body, bool keepAlive, std::string_view contentType) {

@@ -19,7 +19,7 @@ namespace server {
 class NetFront;
 
 // One HTTP connection: reads requests one after another (keep-alive), answers "POST /backend/<op>"
-// through the backend worker, and turns a WebSocket upgrade on a service path into a WsSession.
+// through the backend worker, GET on the ads' paths from the ad folders, and turns a WebSocket upgrade on a service path into a WsSession.
 // Every answer is JSON: the reply envelope with "re":0.
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
@@ -45,6 +45,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void upgrade(Request request);
   void callBackend(const Request& request, std::string op);
   void operatorPage(const Request& request);
+  void adsPage(const Request& request);
   void answer(unsigned status, std::string body, bool keepAlive,
               std::string_view contentType = "application/json");
   void refuse(unsigned status, protocol::ErrorCode code, std::string_view message, bool keepAlive);

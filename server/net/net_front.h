@@ -22,6 +22,7 @@
 
 namespace server {
 
+class AdFolders;
 class HttpSession;
 class WsSession;
 
@@ -57,6 +58,7 @@ class NetFront {
     FrameService& chat;
     FrameService& backendFrames;
     BackendWorker& backend;
+    AdFolders* ads = nullptr;  // the ad folders, when the server serves any
   };
 
   NetFront(boost::asio::io_context& io, TimerQueue& timers, Services services, ServerLog& log,
@@ -79,6 +81,7 @@ class NetFront {
   static ConnectionTally::Kind kindFor(std::string_view path);
   ConnectionTally& tally() { return tally_; }
   BackendWorker& backend() { return services_.backend; }
+  AdFolders* ads() { return services_.ads; }
   ServerLog& log() { return log_; }
   const Options& options() const { return options_; }
   bool stopping() const { return stopping_; }
