@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "ads/ad_services.h"
 #include "app/client_options.h"
 #include "app/client_services.h"
 #include "app/desktop/command_source.h"
 #include "app/desktop/desktop_window.h"
 #include "app/desktop/window_session.h"
+#include "config/ad_settings.h"
 #include "config/deployment_settings.h"
 #include "engine/automation.h"
 #include "engine/device.h"
@@ -54,6 +56,7 @@ engine::Device::Options deviceOptions(const app::ClientOptions& options) {
 
 // Everything the game needs on its device, the same with or without a window.
 void prepareDevice(engine::Device& device, engine::Automation& automation) {
+  ads::AdServices::install(device, config::AdSettings::active());
   shell::registerScenes(device);
   shell::registerAutomationCommands(automation, device);
 }

@@ -86,6 +86,13 @@ std::optional<DeploymentSettings> DeploymentSettings::parse(const std::string& t
       }
       continue;
     }
+    if (settings.ads.read(key, value, wheelError)) {
+      if (!wheelError.empty()) {
+        error = wheelError;
+        return std::nullopt;
+      }
+      continue;
+    }
     if (rule == std::end(kRules)) {
       settings.extra[key] = value;
       continue;
@@ -102,6 +109,7 @@ std::optional<DeploymentSettings> DeploymentSettings::parse(const std::string& t
       return std::nullopt;
     }
   }
+  if (!settings.ads.check(error)) return std::nullopt;
   return settings;
 }
 
@@ -122,6 +130,7 @@ void DeploymentSettings::apply() const {
   StaticStrings::PlayFabTitleID = PlayFabTitleID;
   StaticStrings::adMobAndroidID = adMobAndroidID;
   WheelSettings::active() = wheel;
+  AdSettings::active() = ads;
 }
 
 }  // namespace config

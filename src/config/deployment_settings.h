@@ -5,12 +5,13 @@
 #include <optional>
 #include <string>
 
+#include "config/ad_settings.h"
 #include "config/wheel_settings.h"
 
 namespace config {
 
 // The deployment settings of a client: the service identifiers and the
-// fortune wheel, read from a settings file of "Key = value" lines ('#' starts a comment).
+// fortune wheel and the ad servers, read from a settings file of "Key = value" lines ('#' starts a comment).
 class DeploymentSettings {
  public:
   // Reads and validates the file; on failure `error` is one line naming the
@@ -19,8 +20,8 @@ class DeploymentSettings {
   // Parses settings text (the file's content); same contract as load.
   static std::optional<DeploymentSettings> parse(const std::string& text, std::string& error);
 
-  // Copies the identifiers into StaticStrings and the wheel into
-  // WheelSettings::active(); done once at start.
+  // Copies the identifiers into StaticStrings, the wheel into WheelSettings::active() and the
+  // ad servers into AdSettings::active(); done once at start.
   void apply() const;
 
   std::string PhotonAppID;
@@ -29,6 +30,8 @@ class DeploymentSettings {
   std::string adMobAndroidID;
   // Optional; the defaults when the file leaves them out.
   WheelSettings wheel;
+  // Optional; no ads when the file leaves them out.
+  AdSettings ads;
   // Optional client settings, e.g. "Server" (ws://host:port).
   std::map<std::string, std::string> extra;
 };

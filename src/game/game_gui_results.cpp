@@ -2,6 +2,7 @@
 // card and its friend request, and the quick-chat window toggle.
 #include <string>
 
+#include "ads/ad_mob_object_controller.h"
 #include "engine/audio_source.h"
 #include "engine/device.h"
 #include "engine/game_object.h"
@@ -73,6 +74,7 @@ void GameGUIController::ShowGameFinishWindow() {
     if (isActive(*seat) && !isFinished(*seat)) otherPlayers.push_back(seat);
   if (auto* window = GameFinishWindow ? GameFinishWindow->getComponent<GameFinishWindowController>() : nullptr)
     window->showWindow(playersFinished, otherPlayers, firstPlacePrize, secondPlacePrize);
+  ads::AdMobObjectController::ShowAd(match::AdLocation::GameFinishWindow);
 }
 
 void GameGUIController::FacebookShare() {

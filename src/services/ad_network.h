@@ -1,43 +1,77 @@
 #pragma once
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "services/ad_presenter.h"
+#include "services/creative_slot.h"
 #include "services/interstitial_ad.h"
 #include "services/service_error.h"
+
+namespace engine {
+class Device;
+}
 
 namespace services {
 
 // How a rewarded video ended when it was shown.
 enum class RewardedVideoOutcome { Finished, Skipped };
 
-// The app's credentials with one ad network (deployment settings).
-struct AdNetworkSettings {
-  std::string appId;
-  std::string appSignature;
-};
-
-// One ad network: interstitials for ad-unit ids, the network's own cached interstitial, and
-// rewarded videos by placement. A network that lacks one of these answers with "UNAVAILABLE".
+// One ad network: an ad server of this deployment (docs/protocol-ads.md) asked with the device's
+// Http for creatives, a JSON answer and then its picture. It serves interstitials for ad-unit ids,
+// its own cached interstitial, and rewarded videos by placement. Every creative is ready only
+// once its picture is decoded; a network without a server address fills nothing and asks nothing.
 class AdNetwork {
  public:
-  virtual ~AdNetwork() = default;
+  AdNetwork(engine::Device& device, std::string server, AdFetchLimits limits = {});
+  ~AdNetwork();
+  AdNetwork(const AdNetwork&) = delete;
+  AdNetwork& operator=(const AdNetwork&) = delete;
 
-  // Set-up
-  virtual void init(const AdNetworkSettings& settings, DoneCallback ok, ErrorCallback err) = 0;
+  bool configured() const { return !server_.empty(); }
+  // What draws the ads; without one nothing can be shown.
+  void setPresenter(AdPresenter* presenter) { presenter_ = presenter; }
 
   // Interstitials
-  // A new interstitial slot for an ad-unit id; nothing when the network has none.
-  virtual std::unique_ptr<InterstitialAd> createInterstitial(const std::string& adUnitId) = 0;
-  // Shows the network's cached interstitial at its default location (fetching one when none is
-  // cached); ok when it was closed, err when none could be shown.
-  virtual void showCachedInterstitial(DoneCallback ok, ErrorCallback err) = 0;
+  // A new interstitial slot for an ad-unit id.
+  std::unique_ptr<InterstitialAd> createInterstitial(const std::string& adUnitId);
+  // Fills the network's cache at its default location unless it is full or filling; `done`
+  // (when given) runs with nullptr once an ad is cached, or with the reason it is not.
+  void cacheInterstitial(CreativeSlot::Loaded done);
+  bool hasCachedInterstitial() const { return cached_.ready(); }
+  // Shows the cached interstitial, or fetches one (within the fetch deadline) and shows it; ok
+  // when it was closed, err when none could be shown.
+  void showCachedInterstitial(DoneCallback ok, ErrorCallback err);
 
   // Rewarded videos
-  virtual bool isRewardedVideoReady(const std::string& placement) const = 0;
-  // Shows the video; ok with how it ended, err when it failed to be shown.
-  virtual void showRewardedVideo(const std::string& placement, ResultCallback<RewardedVideoOutcome> ok,
-                                 ErrorCallback err) = 0;
+  // Fetches a video for the placement unless one is ready or loading.
+  void loadRewardedVideo(const std::string& placement);
+  bool isRewardedVideoReady(const std::string& placement) const;
+  // Shows the ready video; ok with Finished once the view is complete, Skipped when it was closed
+  // before; err when it could not be shown. Another video is fetched for next time either way.
+  void showRewardedVideo(const std::string& placement, ResultCallback<RewardedVideoOutcome> ok,
+                         ErrorCallback err);
+
+ private:
+  struct PendingShow {
+    DoneCallback ok;
+    ErrorCallback err;
+  };
+  void onCached(const ServiceError* error);
+  void presentCached(PendingShow show);
+  void later(std::function<void()> fn);
+
+  engine::Device& device_;
+  std::string server_;
+  AdFetchLimits limits_;
+  AdPresenter* presenter_ = nullptr;
+  CreativeSlot cached_;
+  CreativeSlot::Loaded cachedDone_;
+  std::optional<PendingShow> pendingShow_;
+  std::map<std::string, std::unique_ptr<CreativeSlot>> videos_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace services
