@@ -12,6 +12,7 @@
 #include "lobby/play_fab_manager.h"
 #include "match/game_manager.h"
 #include "match/player_object.h"
+#include "rules/board.h"
 #include "rules/game_dice_controller.h"
 #include "rules/ludo_game_controller.h"
 #include "rules/ludo_pawn_controller.h"
@@ -55,6 +56,37 @@ services::UserData startingRecord() {
           {"FourPlayerWins", "0"}};
 }
 
+// Per seat, per pawn: its route entry, "+partner" in a joint; "*" after a
+// seat that may enter its home in a home-lock mode.
+struct PawnText {
+  int position;
+  int partner;  // -1 outside a joint
+};
+
+std::string seatText(const std::string& id, const std::vector<PawnText>& pawns, bool homeLock, bool canEnterHome) {
+  std::ostringstream out;
+  out << id << (homeLock && canEnterHome ? "*" : "") << ':';
+  for (const PawnText& pawn : pawns) {
+    out << ' ' << pawn.position;
+    if (pawn.partner >= 0) out << '+' << pawn.partner;
+  }
+  out << "; ";
+  return out.str();
+}
+
+std::string modelText(const rules::Board& board, const std::vector<std::shared_ptr<match::PlayerObject>>& seats) {
+  std::string text;
+  for (int s = 0; s < board.seatCount() && s < static_cast<int>(seats.size()); ++s) {
+    std::vector<PawnText> pawns;
+    for (int i = 0; i < rules::kPawnsPerSeat; ++i) {
+      const rules::PawnId id{s, i};
+      pawns.push_back({board.position(id), board.inJoint(id) ? board.partner(id).pawn : -1});
+    }
+    text += seatText(seats[s]->id, pawns, board.hasHomeLock(), board.canEnterHome(s));
+  }
+  return text;
+}
+
 int prizeFor(int place, int seats, int fee) {
   if (place == 1) return seats == 2 || seats == 3 ? 2 * fee : seats == 4 ? 3 * fee : fee;
   if (place == 2) return seats >= 3 && seats <= 4 ? fee : 0;
@@ -84,6 +116,11 @@ game::GameGUIController& SimMatch::controller(int human) {
   return *gui->getComponent<game::GameGUIController>();
 }
 
+rules::LudoGameController& SimMatch::boardController(int human) {
+  engine::GameObject* board = device(human).findPath("GameScene/GameSpecific");
+  return *board->getComponent<rules::LudoGameController>();
+}
+
 void SimMatch::traceLine(const std::string& line) {
   if (options_.trace) options_.trace(line);
 }
@@ -106,7 +143,8 @@ void SimMatch::setUp() {
   std::sort(seats_.begin(), seats_.end(), [](const Seat& a, const Seat& b) { return a.id < b.id; });
   for (int i = 0; i < options_.humans; ++i) {
     Seat& seat = seats_[i];
-    seat.phone->setLatency(random_.range(0.0, options_.maxLatency));
+    const double drawn = random_.range(0.0, options_.maxLatency);
+    seat.phone->setLatency(i < static_cast<int>(options_.latencies.size()) ? options_.latencies[i] : drawn);
     seat.phone->device->random().reseed(options_.seed * 1000003 + static_cast<std::uint64_t>(i));
     seat.policy.reseed(options_.seed * 7919 + static_cast<std::uint64_t>(i));
     seat.name = "Player " + std::to_string(i + 1);
@@ -158,7 +196,7 @@ void SimMatch::seatPlayers() {
   everyone.insert(everyone.end(), botIds_.begin(), botIds_.end());
   const int first = random_.range(0, options_.seats - 1);
   for (Seat& seat : seats_) {
-    prepareDevice(seat, everyone, script);
+    prepareDevice(static_cast<int>(&seat - seats_.data()), everyone, script);
     seat.phone->device->singleton<match::GameManager>().firstPlayerInGame = first;
   }
   for (Seat& seat : seats_) {
@@ -169,7 +207,8 @@ void SimMatch::seatPlayers() {
 
 // The match state the lobby leaves behind: table, rules, the other seats
 // in slot order and the bot script. PlayFabManager counts the ready reports.
-void SimMatch::prepareDevice(Seat& seat, const std::vector<std::string>& everyone, const std::string& script) {
+void SimMatch::prepareDevice(int human, const std::vector<std::string>& everyone, const std::string& script) {
+  Seat& seat = seats_[human];
   engine::Device& d = *seat.phone->device;
   engine::DeviceScope scope(d);
   taps_.push_back(std::make_unique<EventTap>(d, seat));
@@ -202,9 +241,11 @@ void SimMatch::prepareDevice(Seat& seat, const std::vector<std::string>& everyon
   manager->PlayFabId = seat.id;
   manager->extractBotMoves(script);
   const bool diagonal = options_.secondPlayerOnDiagonal;
-  d.scenes().registerScene("GameScene", [diagonal](engine::Device& device, engine::GameObject& root) {
+  d.scenes().registerScene("GameScene", [this, human, diagonal](engine::Device& device, engine::GameObject& root) {
     game::buildGameScene(device, root);
     root.findPath("GameGui")->getComponent<game::GameGUIController>()->SecondPlayerOnDiagonal = diagonal;
+    root.findPath("GameSpecific")->getComponent<rules::LudoGameController>()->boardChanged =
+        [this, human](const rules::Board& board) { recordBoard(human, board); };
   });
   d.scenes().registerScene("MenuScene", [](engine::Device&, engine::GameObject&) {});
 }
@@ -264,59 +305,80 @@ void SimMatch::actAsPlayer(Seat& seat) {
 
 std::string SimMatch::board(int human) {
   engine::DeviceScope scope(device(human));
-  std::ostringstream out;
-  for (const auto& seat : gameManager(human).playerObjects) {
-    out << seat->id << ':';
-    // A leaver's pawns go home when each phone hears of the leave, which
-    // may be in the middle of the leaver's last move there, so they are not
-    // compared from the moment it left.
-    if (std::any_of(seats_.begin(), seats_.end(), [&](const Seat& s) { return s.left && s.id == seat->id; })) {
-      out << " left; ";
-      continue;
-    }
+  const match::GameManager& gm = gameManager(human);
+  std::string text;
+  for (const auto& seat : gm.playerObjects) {
+    std::vector<PawnText> pawns;
     for (engine::GameObject* object : seat->pawns) {
       const auto* pawn = object ? object->getComponent<rules::LudoPawnController>() : nullptr;
-      if (!pawn) continue;
-      out << ' ' << pawn->currentPosition;
-      if (pawn->pawnInJoint) out << '+' << pawn->pawnInJoint->index;
+      if (pawn) pawns.push_back({pawn->currentPosition, pawn->pawnInJoint ? pawn->pawnInJoint->index : -1});
     }
-    out << "; ";
+    text += seatText(seat->id, pawns, gm.needToKillOpponentToEnterHome, seat->canEnterHome);
   }
-  return out.str();
+  return text;
 }
 
-// A board is taken whenever a phone's pawns are all at rest and it differs
-// from that phone's last one; the n-th board of every phone must be the
-// same.
-void SimMatch::recordBoards() {
+std::string SimMatch::modelBoard(int human) {
+  engine::DeviceScope scope(device(human));
+  return modelText(boardController(human).model(), gameManager(human).playerObjects);
+}
+
+void SimMatch::setPosition(const std::function<void(rules::Board&)>& place) {
+  for (int h = 0; h < options_.humans; ++h) {
+    engine::DeviceScope scope(device(h));
+    rules::LudoGameController& board = boardController(h);
+    place(board.model());
+    board.showBoard();
+    recordBoard(h, board.model());
+  }
+}
+
+// The n-th change of every phone's board must leave the same board. Every
+// phone carries out the same moves in the order they were made, and sends a
+// leaver's pawns home between the same two moves (the leave reaches it after
+// the leaver's last move), whatever each phone's latency and however far
+// its animations have got.
+void SimMatch::recordBoard(int human, const rules::Board& model) {
+  Seat& seat = seats_[human];
+  if (!divergence_.empty()) return;
+  std::string now = modelText(model, gameManager(human).playerObjects);
+  if (!seat.boards.empty() && seat.boards.back() == now) return;
+  if (human == 0) traceLine("t=" + std::to_string(device(human).time()) + " board " + now);
+  seat.boards.push_back(std::move(now));
+  ++movesChecked_;
+  const std::size_t k = seat.boards.size() - 1;
+  for (const Seat& other : seats_) {
+    if (&other == &seat || other.boards.size() <= k || other.boards[k] == seat.boards[k]) continue;
+    std::ostringstream report;
+    report << "boards disagree at move " << k << "\n  " << seat.id << ": " << seat.boards[k] << "\n  " << other.id
+           << ": " << other.boards[k] << "\n";
+    for (const Seat* s : {static_cast<const Seat*>(&seat), &other}) {
+      report << "  events received by " << s->id << ":\n";
+      for (const std::string& line : s->events) report << "    " << line << "\n";
+    }
+    divergence_ = report.str();
+    return;
+  }
+}
+
+// Once a phone's pawns come to rest after a change of its board, they stand
+// where the board has them: the animation showed every move, capture and
+// joint the rules carried out.
+void SimMatch::checkShownBoards() {
   for (int h = 0; h < options_.humans && divergence_.empty(); ++h) {
     Seat& seat = seats_[h];
-    if (seat.left || !device(h).findPath("GameScene/GameGui")) continue;
-    engine::Device& d = device(h);
-    auto* board = d.findPath("GameScene/GameSpecific")->getComponent<rules::LudoGameController>();
-    const auto pawns = board->allPawns();
-    if (d.tweens().anyRunning() ||
+    if (seat.left || seat.shownChecked == seat.boards.size() || !device(h).findPath("GameScene/GameSpecific"))
+      continue;
+    const auto pawns = boardController(h).allPawns();
+    if (device(h).tweens().anyRunning() ||
         std::any_of(pawns.begin(), pawns.end(), [](const auto* p) { return p->isMoving(); }))
       continue;
-    std::string now = this->board(h);
-    if (!seat.boards.empty() && seat.boards.back() == now) continue;
-    if (h == 0 && !seat.boards.empty()) traceLine("t=" + std::to_string(d.time()) + " board " + now);
-    seat.boards.push_back(std::move(now));
-    ++movesChecked_;
-    const std::size_t k = seat.boards.size() - 1;
-    for (int o = 0; o < options_.humans; ++o) {
-      const Seat& other = seats_[o];
-      if (o == h || other.boards.size() <= k || other.boards[k] == seat.boards[k]) continue;
-      std::ostringstream report;
-      report << "boards disagree at move " << k << "\n  " << seat.id << ": " << seat.boards[k] << "\n  "
-             << other.id << ": " << other.boards[k] << "\n";
-      for (const Seat* s : {static_cast<const Seat*>(&seat), &other}) {
-        report << "  events received by " << s->id << ":\n";
-        for (const std::string& line : s->events) report << "    " << line << "\n";
-      }
-      divergence_ = report.str();
-      break;
-    }
+    seat.shownChecked = seat.boards.size();
+    const std::string shown = board(h);
+    const std::string held = modelBoard(h);
+    if (shown != held)
+      divergence_ = "phone " + seats_[h].id + " shows a board its rules do not hold\n  shown: " + shown +
+                    "\n  rules: " + held + "\n";
   }
 }
 
@@ -326,7 +388,7 @@ void SimMatch::run(double seconds) {
     world_.run(std::min(kActSeconds, end - world_.now()));
     if (options_.scriptedPlayers)
       for (Seat& seat : seats_) actAsPlayer(seat);
-    recordBoards();
+    checkShownBoards();
   }
 }
 

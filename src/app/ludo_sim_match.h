@@ -21,15 +21,21 @@ class GameManager;
 namespace game {
 class GameGUIController;
 }
+namespace rules {
+class Board;
+class LudoGameController;
+}
 
 namespace app {
 
 // One simulated match: the in-process server, a phone per human seat (each
 // with its own latency), bots filling the other seats from one shared bot
 // script, the "GameScene" of every phone, and scripted players tapping like
-// people do. After every move each phone's board is compared with the
-// others'; the first disagreement stops the match and is reported with both
-// boards and the events that led there.
+// people do. After every change of a phone's board (a move carried out, a
+// pawn sent home) that board is compared with the others' after the same
+// number of changes, and whenever a phone's pawns are at rest they must
+// show its board; the first disagreement stops the match and is reported
+// with both boards and the events that led there.
 class SimMatch {
  public:
   struct Options {
@@ -40,6 +46,7 @@ class SimMatch {
     match::MyGameMode mode = match::MyGameMode::Classic;
     int fee = 500;
     double maxLatency = 0.3;     // each phone's one-way latency is drawn from 0..maxLatency
+    std::vector<double> latencies;  // or given, per phone in the order of their ids
     double timeoutChance = 0.0;  // a die offered is left alone until the clock runs out
     double leaveChance = 0.0;    // a player offered the die leaves the match instead
     bool secondPlayerOnDiagonal = true;
@@ -62,7 +69,8 @@ class SimMatch {
     int coinsBefore = 0;
     // The die offer the player already decided about (by the clock's start).
     double decidedOffer = -1;
-    std::vector<std::string> boards;  // every settled board this phone showed, in order
+    std::vector<std::string> boards;  // this phone's board after each of its changes, in order
+    std::size_t shownChecked = 0;     // the changes after which its pawns were seen at rest
     std::deque<std::string> events;   // the latest events this phone received
   };
 
@@ -101,21 +109,29 @@ class SimMatch {
   engine::Device& device(int human);
   match::GameManager& gameManager(int human);
   game::GameGUIController& controller(int human);
+  rules::LudoGameController& boardController(int human);
   // Lets the players tap by themselves (on) or leaves them to a test (off).
   void setScriptedPlayers(bool on) { options_.scriptedPlayers = on; }
   // The player of phone `human` leaves the match (the leave control).
   void leave(int human);
-  // The board of phone `human` as compared: per seat, per pawn, "position/partner".
+  // The board phone `human` shows: per seat, per pawn, its route entry and
+  // "+partner" in a joint; in a home-lock mode "*" once the seat may enter home.
   std::string board(int human);
+  // The same for the board the phone's rules hold.
+  std::string modelBoard(int human);
+  // Sets up a position on every phone alike (a test's starting point) and
+  // shows it at rest.
+  void setPosition(const std::function<void(rules::Board&)>& place);
   const std::string& divergence() const { return divergence_; }
   int movesChecked() const { return movesChecked_; }
   sim::SimWorld& world() { return world_; }
 
  private:
   void seatPlayers();
-  void prepareDevice(Seat& seat, const std::vector<std::string>& everyone, const std::string& script);
+  void prepareDevice(int human, const std::vector<std::string>& everyone, const std::string& script);
   void actAsPlayer(Seat& seat);
-  void recordBoards();
+  void recordBoard(int human, const rules::Board& board);
+  void checkShownBoards();
   bool finishedOrLeft(int human);
   void traceLine(const std::string& line);
 

@@ -86,7 +86,14 @@ MoveOutcome LudoGameController::applyMove(Move move) {
   const MoveOutcome outcome = model().apply(move);
   if (outcome.from >= 0) steps = outcome.squares;
   nextShotPossible = outcome.anotherThrow;
+  if (boardChanged) boardChanged(board_);
   return outcome;
+}
+
+void LudoGameController::sendHome(PawnId pawn) {
+  if (!model().hasPawn(pawn) || model().position(pawn) < 0) return;
+  board_.sendHome(pawn);
+  if (boardChanged) boardChanged(board_);
 }
 
 }  // namespace rules

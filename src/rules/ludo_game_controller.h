@@ -87,6 +87,12 @@ class LudoGameController : public engine::Component, public match::IMiniGame, pu
   // Carries out a move on the board: `steps` becomes the squares walked
   // and `nextShotPossible` what the move grants. The view animates it.
   MoveOutcome applyMove(Move move);
+  // Back to the yard on the board (captured, or its seat left); a joint
+  // goes home whole. The view animates it.
+  void sendHome(PawnId pawn);
+  // Told after every move carried out and every pawn sent home, with the
+  // board as it now stands; the simulator compares phones by it.
+  std::function<void(const Board&)> boardChanged;
   // Removes every highlight of the board.
   void Unhighlight();
   // Moves a bot's pawn, after the script's next delay when `delay` is set.

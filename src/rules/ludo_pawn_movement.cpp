@@ -187,7 +187,7 @@ engine::Task LudoPawnController::moveDelayedTask(int delay, engine::Vec2 from, e
 // hops still to come, so they cannot pull it back onto the board. The board
 // sends it home too, unless it is there already (a capture).
 void LudoPawnController::GoToInitPosition() {
-  if (ludoController && ludoController->model().hasPawn(id())) ludoController->model().sendHome(id());
+  if (ludoController) ludoController->sendHome(id());
   dropArrival();
   if (killedPawnSound) killedPawnSound->play();
   gameObject().setAsLastSibling();
