@@ -206,8 +206,18 @@ class GameGUIController : public engine::Component, public match::TurnControl, p
   bool isActive(const match::PlayerObject& seat) const;
   bool isFinished(const match::PlayerObject& seat) const;
   void payOut(int place);
+  // Whether the seat has brought home what finishes the game, on this board.
+  bool broughtHome(int seat) const;
+  // Whether a seat other than `seat` and the local one still plays here.
+  bool othersStillPlaying(int seat) const;
+  // Places the waiting finishers whose phones saw no one else playing, once
+  // no one else plays here either.
+  void placeWaitingFinishers();
 
   std::vector<int> screenPositions_;
+  // Other players placed on their phones as the last one playing, in the
+  // order their finishes arrived, while this phone still sees others play.
+  std::vector<std::string> waitingFinishers_;
   services::RoomService* listeningTo_ = nullptr;
   // Expires with the controller, so an answer arriving after the scene was
   // left is dropped.

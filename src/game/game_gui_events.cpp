@@ -136,9 +136,19 @@ void GameGUIController::onAddFriend(std::string_view text, int senderActor) {
     dialog->showInvitationDialog(requester, name, std::nullopt);
 }
 
+// A player who finished with pawns still out was placed by its phone as
+// the last one playing: every other seat had finished or left there. This
+// phone may not have got as far (a bot's finishing move still walking, a
+// third player's finish or leave still on its way), so that player is placed
+// only after those seats, as on its own phone.
 void GameGUIController::onFinishedGame(std::string_view text, int senderActor) {
   const std::string id(text);
-  if (GetPlayerPosition(id) < 0 || !speaksFor(id, senderActor)) return;
+  const int seat = GetPlayerPosition(id);
+  if (seat < 0 || !speaksFor(id, senderActor)) return;
+  if (!broughtHome(seat) && othersStillPlaying(seat)) {
+    waitingFinishers_.push_back(id);
+    return;
+  }
   SetFinishGame(id, false);
 }
 

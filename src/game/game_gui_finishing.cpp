@@ -11,6 +11,8 @@
 #include "match/game_enums.h"
 #include "match/game_manager.h"
 #include "match/player_object.h"
+#include "rules/board.h"
+#include "rules/ludo_game_controller.h"
 #include "rules/ludo_pawn_controller.h"
 #include "services/room_service.h"
 
@@ -77,6 +79,31 @@ void GameGUIController::SetFinishGame(const std::string& id, bool me) {
   }
   if (frame) frame->setPositionSprite(place);
   CheckPlayersIfShouldFinishGame();
+  placeWaitingFinishers();
+}
+
+bool GameGUIController::broughtHome(int seat) const {
+  engine::GameObject* object = device().find("GameSpecific");
+  auto* board = object ? object->getComponent<rules::LudoGameController>() : nullptr;
+  if (!board) return true;
+  const rules::Board& model = board->model();
+  return seat < model.seatCount() && model.finishedPawns(seat) >= model.pawnsToFinish();
+}
+
+bool GameGUIController::othersStillPlaying(int seat) const {
+  for (int s = 0; s < static_cast<int>(playerObjects.size()); ++s)
+    if (s != seat && s != myIndex && isActive(*playerObjects[s])) return true;
+  return false;
+}
+
+void GameGUIController::placeWaitingFinishers() {
+  for (std::size_t w = 0; w < waitingFinishers_.size(); ++w) {
+    const std::string id = waitingFinishers_[w];
+    if (othersStillPlaying(GetPlayerPosition(id))) continue;
+    waitingFinishers_.erase(waitingFinishers_.begin() + static_cast<std::ptrdiff_t>(w));
+    SetFinishGame(id, false);
+    return;
+  }
 }
 
 void GameGUIController::onPlayerLeft(const services::PlayerInfo& player) {
@@ -84,6 +111,7 @@ void GameGUIController::onPlayerLeft(const services::PlayerInfo& player) {
   const int s = GetPlayerPosition(player.nickname);
   if (s >= 0) setPlayerDisconnected(s);
   CheckPlayersIfShouldFinishGame();
+  placeWaitingFinishers();
 }
 
 // A seat leaves once; a second notice for it changes nothing.
