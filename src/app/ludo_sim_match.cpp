@@ -255,7 +255,10 @@ void SimMatch::leave(int human) {
   if (seat.left) return;
   engine::DeviceScope scope(device(human));
   traceLine(seat.id + " leaves the match");
-  controller(human).LeaveGame(false);
+  game::GameGUIController& gui = controller(human);
+  const bool finished = gui.iFinished;
+  gui.LeaveGame(false);
+  if (finished) gui.LeaveGame(true);
   seat.left = true;
 }
 

@@ -112,7 +112,8 @@ class SimMatch {
   rules::LudoGameController& boardController(int human);
   // Lets the players tap by themselves (on) or leaves them to a test (off).
   void setScriptedPlayers(bool on) { options_.scriptedPlayers = on; }
-  // The player of phone `human` leaves the match (the leave control).
+  // The player of phone `human` leaves the match: the leave control, and
+  // for a player who has finished the results window's.
   void leave(int human);
   // The board phone `human` shows: per seat, per pawn, its route entry and
   // "+partner" in a joint; in a home-lock mode "*" once the seat may enter home.

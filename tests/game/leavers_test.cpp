@@ -1,12 +1,14 @@
 // Players leaving a running match, heard by the other phones whatever their
-// animations are doing: a leaver's last move keeps what it did. Every
-// phone's board is compared after every move.
+// animations are doing: a leaver's last move keeps what it did, a finished
+// leaver keeps its place. Every phone's board is compared after every move.
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "engine/game_object.h"
+#include "game/player_avatar_controller.h"
 #include "match/game_manager.h"
 #include "match/player_object.h"
 #include "match_steps.h"
@@ -84,5 +86,41 @@ INSTANTIATE_TEST_SUITE_P(Moments, LeaveAfterACapture,
                          testing::Values(LeaveRow{"AsThePawnSetsOff", 0.0}, LeaveRow{"WhileItWalks", 0.15},
                                          LeaveRow{"OfferedTheCapturesThrow", 1.5}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A finished player who leaves keeps its place and counts out of nothing
+// again; its pawns stay home and its frame keeps its finished look.
+TEST(Leavers, AFinishedPlayerWhoLeavesKeepsItsPlaceAndThePlayersStillPlayingCountStays) {
+  SimMatch m(table(4, 2));
+  m.setUp();
+  const int winner = 0;
+  const int other = 1;
+  const int winnerSeat = seatOf(m, winner);
+  m.setPosition([&](rules::Board& board) {
+    almostHome(board, winnerSeat, 1);
+    board.place({seatOf(m, other), 0}, 10);
+    almostHome(board, 2, 2);
+    almostHome(board, 3, 3);
+  });
+  botsThrow(m, 1);
+  ASSERT_TRUE(playUntil(m, [&] { return m.controller(other).playersFinished.size() == 1; },
+                        [&](int h) { return h == winner ? 1 : kThrow; }));
+  game::GameGUIController& gui = m.controller(other);
+  ASSERT_EQ(gui.ActivePlayersInRoom, 3);
+  m.leave(winner);
+  m.run(2.0);
+  EXPECT_EQ(gui.ActivePlayersInRoom, 3);
+  ASSERT_EQ(placesOn(m, other), std::vector<std::string>{m.seats()[winner].id});
+  const match::PlayerObject& left = *m.gameManager(other).playerObjects[winnerSeat];
+  const game::PlayerAvatarController* frame = gui.avatarOf(left);
+  EXPECT_TRUE(frame->finished);
+  EXPECT_FALSE(frame->leftRoomObject->activeSelf());
+  EXPECT_EQ(m.boardController(other).model().finishedPawns(winnerSeat), rules::kPawnsPerSeat);
+  // The bots come home second and third; the player left last is placed fourth.
+  ASSERT_TRUE(playUntil(m, [&] { return gui.FinishWindowActive; }, [](int) { return kThrow; }));
+  const auto& seats = m.gameManager(other).playerObjects;
+  EXPECT_EQ(placesOn(m, other), (std::vector<std::string>{m.seats()[winner].id, seats[2]->id, seats[3]->id,
+                                                          m.seats()[other].id}));
+  EXPECT_EQ(m.divergence(), "");
+}
 
 }  // namespace

@@ -143,6 +143,28 @@ TEST(StartGate, ThreeBotsOpenTheGateAtOnceAndAPrivateRoomOpensAtTwoReady) {
   }
 }
 
+// Two friends of a private four-player room are ready while the other two
+// phones are still seconds away: the first turn starts with one other
+// player's ready report, and the late ones are counted when they come.
+TEST(StartGate, APrivateFourPlayerRoomStartsAsSoonAsTwoPlayersAreReady) {
+  SimMatch::Options o = table(4, 4);
+  o.type = match::MyGameType::Private;
+  o.latencies = {0.0, 0.0, 3.0, 3.0};
+  SimMatch m(o);
+  m.setUp();
+  for (int h : {0, 1}) {
+    const auto& lines = m.device(h).log().lines();
+    const auto firstTurn = std::find(lines.begin(), lines.end(), "SET TURN CALLED");
+    ASSERT_NE(firstTurn, lines.end()) << "phone " << h;
+    const auto readyReports = std::count_if(lines.begin(), firstTurn, [](const std::string& l) {
+      return l.rfind("Received event: 179 ", 0) == 0;
+    });
+    EXPECT_EQ(readyReports, 1) << "phone " << h;
+    EXPECT_EQ(m.controller(h).requiredToStart, 2);
+    EXPECT_EQ(m.gameManager(h).readyPlayersCount, 4) << "phone " << h;
+  }
+}
+
 TEST(HandOver, OnlyTheSeatOnTurnHandsOverAndOnlyItsOwnPlayerMaySayItIsDone) {
   SimMatch m(table(3, 3));
   m.setUp();
