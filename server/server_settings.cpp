@@ -128,8 +128,9 @@ const std::vector<Key>& keys() {
          return parseNumber<std::size_t>(v, 4096, std::size_t{1} << 30, s.maxQueuedBytes);
        }},
       {"pass-interval",
-       "microseconds from one pass over ready clients to the next; more serves more clients per pass "
-       "and adds up to that much latency, 0 answers at once (default 1000)",
+       "longest a pass over ready clients is held back, in microseconds, while clients become ready "
+       "so often that one pass can serve several; seldom ready clients are answered at once, 0 never "
+       "holds a pass back (default 1000)",
        [](ServerSettings& s, std::string_view v) {
          return parseNumber(v, 0, 100000, s.passIntervalMicroseconds);
        }},
@@ -140,19 +141,32 @@ const std::vector<Key>& keys() {
          return parseNumber<std::size_t>(v, 0, 10000000, s.maxConnections);
        }},
       {"hash-threads", "threads that hash passwords; 0 is one per core (default 0)",
-       [](ServerSettings& s, std::string_view v) { return parseNumber<std::size_t>(v, 0, 256, s.hashThreads); }},
-      {"hash-queue", "sign-ins waiting for a hashing thread beyond which SERVER_BUSY is answered (default 256)",
-       [](ServerSettings& s, std::string_view v) { return parseNumber<std::size_t>(v, 1, 100000, s.hashQueue); }},
-      rate("address-request-rate", "backend requests per second from one address", &ServerSettings::addressRequestRate),
-      burst("address-request-burst", "backend requests at once from one address", &ServerSettings::addressRequestBurst),
-      rate("address-account-rate", "new accounts per second from one address", &ServerSettings::addressAccountRate),
-      burst("address-account-burst", "new accounts at once from one address", &ServerSettings::addressAccountBurst),
+       [](ServerSettings& s, std::string_view v) {
+         return parseNumber<std::size_t>(v, 0, 256, s.hashThreads);
+       }},
+      {"hash-queue",
+       "sign-ins waiting for a hashing thread beyond which SERVER_BUSY is answered (default 256)",
+       [](ServerSettings& s, std::string_view v) {
+         return parseNumber<std::size_t>(v, 1, 100000, s.hashQueue);
+       }},
+      rate("address-request-rate", "backend requests per second from one address",
+           &ServerSettings::addressRequestRate),
+      burst("address-request-burst", "backend requests at once from one address",
+            &ServerSettings::addressRequestBurst),
+      rate("address-account-rate", "new accounts per second from one address",
+           &ServerSettings::addressAccountRate),
+      burst("address-account-burst", "new accounts at once from one address",
+            &ServerSettings::addressAccountBurst),
       rate("address-recovery-rate", "recovery mails per second asked from one address",
            &ServerSettings::addressRecoveryRate),
-      burst("address-recovery-burst", "recovery mails at once from one address", &ServerSettings::addressRecoveryBurst),
-      rate("account-recovery-rate", "recovery mails per second to one account", &ServerSettings::accountRecoveryRate),
-      burst("account-recovery-burst", "recovery mails at once to one account", &ServerSettings::accountRecoveryBurst),
-      count("sign-in-free-failures", "failed sign-ins of one account before each attempt waits a doubling delay",
+      burst("address-recovery-burst", "recovery mails at once from one address",
+            &ServerSettings::addressRecoveryBurst),
+      rate("account-recovery-rate", "recovery mails per second to one account",
+           &ServerSettings::accountRecoveryRate),
+      burst("account-recovery-burst", "recovery mails at once to one account",
+            &ServerSettings::accountRecoveryBurst),
+      count("sign-in-free-failures",
+            "failed sign-ins of one account before each attempt waits a doubling delay",
             &ServerSettings::signInFreeFailures),
       count("sign-in-lock-after", "failed sign-ins of one account that lock it for sign-in-lock-seconds",
             &ServerSettings::signInLockAfter),
@@ -161,7 +175,9 @@ const std::vector<Key>& keys() {
       count("address-sign-in-lock-after", "failed sign-ins from one address that lock it",
             &ServerSettings::addressSignInLockAfter),
       {"sign-in-lock-seconds", "seconds a lock after failed sign-ins lasts (default 900)",
-       [](ServerSettings& s, std::string_view v) { return parseNumber(v, 1.0, 86400.0, s.signInLockSeconds); }},
+       [](ServerSettings& s, std::string_view v) {
+         return parseNumber(v, 1.0, 86400.0, s.signInLockSeconds);
+       }},
       rate("room-message-rate", "messages per second one rooms or chat connection may send",
            &ServerSettings::roomMessageRate),
       burst("room-message-burst", "messages one rooms or chat connection may send at once",
@@ -186,8 +202,11 @@ const std::vector<Key>& keys() {
          return std::string();
        }},
       {"drain-timeout", "seconds a stop waits for HTTP requests in flight to be answered (default 10)",
-       [](ServerSettings& s, std::string_view v) { return parseNumber(v, 0.0, 600.0, s.drainTimeoutSeconds); }},
-      {"auth-deadline", "seconds a rooms or chat connection has to authenticate after its upgrade (default 5)",
+       [](ServerSettings& s, std::string_view v) {
+         return parseNumber(v, 0.0, 600.0, s.drainTimeoutSeconds);
+       }},
+      {"auth-deadline",
+       "seconds a rooms or chat connection has to authenticate after its upgrade (default 5)",
        [](ServerSettings& s, std::string_view v) {
          return parseNumber(v, 0.1, 600.0, s.authDeadlineSeconds);
        }},

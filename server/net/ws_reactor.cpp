@@ -1,5 +1,6 @@
 #include "server/net/ws_reactor.h"
 
+#include <algorithm>
 #include <boost/asio/post.hpp>
 #include <cerrno>
 #include <system_error>
@@ -21,7 +22,7 @@ WsReactor::WsReactor(asio::io_context& io, std::chrono::microseconds passInterva
                      std::function<void()> onReady)
     : epoll_(openEpoll()),
       watcher_(io, epoll_),
-      passInterval_(passInterval),
+      spacing_(passInterval),
       spacer_(io),
       onReady_(std::move(onReady)),
       executor_(io.get_executor()) {
@@ -70,6 +71,7 @@ void WsReactor::runPass() {
     if ((ev.events & EPOLLOUT) != 0) connection->onWritable();
     if ((ev.events & ~EPOLLOUT) != 0 && ready_[readyIndex_].data.ptr != nullptr) connection->onReadable();
   }
+  lastReady_ = std::max(readyCount_, 0);
   readyCount_ = 0;
   readyIndex_ = 0;
 }
@@ -87,18 +89,20 @@ void WsReactor::watch() {
   if (stopped_) return;
   watcher_.async_wait(asio::posix::stream_descriptor::wait_read, [this](const boost::system::error_code& ec) {
     if (ec) return;  // the loop is going away
-    const auto due = lastPass_ + passInterval_;
-    if (std::chrono::steady_clock::now() >= due) return pass();
+    const auto now = PassSpacing::Clock::now();
+    const auto due = spacing_.nextPassAt(now);
+    if (due <= now) return pass(now);
     spacer_.expires_at(due);
     spacer_.async_wait([this](const boost::system::error_code& e) {
-      if (!e) pass();
+      if (!e) pass(PassSpacing::Clock::now());
     });
   });
 }
 
-void WsReactor::pass() {
-  lastPass_ = std::chrono::steady_clock::now();
+void WsReactor::pass(PassSpacing::Clock::time_point start) {
+  lastReady_ = 0;
   onReady_();
+  spacing_.passed(start, lastReady_);
   watch();
 }
 

@@ -11,6 +11,8 @@
 #include <memory>
 #include <unordered_map>
 
+#include "server/net/pass_spacing.h"
+
 namespace server {
 
 // The readiness of every WebSocket connection, in one epoll set of its own. Its descriptor sits in
@@ -18,9 +20,9 @@ namespace server {
 // ready: each is read once (level-triggered: what is left is reported again), with no re-arming
 // per read and no operation per connection, and everything they made the server send is written at
 // the end of the pass. Write readiness is asked for only while a connection has output the socket
-// could not take. Passes may be spaced: a pass then begins no sooner than the interval after the
-// previous one began, so that under load one pass serves the clients of a few wake-ups; the cost is
-// at most that interval of added latency.
+// could not take. Passes are spaced only while wake-ups come so often that one pass can serve the
+// clients of several (see PassSpacing); a spaced pass begins no sooner than the interval after the
+// previous one began, which adds at most that interval of latency.
 class WsReactor {
  public:
   class Connection {
@@ -30,7 +32,7 @@ class WsReactor {
     virtual void onWritable() = 0;
   };
   // onReady runs when connections are ready; it calls runPass, so that the front can write what the
-  // pass queued once at its end.
+  // pass queued once at its end. passInterval is the longest a pass is held back (0: never).
   WsReactor(boost::asio::io_context& io, std::chrono::microseconds passInterval,
             std::function<void()> onReady);
   ~WsReactor();
@@ -50,18 +52,18 @@ class WsReactor {
 
  private:
   void watch();
-  void pass();
+  void pass(PassSpacing::Clock::time_point start);
 
   int epoll_;
   boost::asio::posix::stream_descriptor watcher_;
-  std::chrono::microseconds passInterval_;
-  std::chrono::steady_clock::time_point lastPass_;
+  PassSpacing spacing_;
   boost::asio::steady_timer spacer_;
   std::function<void()> onReady_;
   std::unordered_map<Connection*, std::shared_ptr<Connection>> connections_;
   std::array<epoll_event, 256> ready_{};
   int readyCount_ = 0;
   int readyIndex_ = 0;
+  int lastReady_ = 0;  // connections the latest pass found ready
   bool stopped_ = false;
   boost::asio::any_io_executor executor_;
 };

@@ -1,5 +1,5 @@
 // The front's reactor over socket pairs: readiness reaches the right connection, a connection
-// removed during a pass hears nothing more of it, and passes are spaced by the interval.
+// removed during a pass hears nothing more of it, and passes are spaced once wake-ups come often.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -151,20 +151,31 @@ TEST(WsReactorTest, ConnectionThatEndsWhileWritingIsNotRead) {
   EXPECT_TRUE(weak.expired());
 }
 
-TEST(WsReactorTest, PassesAreSpacedByTheInterval) {
-  Loop loop(20ms);
+// Seldom wake-ups are served at once; once eight come within the interval, the next pass waits
+// until the interval after the previous one began and serves all that arrived meanwhile.
+TEST(WsReactorTest, PassesAreSpacedOnlyOnceWakeUpsComeOften) {
+  Loop loop(500ms);
   auto& [io, starts, reactor] = loop;
   Pair a;
   auto ra = std::make_shared<Recorder>(a.fds[0], nullptr);
   ASSERT_TRUE(reactor.add(a.fds[0], ra));
   for (int i = 0; i < 4; ++i) {
     a.poke();
-    io.run_for(5ms);
+    io.run_for(10ms);
   }
-  io.run_for(100ms);
-  EXPECT_EQ(ra->reads, 4);
-  ASSERT_GE(starts.size(), 2u);
-  for (std::size_t i = 1; i < starts.size(); ++i) EXPECT_GE(starts[i] - starts[i - 1], 20ms);
+  EXPECT_EQ(ra->reads, 4) << "each served by a pass of its own, at once";
+  EXPECT_EQ(starts.size(), 4u);
+
+  for (int i = 0; i < 12; ++i) {
+    a.poke();
+    io.run_for(2ms);
+  }
+  EXPECT_LT(ra->reads, 16) << "the later ones wait for the spaced pass";
+  io.run_for(700ms);
+  EXPECT_EQ(ra->reads, 16);
+  ASSERT_GT(starts.size(), 8u);
+  EXPECT_LT(starts.size(), 16u) << "one pass served several";
+  EXPECT_GE(starts[8] - starts[7], 500ms);
 }
 
 }  // namespace
