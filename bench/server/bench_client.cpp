@@ -38,6 +38,9 @@ void BenchClient::setCredentials(std::string userId, std::string token, std::int
 
 void BenchClient::connect(boost::asio::io_context& io, const Target& target) {
   target_ = &target;
+  authenticated_ = false;
+  actor_ = 0;
+  if (ws_) ws_->close();
   ws_ = std::make_shared<WsConnection>(io, *this);
   ws_->open(target.endpoint, target.host, "/rooms");
 }

@@ -38,7 +38,7 @@ class BenchClient : public WsConnection::Handler {
   const std::string& token() const { return token_; }
   std::int64_t tokenExpiresAt() const { return tokenExpiresAt_; }
 
-  // Connection and room
+  // Connection and room; connecting again starts a new connection that must enter a room anew.
   void connect(boost::asio::io_context& io, const Target& target);
   void createRoom(std::string_view name, int maxPlayers);
   void joinRoom(std::string_view name);
@@ -46,6 +46,8 @@ class BenchClient : public WsConnection::Handler {
   void raiseEvent(int code, std::string_view content);
   void setProperty(std::string_view key, std::string_view value);
   void close();
+  // Frames still waiting to be written; 0 without a connection.
+  std::size_t queuedFrames() const { return ws_ ? ws_->queued() : 0; }
 
   int seat() const { return seat_; }
   int actor() const { return actor_; }

@@ -52,14 +52,15 @@ class BenchRoom {
   virtual std::uint64_t undelivered() const = 0;
 
   // What the clients report
-  void clientConnected(int seat);
-  void clientJoined(int seat, int actor);
-  void clientFailed(int seat, std::string_view why, bool connectionLost);
+  virtual void clientConnected(int seat);
+  virtual void clientJoined(int seat, int actor);
+  virtual void clientFailed(int seat, std::string_view why, bool connectionLost);
   virtual void eventArrived(int seat, int code, std::string_view content, Clock::time_point at) = 0;
   virtual void propsArrived(int seat, const boost::json::object& props, Clock::time_point at) = 0;
 
  protected:
   boost::asio::io_context& io() { return context_.io; }
+  const Target& target() const { return context_.target; }
 
  private:
   void settle(bool ok);

@@ -9,7 +9,8 @@ namespace bench {
 namespace {
 
 constexpr std::string_view kUsage = R"(usage:
-  load_driver --scenario S1|S2|S3|S5 --port N --server-pid PID --server-name NAME [options]
+  load_driver --scenario S1|S2|S3|S4|S5 --port N --server-pid PID --server-name NAME [options]
+  load_driver --sign-in N --port N --token-cache FILE
   load_driver --summarize RUNS.jsonl
 
 Drives one scenario against the server listening on 127.0.0.1:N and prints one JSON line.
@@ -23,6 +24,8 @@ Drives one scenario against the server listening on 127.0.0.1:N and prints one J
   --seed N             seed of the rooms' start offsets (default 7)
   --max-clients N      cap on simultaneous clients (default: the open-file limit less a margin)
   --token-cache FILE   reuse the room-service tokens in FILE and add new ones (keep it private)
+  --sign-in N          sign in the accounts of N clients and keep their tokens, so that the runs that
+                       measure find every token and no sign-in runs in the process they measure
 )";
 
 template <class T>
@@ -66,6 +69,7 @@ bool apply(DriverOptions& o, std::string_view flag, std::string_view value) {
   if (flag == "--threads") return number(flag, value, o.threads);
   if (flag == "--seed") return number(flag, value, o.seed);
   if (flag == "--max-clients") return number(flag, value, o.maxClients);
+  if (flag == "--sign-in") return number(flag, value, o.signIn);
   return fail("unknown option " + std::string(flag));
 }
 
@@ -90,8 +94,14 @@ std::optional<DriverOptions> parseDriverOptions(int argc, char** argv) {
     if (!apply(o, flag, argv[++i])) return std::nullopt;
   }
   if (!o.summarize.empty()) return o;
-  if (o.scenario != "S1" && o.scenario != "S2" && o.scenario != "S3" && o.scenario != "S5") {
-    fail("--scenario must be S1, S2, S3 or S5");
+  if (o.signIn > 0) {
+    if (o.port > 0 && o.port <= 65535 && !o.tokenCache.empty()) return o;
+    fail("--sign-in needs --port and --token-cache");
+    return std::nullopt;
+  }
+  if (o.scenario != "S1" && o.scenario != "S2" && o.scenario != "S3" && o.scenario != "S4" &&
+      o.scenario != "S5") {
+    fail("--scenario must be S1, S2, S3, S4 or S5");
     return std::nullopt;
   }
   if (o.port <= 0 || o.port > 65535 || o.serverPid <= 0 || o.serverName.empty()) {

@@ -9,7 +9,7 @@ namespace bench {
 
 // What one run of the driver measures, from its command line.
 struct DriverOptions {
-  std::string scenario;    // "S1", "S2", "S3" or "S5"
+  std::string scenario;    // "S1" to "S5"
   std::string summarize;   // a file of run lines to reduce to one line per scenario instead
   int port = 0;            // of the server under test, always on 127.0.0.1
   pid_t serverPid = 0;     // whose CPU time and memory are read
@@ -24,6 +24,7 @@ struct DriverOptions {
   unsigned long long seed = 7;
   std::size_t maxClients = 0;  // 0: as many as the open-file limit allows
   std::string tokenCache;      // a file of room-service tokens to reuse and extend; none when empty
+  std::size_t signIn = 0;      // instead of a scenario: sign this many accounts in, for the token cache
 };
 
 // The options, or nothing after printing why (or the usage) to stderr.

@@ -18,6 +18,7 @@ struct Fleet::Shard {
   std::unique_ptr<SignInPool> signIn;
   std::vector<std::unique_ptr<BenchRoom>> rooms;
   std::size_t batchStart = 0;  // rooms from here on form the current batch
+  std::size_t started = 0;     // rooms before this one have been started
   bool signedIn = false;
   std::size_t signInFailures = 0;
   std::deque<BenchRoom*> toEnter;
@@ -127,13 +128,14 @@ void Fleet::start(Clock::time_point base, Clock::duration spread, std::uint64_t 
   std::mt19937_64 random(seed);
   for (auto& shard : shards_) {
     std::vector<Clock::time_point> starts;
-    for (std::size_t i = shard->batchStart; i < shard->rooms.size(); ++i) {
+    for (std::size_t i = shard->started; i < shard->rooms.size(); ++i) {
       const auto ticks = static_cast<std::uint64_t>(std::max<Clock::rep>(1, spread.count()));
       starts.push_back(base + Clock::duration(static_cast<Clock::rep>(random() % ticks)));
     }
     shard->worker.call([&] {
-      for (std::size_t i = shard->batchStart; i < shard->rooms.size(); ++i)
-        shard->rooms[i]->start(starts[i - shard->batchStart]);
+      for (std::size_t i = shard->started; i < shard->rooms.size(); ++i)
+        shard->rooms[i]->start(starts[i - shard->started]);
+      shard->started = shard->rooms.size();
     });
   }
 }

@@ -38,7 +38,7 @@ class Fleet {
   // Batches: each step false when something failed or the deadline passed.
   bool prepare(std::size_t count, const RoomMaker& make, Clock::duration deadline);
   bool enter(Clock::duration deadline);
-  // Starts the batch's traffic, each room at base plus its own offset within spread.
+  // Starts the traffic of every room not started yet, each at base plus its own offset within spread.
   void start(Clock::time_point base, Clock::duration spread, std::uint64_t seed);
 
   // Runs fn(room) for every room, on its thread.

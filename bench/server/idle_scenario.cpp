@@ -1,6 +1,7 @@
 #include <boost/json/array.hpp>
 #include <thread>
 
+#include "bench/server/connection_memory.h"
 #include "bench/server/idle_room.h"
 #include "bench/server/measurement.h"
 #include "bench/server/scenarios.h"
@@ -34,12 +35,19 @@ json::object runIdleClients(const DriverOptions& o, const Target& target,
     return std::make_unique<IdleRoom>(c, "idle-" + std::to_string(index), o.userPrefix, firstUser);
   };
   const Clock::time_point setUp = Clock::now();
-  if (!fleet.prepare(clients / 4, make, kSetUpDeadline)) return failedAt(record, "sign-in");
-  const std::int64_t before = probe.residentBytes();
+  ConnectionMemory memory;
+  const std::size_t rooms = clients / 4;
+  const std::size_t warmUp = ConnectionMemory::warmUpRooms(rooms);
+  if (!fleet.prepare(warmUp, make, kSetUpDeadline)) return failedAt(record, "sign-in");
+  if (!fleet.enter(kSetUpDeadline)) return failedAt(record, "entering rooms");
+  std::this_thread::sleep_for(settle);
+  memory.takeBaseline(probe, fleet.clientCount());
+  if (!fleet.prepare(rooms - warmUp, make, kSetUpDeadline)) return failedAt(record, "sign-in");
   if (!fleet.enter(kSetUpDeadline)) return failedAt(record, "entering rooms");
   record["setup_s"] = std::chrono::duration<double>(Clock::now() - setUp).count();
   std::this_thread::sleep_for(settle);
-  const std::int64_t growth = probe.residentBytes() - before;
+  const json::value perConnection = memory.perConnection(probe, fleet.clientCount());
+  const std::int64_t growth = memory.growth(probe);
 
   WindowResult quiet = measureWindow(fleet, probe, core, idle, std::chrono::milliseconds(0));
   WindowResult sweep = measureWindow(fleet, probe, core, kSweepWindow, std::chrono::milliseconds(500), [&] {
@@ -49,13 +57,29 @@ json::object runIdleClients(const DriverOptions& o, const Target& target,
     }
   });
 
-  json::object point = pointJson(sweep, growth, fleet.clientCount(), fleetOptions.threads);
+  json::object point = pointJson(sweep, perConnection, fleet.clientCount(), fleetOptions.threads);
   point["label"] = "idle";
   point["rooms"] = fleet.roomCount();
   point["idle_server_cpu_share"] = quiet.cpuSeconds / quiet.wallSeconds;
   point["rss_growth_bytes"] = growth;
   record["points"] = json::array{std::move(point)};
   finishRun(fleet, record, std::chrono::milliseconds(500));
+  return record;
+}
+
+// Scenarios number their clients from 0 whatever the size of their rooms, so idle rooms of four
+// cover the accounts of any of them.
+json::object signInAccounts(const DriverOptions& o, const Target& target, const Fleet::Options& fleetOptions,
+                            std::size_t clients) {
+  const auto deadline = std::chrono::seconds(600);
+  Fleet fleet(target, fleetOptions);
+  const RoomMaker make = [&](BenchRoom::Context c, std::size_t index, std::uint64_t firstUser) {
+    return std::make_unique<IdleRoom>(c, "idle-" + std::to_string(index), o.userPrefix, firstUser);
+  };
+  const Clock::time_point began = Clock::now();
+  json::object record{{"sign_in", clients}};
+  if (!fleet.prepare((clients + 3) / 4, make, deadline)) return failedAt(record, "sign-in");
+  record["seconds"] = std::chrono::duration<double>(Clock::now() - began).count();
   return record;
 }
 

@@ -61,9 +61,11 @@ int main(int argc, char** argv) {
   fleet.tokens = options->tokenCache.empty() ? nullptr : &tokens;
 
   boost::json::object record;
+  if (options->signIn > 0) record = bench::signInAccounts(*options, target, fleet, options->signIn);
   if (options->scenario == "S1") record = bench::runEchoCeiling(*options, target, fleet);
   if (options->scenario == "S2") record = bench::runLudoRooms(*options, target, fleet);
   if (options->scenario == "S3") record = bench::runIdleClients(*options, target, fleet);
+  if (options->scenario == "S4") record = bench::runFlooder(*options, target, fleet);
   if (options->scenario == "S5") record = bench::runUnauthenticatedChurn(*options, target);
   if (!options->tokenCache.empty() && !tokens.save(options->tokenCache)) {
     std::cerr << "load_driver: cannot write " << options->tokenCache << "\n";

@@ -2,6 +2,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/server/connection_memory.h"
 #include "bench/server/ludo_room.h"
 #include "bench/server/measurement.h"
 #include "bench/server/scenarios.h"
@@ -13,6 +14,14 @@ namespace {
 
 constexpr double kP99LimitMs = 50.0;
 constexpr auto kSetUpDeadline = std::chrono::seconds(120);
+constexpr int kMaxRemeasures = 3;
+constexpr double kSharedCoreMargin = 0.1;  // core busy share above the server's own share
+
+// Other processes kept the server's core busy during the window.
+bool sharedCore(const json::object& point) {
+  const json::value* busy = point.if_contains("server_core_busy_share");
+  return busy != nullptr && busy->as_double() - point.at("server_cpu_share").as_double() > kSharedCoreMargin;
+}
 
 // Every fourth table is one of two players.
 int seatsOf(std::size_t index) { return index % 4 == 3 ? 2 : 4; }
@@ -54,12 +63,20 @@ json::object runLudoRooms(const DriverOptions& o, const Target& target, const Fl
   };
 
   json::array points;
-  std::int64_t before = -1;
+  const std::vector<std::size_t> steps = rampSteps(o.quick, o.maxClients);
+  ConnectionMemory memory;
+  if (!fleet.prepare(ConnectionMemory::warmUpRooms(steps.front()), make, kSetUpDeadline) ||
+      !fleet.enter(kSetUpDeadline)) {
+    return failedAt(record, "the warm-up rooms");
+  }
+  fleet.start(Clock::now() + std::chrono::milliseconds(100), LudoRoom::kTurnInterval, o.seed);
+  std::this_thread::sleep_for(settle);
+  memory.takeBaseline(probe, fleet.clientCount());
   std::size_t sustainedRooms = 0;
   std::size_t sustainedClients = 0;
   std::string stoppedBy = "last step";
   const Clock::time_point began = Clock::now();
-  for (const std::size_t rooms : rampSteps(o.quick, o.maxClients)) {
+  for (const std::size_t rooms : steps) {
     if (Clock::now() - began > budget) {
       stoppedBy = "time budget";
       break;
@@ -69,7 +86,6 @@ json::object runLudoRooms(const DriverOptions& o, const Target& target, const Fl
       failedAt(record, "sign-in at " + std::to_string(rooms) + " rooms");
       break;
     }
-    if (before < 0) before = probe.residentBytes();
     if (!fleet.enter(kSetUpDeadline)) {
       failedAt(record, "entering rooms at " + std::to_string(rooms) + " rooms");
       break;
@@ -77,16 +93,27 @@ json::object runLudoRooms(const DriverOptions& o, const Target& target, const Fl
     const Clock::duration setUpTime = Clock::now() - setUp;
     fleet.start(Clock::now() + std::chrono::milliseconds(100), LudoRoom::kTurnInterval, o.seed + rooms);
     std::this_thread::sleep_for(settle);
-    WindowResult result = measureWindow(fleet, probe, core, window, std::chrono::milliseconds(300));
-    json::object point =
-        pointJson(result, probe.residentBytes() - before, fleet.clientCount(), fleetOptions.threads);
+    const json::value perConnection = memory.perConnection(probe, fleet.clientCount());
+    // A window over the limit while other processes took the server's core says little about the
+    // server: it is measured again, and the point says how often.
+    json::object point;
+    int remeasured = 0;
+    while (true) {
+      WindowResult result = measureWindow(fleet, probe, core, window, std::chrono::milliseconds(300));
+      point = pointJson(result, perConnection, fleet.clientCount(), fleetOptions.threads);
+      if (point["p99_ms"].as_double() <= kP99LimitMs || !sharedCore(point) || remeasured == kMaxRemeasures)
+        break;
+      ++remeasured;
+    }
+    if (remeasured > 0) point["remeasured"] = remeasured;
     point["label"] = "rooms=" + std::to_string(rooms);
     point["rooms"] = rooms;
     point["setup_s"] = std::chrono::duration<double>(setUpTime).count();
     const double p99 = point["p99_ms"].as_double();
     points.push_back(std::move(point));
     if (p99 > kP99LimitMs) {
-      stoppedBy = "p99 over 50 ms";
+      stoppedBy =
+          sharedCore(points.back().as_object()) ? "p99 over 50 ms on a shared core" : "p99 over 50 ms";
       break;
     }
     sustainedRooms = rooms;

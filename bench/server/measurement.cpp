@@ -65,7 +65,7 @@ WindowResult measureWindow(Fleet& fleet, const ServerProbe& probe, const CorePro
   return result;
 }
 
-json::object pointJson(WindowResult& r, std::int64_t residentGrowth, std::size_t connections,
+json::object pointJson(WindowResult& r, json::value rssPerConnection, std::size_t connections,
                        int driverThreads) {
   WindowSnapshot& s = r.snapshot;
   const auto deliveries = static_cast<double>(s.deliveries);
@@ -89,9 +89,7 @@ json::object pointJson(WindowResult& r, std::int64_t residentGrowth, std::size_t
   p["driver_lag_p99_ms"] = rounded(s.sendLag.percentileMs(0.99), 0.001);
   p["driver_cpu_share"] = rounded(r.driverCpuSeconds / r.wallSeconds / std::max(1, driverThreads), 0.001);
   p["machine_busy_share"] = rounded(r.machineBusy, 0.001);
-  p["rss_per_conn_bytes"] =
-      connections > 0 ? json::value(static_cast<double>(residentGrowth) / static_cast<double>(connections))
-                      : json::value(nullptr);
+  p["rss_per_conn_bytes"] = std::move(rssPerConnection);
   return p;
 }
 

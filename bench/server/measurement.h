@@ -31,10 +31,10 @@ WindowResult measureWindow(Fleet& fleet, const ServerProbe& probe, const CorePro
                            Clock::duration length, Clock::duration drain,
                            const std::function<void()>& atStart = {});
 
-// The figures of one window: deliveries per server CPU-second, latency percentiles, memory per
-// connection (the resident-size growth since before the clients connected, divided by them).
-boost::json::object pointJson(WindowResult& result, std::int64_t residentGrowth, std::size_t connections,
-                              int driverThreads);
+// The figures of one window: deliveries per server CPU-second, latency percentiles, and the memory
+// per connection the scenario measured (see ConnectionMemory).
+boost::json::object pointJson(WindowResult& result, boost::json::value rssPerConnection,
+                              std::size_t connections, int driverThreads);
 
 // The start of a run's line: scenario, server, round, mode, and the machine's load average then.
 boost::json::object runRecord(const DriverOptions& options, int threads);

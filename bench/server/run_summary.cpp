@@ -107,6 +107,19 @@ double medianField(const Runs& runs, std::string_view key) {
   return values.empty() ? 0.0 : median(values);
 }
 
+// Windows measured again because other processes took the server's core while p99 was over the limit.
+double remeasured(const Runs& runs) {
+  double n = 0;
+  for (const json::object& r : runs) {
+    const json::value* points = r.if_contains("points");
+    if (points == nullptr || !points->is_array()) continue;
+    for (const json::value& p : points->get_array()) {
+      if (p.is_object()) n += number(p.get_object().if_contains("remeasured")).value_or(0);
+    }
+  }
+  return n;
+}
+
 json::object faults(const Runs& runs) {
   double gaps = 0, duplicates = 0, reordered = 0, undelivered = 0, errors = 0, closed = 0;
   int failed = 0;
@@ -124,6 +137,22 @@ json::object faults(const Runs& runs) {
   return {
       {"gaps", gaps},     {"duplicates", duplicates}, {"reordered", reordered}, {"undelivered", undelivered},
       {"errors", errors}, {"closed", closed},         {"failed_runs", failed}};
+}
+
+// What the flooder sent and how often it was dropped, the median of each count over the rounds.
+json::object floodMedians(const Runs& runs) {
+  json::object out;
+  if (runs.empty() || !runs.front().contains("flood")) return out;
+  for (const auto& kv : runs.front().at("flood").as_object()) {
+    std::vector<double> values;
+    for (const json::object& r : runs) {
+      const json::value* flood = r.if_contains("flood");
+      if (flood == nullptr || !flood->is_object()) continue;
+      if (auto v = number(flood->get_object().if_contains(kv.key()))) values.push_back(*v);
+    }
+    if (!values.empty()) out[kv.key()] = rounded(median(values));
+  }
+  return out;
 }
 
 json::object medians(const Runs& runs) {
@@ -164,6 +193,12 @@ void addRampFigures(json::object& line, const Scenario& s, const json::object& s
   line["compared_at"] = shared;
   for (const auto& [name, runs] : s) {
     line[name + "_max_clients_p99_under_50ms"] = medianField(runs, "max_clients_p99_under_50ms");
+    line[name + "_windows_remeasured_on_a_shared_core"] = remeasured(runs);
+    json::array stops;
+    for (const json::object& r : runs) {
+      if (const json::value* why = r.if_contains("ramp_stopped_by")) stops.push_back(*why);
+    }
+    line[name + "_ramp_stopped_by"] = std::move(stops);
   }
 }
 
@@ -195,6 +230,30 @@ json::object rampGoals(const json::object& server, const json::object& peer, con
                    {"each_at_own_top", json::object{{"ludo-server", serverTop},
                                                     {"peer", peerTop},
                                                     {"ratio", a && b && *b > 0 ? rounded(*a / *b) : 0.0}}}};
+  // Every step both servers held, not only the largest.
+  json::array steps;
+  bool everyStep = true;
+  for (const auto& kv : server) {
+    const auto ra = field(ratio, kv.key(), "deliveries_per_cpu_s");
+    const auto pa = field(server, kv.key(), "p99_ms");
+    const auto pb = field(peer, kv.key(), "p99_ms");
+    if (!ra || !pa || !pb || *pa > 50.0 || *pb > 50.0) continue;
+    steps.push_back(json::object{{"at", kv.key()}, {"ratio", *ra}});
+    everyStep = everyStep && *ra >= 2.0;
+  }
+  g["deliveries_per_cpu_s_2x_peer_at_every_shared_step"] =
+      json::object{{"steps", std::move(steps)}, {"met", everyStep && !label.empty()}};
+  // The light steps: up to 1,000 tables.
+  json::array light;
+  bool fast = true;
+  for (const auto& kv : server) {
+    const auto rooms = field(server, kv.key(), "rooms");
+    const auto p50 = field(server, kv.key(), "p50_ms");
+    if (!rooms || !p50 || *rooms > 1000) continue;
+    light.push_back(json::object{{"at", kv.key()}, {"p50_ms", *p50}});
+    fast = fast && *p50 < 0.2;
+  }
+  g["p50_under_0.2ms_up_to_1000_rooms"] = json::object{{"steps", std::move(light)}, {"met", fast}};
   std::string top;
   for (const auto& kv : server) top = kv.key();
   const double clients = field(server, top, "connections").value_or(0);
@@ -218,6 +277,20 @@ json::object goals(std::string_view scenario, const json::object& server, const 
     }
   } else if (scenario == "S2") {
     return rampGoals(server, peer, ratio, line, serverRuns);
+  } else if (scenario == "S4") {
+    const auto without = field(server, "without flooder", "p99_ms");
+    const auto with = field(server, "with flooder", "p99_ms");
+    const double delta = without && with ? rounded(*with - *without) : 1e9;
+    g["p99_within_1ms_of_without_flooder"] = json::object{{"delta_ms", delta}, {"met", delta <= 1.0}};
+    double leastDrops = 1e9;
+    for (const json::object& r : serverRuns) {
+      const json::value* flood = r.if_contains("flood");
+      const double drops = flood != nullptr && flood->is_object()
+                               ? number(flood->get_object().if_contains("drops")).value_or(0)
+                               : 0;
+      leastDrops = std::min(leastDrops, drops);
+    }
+    g["flooder_dropped_in_every_round"] = json::object{{"least_drops", leastDrops}, {"met", leastDrops >= 1}};
   } else if (scenario == "S3") {
     const double bytes = field(server, "idle", "rss_per_conn_bytes").value_or(0);
     g["at_most_4KB_per_idle_connection"] =
@@ -240,6 +313,7 @@ json::object summarizeScenario(const std::string& name, const Scenario& s) {
   const json::object peer = medians(runsOf(kPeer));
   const json::object ratio = ratios(server, peer);
   if (name == "S2") addRampFigures(line, s, server, peer);
+  if (name == "S4") line["flood"] = floodMedians(runsOf(kServer));
   line["goals"] = goals(name, server, peer, ratio, line, runsOf(kServer));
   line[std::string(kServer)] = server;
   line[std::string(kPeer)] = peer;

@@ -31,6 +31,8 @@ class WsConnection : public std::enable_shared_from_this<WsConnection> {
   // Connects, then upgrades on path; frames sent before the upgrade wait for it.
   void open(const boost::asio::ip::tcp::endpoint& server, std::string host, std::string path);
   void send(std::string frame);
+  // Frames waiting to be written.
+  std::size_t queued() const { return queue_.size(); }
   // Ends the connection at once; the handler hears nothing more.
   void close();
 
