@@ -6,6 +6,8 @@
 #include <array>
 #include <stdexcept>
 
+#include "server/backend/secret_text.h"
+
 namespace server {
 
 namespace {
@@ -36,6 +38,11 @@ std::string PasswordHasher::hash(std::string_view password) {
 bool PasswordHasher::verify(std::string_view encodedHash, std::string_view password) {
   const std::string encoded(encodedHash);
   return argon2id_verify(encoded.c_str(), password.data(), password.size()) == ARGON2_OK;
+}
+
+const std::string& PasswordHasher::noAccountHash() {
+  static const std::string hashed = hash(randomHex(16));
+  return hashed;
 }
 
 }  // namespace server

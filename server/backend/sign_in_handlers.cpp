@@ -59,13 +59,6 @@ bool plausibleEmail(std::string_view email) { return RecoveryMailer::isSingleAdd
 
 std::string secondsText(double seconds) { return std::to_string(static_cast<long long>(std::ceil(seconds))); }
 
-// Checked against when the address has no account, so that an unknown address takes as long to
-// refuse as a wrong password.
-const std::string& dummyHash() {
-  static const std::string hash = PasswordHasher::hash(randomHex(16));
-  return hash;
-}
-
 // The social user of the body's access token, or the refusal to send.
 std::variant<std::string, BackendReply> socialUser(BackendContext& context, const BackendRequest& request) {
   if (!context.social) {
@@ -116,7 +109,7 @@ BackendReply loginWithEmail(BackendContext& context, const BackendRequest& reque
   }
   const auto account = context.storage.findAccountBy(AccountIdentity::Email, email);
   const std::string_view password = textField(request.body, "password");
-  const bool matches = PasswordHasher::verify(account ? account->passwordHash : dummyHash(), password);
+  const bool matches = PasswordHasher::verify(account ? account->passwordHash : PasswordHasher::noAccountHash(), password);
   if (!account || !matches) {
     context.signInFailures.failed(email, now);
     return replyError(ErrorCode::InvalidEmailOrPassword, "invalid e-mail address or password");

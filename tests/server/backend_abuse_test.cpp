@@ -9,6 +9,7 @@
 
 #include "backend_test_support.h"
 #include "server/backend/attempt_limiter.h"
+#include "server/backend/password_hasher.h"
 #include "server/backend/rate_limiter.h"
 
 namespace server_test {
@@ -70,6 +71,27 @@ TEST(BackendAbuse, FailedSignInsOfAnAccountAreDelayedThenLocked) {
   // An unknown address is limited alike, so that the limit does not tell which addresses exist.
   for (int i = 0; i < 6; ++i) EXPECT_EQ(login(h, "nobody@example.com", "x"), "INVALID_EMAIL_OR_PASSWORD");
   EXPECT_EQ(login(h, "nobody@example.com", "x"), "TOO_MANY_ATTEMPTS");
+}
+
+// An unknown address is refused after a check as costly as a wrong password's: against a hash made
+// with the costs of every new one (the parameters before the salt), which no password opens.
+TEST(BackendAbuse, AnUnknownAddressCostsWhatAWrongPasswordDoes) {
+  const auto costs = [](const std::string& encoded) {
+    std::size_t at = 0;
+    for (int i = 0; i < 3 && at != std::string::npos; ++i) at = encoded.find('$', at + 1);
+    return encoded.substr(0, at);  // "$argon2id$v=19$m=...,t=...,p=..."
+  };
+  const std::string& stand = server::PasswordHasher::noAccountHash();
+  EXPECT_EQ(costs(stand), costs(server::PasswordHasher::hash("right-one")));
+  EXPECT_EQ(&stand, &server::PasswordHasher::noAccountHash()) << "made once, not per sign-in";
+  for (const char* guess : {"", "x", "right-one"}) EXPECT_FALSE(server::PasswordHasher::verify(stand, guess));
+
+  BackendHarness h;
+  ASSERT_TRUE(h.call("RegisterWithEmail", {{"email", "ann@example.com"}, {"password", "right-one"}}).ok);
+  const auto wrong = h.call("LoginWithEmail", {{"email", "ann@example.com"}, {"password", "wrong"}});
+  const auto unknown = h.call("LoginWithEmail", {{"email", "nobody@example.com"}, {"password", "wrong"}});
+  EXPECT_EQ(unknown.code, wrong.code);
+  EXPECT_EQ(json::serialize(unknown.body), json::serialize(wrong.body));
 }
 
 TEST(BackendAbuse, AttemptLimiterForgetsKeysItNoLongerNeedsAndStaysBounded) {
