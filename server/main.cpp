@@ -15,6 +15,7 @@
 #include "server/chat/chat_core.h"
 #include "server/net/backend_frames.h"
 #include "server/net/backend_worker.h"
+#include "server/net/introspection_social_provider.h"
 #include "server/net/net_front.h"
 #include "server/rooms/rooms_core.h"
 #include "server/server_log.h"
@@ -54,6 +55,18 @@ int serve(ServerSettings settings, ServerLog& log) {
                                         settings.maxValueBytes, accountSignIns,
                                         {settings.accountRecoveryRate, settings.accountRecoveryBurst},
                                         settings.mailFrom});
+  if (!settings.socialIntrospectionUrl.empty()) {
+    if (settings.socialClientId.empty()) {
+      std::cerr << "ludo-server: social-introspection-url needs social-client-id\n";
+      return 2;
+    }
+    backend.setSocialProvider(std::make_unique<server::IntrospectionSocialProvider>(
+        server::IntrospectionSocialProvider::Settings{settings.socialIntrospectionUrl, settings.socialClientId,
+                                                      settings.socialIntrospectionCredential}));
+    log.info("social sign-in: tokens are checked at " + settings.socialIntrospectionUrl);
+  } else {
+    log.info("social sign-in: not set up");
+  }
 
   boost::asio::io_context io(1);
   server::TimerQueue timers;

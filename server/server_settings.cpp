@@ -50,6 +50,20 @@ std::string parseText(std::string_view text, std::size_t minLen, std::string& ou
   return {};
 }
 
+// https, or http to the loopback host only: the provider sees the players' tokens.
+std::string parseProviderUrl(std::string_view text, std::string& out) {
+  const auto loopback = [&](std::string_view host) {
+    const std::string_view rest = text.substr(7);
+    return rest.substr(0, host.size()) == host &&
+           (rest.size() == host.size() || rest[host.size()] == ':' || rest[host.size()] == '/');
+  };
+  const bool https = text.substr(0, 8) == "https://" && text.size() > 8;
+  const bool local = text.substr(0, 7) == "http://" && (loopback("127.0.0.1") || loopback("localhost") || loopback("[::1]"));
+  if (!text.empty() && !https && !local) return "must be an https address, or http to 127.0.0.1, localhost or [::1]";
+  out = text;
+  return {};
+}
+
 // A rate per second; 0 turns its limit off.
 Key rate(std::string_view name, std::string_view what, double ServerSettings::*field) {
   return {name, std::string(what) + ", 0 for no limit (default " + defaultText(ServerSettings{}.*field) + ")",
@@ -194,6 +208,13 @@ const std::vector<Key>& keys() {
        }},
       {"mail-from", "sender address of recovery mails (default no-reply@localhost)",
        [](ServerSettings& s, std::string_view v) { return parseText(v, 3, s.mailFrom); }},
+      {"social-introspection-url",
+       "the social provider's token introspection (https, or http to loopback); empty: no social sign-in",
+       [](ServerSettings& s, std::string_view v) { return parseProviderUrl(v, s.socialIntrospectionUrl); }},
+      {"social-client-id", "the game's client id at the social provider",
+       [](ServerSettings& s, std::string_view v) { return parseText(v, 1, s.socialClientId); }},
+      {"social-introspection-secret", "the server's credential at the introspection endpoint (never logged)",
+       [](ServerSettings& s, std::string_view v) { return parseText(v, 1, s.socialIntrospectionCredential); }},
       {"operator-listen",
        "where GET /metrics and GET /healthz are served: empty for the main port, off, or address:port "
        "(default empty)",

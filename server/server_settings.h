@@ -33,6 +33,11 @@ struct ServerSettings {
   double drainTimeoutSeconds = 10;
   std::string operatorListen;  // "": the main port; "off"; or address:port
   std::string mailFrom = "no-reply@localhost";
+  // The social network's token introspection: empty for no social sign-in. The credential is the
+  // server's own at the provider, never logged.
+  std::string socialIntrospectionUrl;
+  std::string socialClientId;
+  std::string socialIntrospectionCredential;
   // "sqlite" (the file in the data folder) or a postgresql:// address, which may hold a password:
   // never logged
   std::string storage = "sqlite";

@@ -93,6 +93,21 @@ void FacebookManager::showSocialUnavailable() {
   if (engine::GameObject* reward = button->findPath("Reward")) reward->setActive(false);
 }
 
+void FacebookManager::socialUnavailable() {
+  LoggedIn = false;
+  match::GameManager& gm = match::GameManager::Instance();
+  if (gm.LinkFbAccount) {
+    show(gm.FacebookLinkButton, false);
+    return;
+  }
+  showSocialUnavailable();
+  show(splashCanvas, false);
+  show(loginCanvas, true);
+  setLoginButtonsClickable();
+  if (auto* button = facebookLoginButton ? facebookLoginButton->getComponent<engine::Button>() : nullptr)
+    button->interactable = false;
+}
+
 void FacebookManager::OnDestroy() {
   match::GameManager& gm = match::GameManager::Instance();
   if (gm.facebookManager == this) gm.facebookManager = nullptr;
@@ -123,10 +138,7 @@ void FacebookManager::initSession() {
       show(loginCanvas, true);
       return;
     }
-    match::GameManager::Instance().facebookIDMy = token->userId;
-    callApiToGetName();
-    getMyProfilePicture(token->userId);
-    LoggedIn = true;
+    startSocialSession(*token);
   } else if (kind == pref_keys::LoggedGuest) {
     playFabManager->Login();
   } else if (kind == pref_keys::LoggedEmail) {
@@ -186,17 +198,50 @@ void FacebookManager::AuthCallback(const services::AccessToken* token) {
     return;
   }
   match::GameManager& gm = match::GameManager::Instance();
-  gm.facebookIDMy = token->userId;
   device().log().registerSecret(token->tokenString);
   device().log().info("Social access token received for user " + token->userId);
   for (const std::string& permission : token->permissions) device().log().info("Granted permission: " + permission);
-  device().prefs().setString(pref_keys::LoggedType, pref_keys::LoggedFacebook);
-  device().prefs().save();
   if (!gm.LinkFbAccount) {
     show(loginCanvas, false);
     show(splashCanvas, true);
   }
-  initSession();
+  if (playFabManager) startSocialSession(*token);
+}
+
+// The kind of sign-in is stored once the backend has taken the social
+// account (PlayFabManager): a refused link must leave a guest a guest.
+void FacebookManager::startSocialSession(const services::AccessToken& token) {
+  match::GameManager::Instance().facebookIDMy = token.userId;
+  nameIn_ = pictureIn_ = profileFailed_ = false;
+  callApiToGetName();
+  getMyProfilePicture(token.userId);
+  LoggedIn = true;
+}
+
+// The backend step needs both: a new account is written with the name and
+// the picture.
+void FacebookManager::profileAnswered() {
+  if (!nameIn_ || !pictureIn_ || profileFailed_ || !playFabManager) return;
+  if (match::GameManager::Instance().LinkFbAccount) {
+    playFabManager->LinkFacebookAccount();
+  } else {
+    playFabManager->LoginWithFacebook();
+  }
+}
+
+void FacebookManager::profileFailed() {
+  if (profileFailed_) return;
+  profileFailed_ = true;
+  LoggedIn = false;
+  if (match::GameManager::Instance().LinkFbAccount) return;
+  if (engine::GameObject* text = splashCanvas ? splashCanvas->findPath("LoadingText") : nullptr) {
+    if (auto* label = text->getComponent<engine::Text>()) label->text = kProfileUnreadable;
+  }
+  invoke("offerLoginScreen", kProfileMessageSeconds, [this] {
+    show(splashCanvas, false);
+    show(loginCanvas, true);
+    setLoginButtonsClickable();
+  });
 }
 
 void FacebookManager::setLoginButtonsClickable() {
@@ -217,17 +262,20 @@ void FacebookManager::callApiToGetName() {
       kNamePath,
       whileAlive([this](const services::GraphResult& result) {
         const auto name = jsonText(result.rawResult, {"name"});
-        if (!name) return;
+        if (!name) return profileFailed();
         match::GameManager::Instance().nameMy = *name;
         device().log().info("My name " + *name);
+        nameIn_ = true;
+        profileAnswered();
       }),
       whileAlive([this](const services::ServiceError& error) {
         device().log().warn("Error retrieving name: " + error.message);
+        profileFailed();
       }));
 }
 
-// The backend step starts from this answer, not from the name's: the two
-// requests run side by side.
+// The name and the picture are asked for side by side; the backend step
+// waits for both (profileAnswered).
 void FacebookManager::getMyProfilePicture(const std::string&) {
   services::SocialNetwork* social = socialNetwork(device());
   if (!social) return;
@@ -235,19 +283,16 @@ void FacebookManager::getMyProfilePicture(const std::string&) {
       kPicturePath,
       whileAlive([this](const services::GraphResult& result) {
         const auto url = jsonText(result.rawResult, {"picture", "data", "url"});
-        if (!url) return;
+        if (!url) return profileFailed();
         match::GameManager& gm = match::GameManager::Instance();
         gm.avatarMyUrl = *url;
         gm.avatarMy = gm.facebookAvatar = "url:" + *url;
-        if (!playFabManager) return;
-        if (gm.LinkFbAccount) {
-          playFabManager->LinkFacebookAccount();
-        } else {
-          playFabManager->LoginWithFacebook();
-        }
+        pictureIn_ = true;
+        profileAnswered();
       }),
       whileAlive([this](const services::ServiceError& error) {
         device().log().error("Error retreiving image: " + error.message);
+        profileFailed();
       }));
 }
 

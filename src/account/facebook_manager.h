@@ -28,6 +28,9 @@ class FacebookManager : public engine::Component {
   static constexpr std::string_view kObjectName = "FacebookManager";
   // What the login screen's social button says on a device without a social network.
   static constexpr const char* kSocialUnavailable = "Social sign-in is not available";
+  // What the splash says when the social profile cannot be read, before the login screen returns.
+  static constexpr const char* kProfileUnreadable = "Your social profile could not be read.";
+  static constexpr double kProfileMessageSeconds = 3.0;
 
   lobby::PlayFabManager* playFabManager = nullptr;
   // A social sign-in is in progress or done.
@@ -92,9 +95,21 @@ class FacebookManager : public engine::Component {
   // random room for the chosen type, mode and fee.
   void startRandomGame();
 
+  // The backend has no social sign-in: the login screen returns with the social button disabled
+  // and saying so; a link offered in the menu goes.
+  void socialUnavailable();
+
  private:
   // Disables the login screen's social button and says why.
   void showSocialUnavailable();
+  // Reads the player's social name and picture, then signs in or links at the backend.
+  void startSocialSession(const services::AccessToken& token);
+  void profileAnswered();
+  // A graph request failed: no backend step; the splash says so and gives way to the login screen.
+  void profileFailed();
+  bool nameIn_ = false;
+  bool pictureIn_ = false;
+  bool profileFailed_ = false;
   void InitCallback();
   void OnHideUnity(bool isGameShown);
   void requestSocialLogin();

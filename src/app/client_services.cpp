@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 
+#include "config/social_provider_settings.h"
 #include "config/static_strings.h"
 #include "engine/device.h"
 #include "services/service_hub.h"
@@ -85,6 +86,13 @@ ClientServices::ClientServices(engine::Device& device, const Address& address)
   hub.rooms = &rooms_;
   hub.chat = &chat_;
   hub.backend = &backend_;
+  const config::SocialProviderSettings& provider = config::SocialProviderSettings::active();
+  if (provider.configured()) {
+    social_ = std::make_unique<services::OAuthSocialNetwork>(
+        device, services::OAuthProvider{provider.authorizationUrl, provider.tokenUrl, provider.graphUrl,
+                                        provider.clientId});
+    hub.social = social_.get();
+  }
 }
 
 }  // namespace app

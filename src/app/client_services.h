@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "services/backend_client.h"
 #include "services/chat_client.h"
 #include "services/http_transport.h"
+#include "services/oauth_social_network.h"
 #include "services/room_client.h"
 #include "services/websocket_transport.h"
 
@@ -17,7 +19,8 @@ class Device;
 namespace app {
 
 // The real services of a client talking to a ludo-server: the room and chat
-// clients over WebSocket, the backend over HTTP, in the device's ServiceHub.
+// clients over WebSocket, the backend over HTTP, and the social network when
+// the deployment settings name a provider, in the device's ServiceHub.
 // The device must run on the wall clock (Device::Options::realTime): the
 // server's clock is real.
 class ClientServices {
@@ -52,6 +55,7 @@ class ClientServices {
   services::RoomClient rooms_;
   services::ChatClient chat_;
   services::BackendClient backend_;
+  std::unique_ptr<services::OAuthSocialNetwork> social_;
 };
 
 }  // namespace app

@@ -110,6 +110,9 @@ std::optional<DeploymentSettings> DeploymentSettings::parse(const std::string& t
     }
   }
   if (!settings.ads.check(error)) return std::nullopt;
+  auto social = SocialProviderSettings::read(settings.extra, error);
+  if (!social) return std::nullopt;
+  settings.social = std::move(*social);
   return settings;
 }
 
@@ -131,6 +134,7 @@ void DeploymentSettings::apply() const {
   StaticStrings::adMobAndroidID = adMobAndroidID;
   WheelSettings::active() = wheel;
   AdSettings::active() = ads;
+  SocialProviderSettings::active() = social;
 }
 
 }  // namespace config

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "config/ad_settings.h"
+#include "config/social_provider_settings.h"
 #include "config/wheel_settings.h"
 
 namespace config {
@@ -32,6 +33,8 @@ class DeploymentSettings {
   WheelSettings wheel;
   // Optional; no ads when the file leaves them out.
   AdSettings ads;
+  // Optional; not configured when the file names no social provider.
+  SocialProviderSettings social;
   // Optional client settings, e.g. "Server" (ws://host:port).
   std::map<std::string, std::string> extra;
 };

@@ -193,6 +193,7 @@ void PlayFabManager::LoginWithFacebook() {
       whileAlive([this](const services::SignInResult& result) {
         match::GameManager& gm = match::GameManager::Instance();
         PlayFabId = result.playerId;
+        saveLoggedType(device(), keys::LoggedFacebook);
         if (result.newlyCreated) {
           setInitNewAccountData(true);
         } else {
@@ -211,6 +212,7 @@ void PlayFabManager::LoginWithFacebook() {
       }),
       whileAlive([this](const services::ServiceError& error) {
         device().log().error("Playfab Error: " + error.code + " " + error.message);
+        if (error.is(protocol::ErrorCode::SocialSignInUnavailable) && fbManager) return fbManager->socialUnavailable();
         showConnectionLost();
       }));
 }
@@ -226,6 +228,7 @@ void PlayFabManager::LinkFacebookAccount() {
       *token, true,
       whileAlive([this] {
         match::GameManager& gm = match::GameManager::Instance();
+        saveLoggedType(device(), keys::LoggedFacebook);
         const int coins = myData().GetCoins() + config::StaticStrings::CoinsForLinkToFacebook;
         myData().UpdateUserData({{kLoggedTypeKey, keys::LoggedFacebook},
                                  {kFacebookIdKey, gm.facebookIDMy},
@@ -244,6 +247,7 @@ void PlayFabManager::LinkFacebookAccount() {
       }),
       whileAlive([this](const services::ServiceError& error) {
         OnPlayFabError(error);
+        if (error.is(protocol::ErrorCode::SocialSignInUnavailable) && fbManager) return fbManager->socialUnavailable();
         showConnectionLost();
       }));
 }

@@ -40,6 +40,8 @@ class ScriptedSocialNetwork : public services::SocialNetwork {
   std::string profileName = "Social Player";
   std::string pictureUrl = "https://pictures.example/social.png";
   bool pictureFails = false;
+  // The next login's token is one the server's provider refuses.
+  bool forgedToken = false;
   std::vector<std::string> requestedPaths;
 
   void init(std::function<void(bool)>, services::DoneCallback ok, services::ErrorCallback) override {
@@ -59,7 +61,8 @@ class ScriptedSocialNetwork : public services::SocialNetwork {
         if (err) err({services::errc::Cancelled, "the player cancelled"});
         return;
       }
-      token_ = services::AccessToken{nextLoginUser, socialTokenFor(nextLoginUser), permissions};
+      token_ = services::AccessToken{nextLoginUser, forgedToken ? "forged-" + nextLoginUser : socialTokenFor(nextLoginUser),
+                                     permissions};
       if (ok) ok(*token_);
     });
   }

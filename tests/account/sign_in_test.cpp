@@ -316,6 +316,68 @@ TEST_F(SignIn, LinkAddsTheRewardOnce) {
   EXPECT_NE(phone.read("MenuScene/TopBar/PlayerName").find("text=\"Lee\""), std::string::npos);
 }
 
+// The kind of sign-in is kept only once the backend took the social account:
+// a refused link leaves the guest a guest, also at the next start.
+TEST_F(SignIn, ARefusedSocialSignInOrLinkKeepsTheStoredKindOfSignIn) {
+  Phone& guest = world.start("pia");
+  ASSERT_TRUE(guest.tap(at(kLogin, "GuestLoginButton")));
+  ASSERT_TRUE(world.reachMenu(guest));
+  const std::string id = playerId(guest);
+  guest.social.nextLoginUser = "pia-social";
+  guest.social.forgedToken = true;
+  {
+    engine::DeviceScope current(*guest.device);
+    guest.gm().facebookManager->FBLinkAccount();
+  }
+  world.run(3.0);
+  EXPECT_EQ(guest.device->prefs().getString("LoggedType"), "Guest");
+  EXPECT_EQ(guest.gm().myPlayerData.GetCoins(), 5000);
+  world.powerOff("pia");
+  Phone& again = world.start("pia");
+  ASSERT_TRUE(world.reachMenu(again));
+  EXPECT_EQ(playerId(again), id);
+
+  Phone& fresh = world.start("quinn");
+  fresh.social.nextLoginUser = "quinn-social";
+  fresh.social.forgedToken = true;
+  ASSERT_TRUE(fresh.tap(at(kLogin, "FbLoginButton")));
+  world.run(3.0);
+  EXPECT_TRUE(fresh.shown("ConnectionLostController/Canvas"));
+  EXPECT_FALSE(fresh.device->prefs().hasKey("LoggedType"));
+}
+
+// Without the picture (or the name) no backend step starts; the splash says
+// so and the login screen comes back.
+TEST_F(SignIn, AnUnreadableSocialProfileSaysSoAndOffersTheLoginScreen) {
+  Phone& phone = world.start("rae");
+  phone.social.nextLoginUser = "rae-social";
+  phone.social.pictureFails = true;
+  ASSERT_TRUE(phone.tap(at(kLogin, "FbLoginButton")));
+  world.run(0.5);
+  EXPECT_NE(phone.read("LoginSplash/SplashCanvas/LoadingText").find("Your social profile could not be read."),
+            std::string::npos);
+  world.run(FacebookManager::kProfileMessageSeconds);
+  EXPECT_TRUE(phone.shown(kLogin));
+  EXPECT_FALSE(phone.shown("LoginSplash/SplashCanvas"));
+  EXPECT_NE(phone.read(at(kLogin, "GuestLoginButton")).find(" tappable"), std::string::npos);
+  EXPECT_FALSE(phone.device->prefs().hasKey("LoggedType"));
+  EXPECT_TRUE(phone.manager()->PlayFabId.empty());
+}
+
+TEST_F(SignIn, AServerWithoutSocialSignInLeavesTheSocialButtonDisabledSayingSo) {
+  world.server().backend().setSocialProvider(nullptr);
+  Phone& phone = world.start("sam");
+  phone.social.nextLoginUser = "sam-social";
+  ASSERT_TRUE(phone.tap(at(kLogin, "FbLoginButton")));
+  world.run(3.0);
+  EXPECT_TRUE(phone.shown(kLogin));
+  EXPECT_FALSE(phone.shown("ConnectionLostController/Canvas"));
+  EXPECT_NE(phone.read(at(kLogin, "FbLoginButton")).find("not-tappable"), std::string::npos);
+  EXPECT_NE(phone.read(at(kLogin, "FbLoginButton/Label")).find("Social sign-in is not available"), std::string::npos);
+  EXPECT_NE(phone.read(at(kLogin, "GuestLoginButton")).find(" tappable"), std::string::npos);
+  EXPECT_FALSE(phone.device->prefs().hasKey("LoggedType"));
+}
+
 TEST_F(SignIn, RefusedWritesHoldTheTokenWaitUntilTheBackendAccepts) {
   Phone& phone = world.start("max");
   RefusingBackend gate(*phone.device, phone.backend);

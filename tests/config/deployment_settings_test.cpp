@@ -78,4 +78,42 @@ TEST(DeploymentSettings, TheCommittedFileIsValid) {
   EXPECT_TRUE(DeploymentSettings::load(LUDO_SOURCE_DIR "/config/deployment.conf", error)) << error;
 }
 
+struct ProviderCase {
+  const char* what;
+  std::string lines;
+  bool accepted;
+  bool configured;
+};
+
+// The provider sees the players' tokens: its addresses are https, or http to this machine only.
+TEST(DeploymentSettings, ASocialProviderIsNamedWholeWithHttpsOrLoopbackAddresses) {
+  const auto provider = [](const std::string& authorization, const std::string& client = "ludo-desktop") {
+    return "SocialAuthorizationURL = " + authorization + "\nSocialTokenURL = https://id.example/token\n" +
+           "SocialGraphURL = https://graph.example/v1\nSocialClientID = " + client + "\n";
+  };
+  const ProviderCase cases[] = {
+      {"none", "", true, false},
+      {"https", provider("https://id.example/authorize"), true, true},
+      {"http to 127.0.0.1", provider("http://127.0.0.1:9000/authorize"), true, true},
+      {"http to localhost", provider("http://localhost/authorize"), true, true},
+      {"http to [::1]", provider("http://[::1]:9000/authorize"), true, true},
+      {"http elsewhere", provider("http://id.example/authorize"), false, false},
+      {"http to a host named like loopback", provider("http://127.0.0.1.example/authorize"), false, false},
+      {"another scheme", provider("ftp://id.example/authorize"), false, false},
+      {"no client id", provider("https://id.example/authorize", ""), false, false},
+      {"a key missing", "SocialAuthorizationURL = https://id.example/authorize\n", false, false},
+  };
+  for (const ProviderCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    const auto settings = DeploymentSettings::parse(kGood + c.lines, error);
+    ASSERT_EQ(settings.has_value(), c.accepted) << error;
+    if (!settings) {
+      EXPECT_NE(error.find("Social"), std::string::npos) << error;
+      continue;
+    }
+    EXPECT_EQ(settings->social.configured(), c.configured);
+  }
+}
+
 }  // namespace

@@ -1,0 +1,185 @@
+#pragma once
+
+// An OAuth 2.0 provider of the tests' own on 127.0.0.1: it approves authorization requests as a
+// consenting player's browser would, redeems codes against their PKCE challenge, answers graph
+// requests for its tokens, and introspects tokens for the game's server (RFC 7662).
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <ctime>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "services/oauth_pkce.h"
+
+namespace oauth_test {
+
+class TestProvider {
+ public:
+  static constexpr const char* kClientId = "ludo-test-client";
+  static constexpr const char* kServerCredential = "server-credential-1";
+
+  struct Token {
+    std::string clientId;
+    std::string subject;
+    long long expires;
+  };
+
+  TestProvider() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(listener_, 8) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      throw std::runtime_error("test provider cannot listen");
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~TestProvider() {
+    stop_ = true;
+    thread_.join();
+    ::close(listener_);
+  }
+
+  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+  // The player's browser: approves the request behind an authorization address and gives the
+  // address it redirects to. `state` replaces the request's state when not empty; `declined`
+  // answers as a player who said no.
+  std::string approve(const std::string& authorizationUrl, const std::string& state = {}, bool declined = false) {
+    const std::string query = authorizationUrl.substr(authorizationUrl.find('?') + 1);
+    const std::string redirect = services::queryValue(query, "redirect_uri");
+    const std::string returned = state.empty() ? services::queryValue(query, "state") : state;
+    if (declined) return redirect + "?error=access_denied&state=" + services::urlEncode(returned);
+    std::lock_guard lock(mutex_);
+    const std::string code = "code-" + std::to_string(++issued_);
+    codes_[code] = {services::queryValue(query, "client_id"), redirect, services::queryValue(query, "code_challenge")};
+    return redirect + "?code=" + code + "&state=" + services::urlEncode(returned);
+  }
+
+  // A token of the provider's own making, for another client or one that has run out.
+  std::string issue(const std::string& clientId, const std::string& subject, long long expires) {
+    std::lock_guard lock(mutex_);
+    const std::string token = "token-" + std::to_string(++issued_);
+    tokens_[token] = {clientId, subject, expires};
+    return token;
+  }
+
+  // What the provider knows of the player it signs in.
+  std::string subject = "social-user-7";
+  std::string name = "Ann Example";
+  std::string friendsJson = "[]";
+  // How many requests reached the introspection endpoint.
+  std::atomic<int> introspections{0};
+
+ private:
+  struct Code {
+    std::string clientId;
+    std::string redirect;
+    std::string challenge;
+  };
+
+  static std::string answer(int status, const std::string& body) {
+    return "HTTP/1.1 " + std::to_string(status) + (status == 200 ? " OK" : " Bad Request") +
+           "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+  }
+
+  std::string bearer(const std::string& request) const {
+    const auto at = request.find("Authorization: Bearer ");
+    if (at == std::string::npos) return {};
+    const auto start = at + 22;
+    return request.substr(start, request.find("\r\n", start) - start);
+  }
+
+  std::string handle(const std::string& request) {
+    const std::string line = request.substr(0, request.find("\r\n"));
+    const std::string target = line.substr(line.find(' ') + 1, line.rfind(' ') - line.find(' ') - 1);
+    const std::string path = target.substr(0, target.find('?'));
+    const std::string form = request.substr(request.find("\r\n\r\n") + 4);
+    std::lock_guard lock(mutex_);
+    if (path == "/token") {
+      const auto code = codes_.find(services::queryValue(form, "code"));
+      if (code == codes_.end() || code->second.clientId != services::queryValue(form, "client_id") ||
+          code->second.redirect != services::queryValue(form, "redirect_uri") ||
+          code->second.challenge != services::s256Challenge(services::queryValue(form, "code_verifier"))) {
+        return answer(400, R"({"error":"invalid_grant"})");
+      }
+      const std::string clientId = code->second.clientId;
+      codes_.erase(code);
+      const std::string token = "token-" + std::to_string(++issued_);
+      tokens_[token] = {clientId, subject, static_cast<long long>(std::time(nullptr)) + 3600};
+      return answer(200, R"({"access_token":")" + token + R"(","token_type":"Bearer","expires_in":3600})");
+    }
+    if (path == "/introspect") {
+      ++introspections;
+      if (bearer(request) != kServerCredential) return answer(401, R"({"error":"invalid_client"})");
+      const auto token = tokens_.find(services::queryValue(form, "token"));
+      if (token == tokens_.end()) return answer(200, R"({"active":false})");
+      return answer(200, R"({"active":true,"client_id":")" + token->second.clientId + R"(","sub":")" +
+                             token->second.subject + R"(","exp":)" + std::to_string(token->second.expires) + "}");
+    }
+    const auto token = tokens_.find(bearer(request));
+    if (token == tokens_.end()) return answer(401, R"({"error":"invalid_token","token":")" + bearer(request) + "\"}");
+    if (path == "/graph/me" && target.find("fields=id") != std::string::npos)
+      return answer(200, R"({"id":")" + token->second.subject + "\"}");
+    if (path == "/graph/me" && target.find("fields=name") != std::string::npos)
+      return answer(200, R"({"name":")" + name + "\"}");
+    if (path == "/graph/me/friends") return answer(200, R"({"data":)" + friendsJson + "}");
+    return answer(400, R"({"error":"unknown path"})");
+  }
+
+  bool readable(int fd) {
+    pollfd entry{fd, POLLIN, 0};
+    while (!stop_) {
+      if (::poll(&entry, 1, 20) > 0) return true;
+    }
+    return false;
+  }
+
+  // One request per connection, read until its body is whole.
+  void serve() {
+    while (readable(listener_)) {
+      const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (client < 0) continue;
+      std::string request;
+      char buffer[4096];
+      while (readable(client)) {
+        const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        request.append(buffer, static_cast<std::size_t>(n));
+        const auto headersEnd = request.find("\r\n\r\n");
+        if (headersEnd == std::string::npos) continue;
+        const auto lengthAt = request.find("Content-Length: ");
+        const std::size_t length = lengthAt == std::string::npos || lengthAt > headersEnd
+                                       ? 0
+                                       : std::stoul(request.substr(lengthAt + 16));
+        if (request.size() >= headersEnd + 4 + length) break;
+      }
+      const std::string reply = handle(request);
+      (void)::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+      ::close(client);
+    }
+  }
+
+  int listener_ = -1;
+  unsigned short port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+  std::mutex mutex_;
+  int issued_ = 0;
+  std::map<std::string, Code> codes_;
+  std::map<std::string, Token> tokens_;
+};
+
+}  // namespace oauth_test
