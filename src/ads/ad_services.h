@@ -32,6 +32,7 @@ class AdServices {
 
   // What draws the ads of every network (the AdView), or nullptr.
   void setPresenter(services::AdPresenter* presenter);
+  services::AdPresenter* presenter() const { return presenter_; }
 
  private:
   std::array<std::unique_ptr<services::AdNetwork>, 4> networks_;

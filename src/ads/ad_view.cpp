@@ -14,10 +14,15 @@
 
 namespace ads {
 
-void AdView::Awake() { AdServices::of(device()).setPresenter(this); }
+// A second view (a start scene built again) gives way without unsetting the first.
+void AdView::Awake() {
+  AdServices& services = AdServices::of(device());
+  if (services.presenter() == nullptr) services.setPresenter(this);
+}
 
 void AdView::OnDestroy() {
-  AdServices::of(device()).setPresenter(nullptr);
+  AdServices& services = AdServices::of(device());
+  if (services.presenter() == this) services.setPresenter(nullptr);
   if (showing()) FullScreenAd::of(device()).shown = false;
 }
 

@@ -2,6 +2,8 @@
 // among the requests, the dialog's buttons, and every way the answer or the picture can be bad.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "ads/ad_mob_object_controller.h"
 #include "ads/ad_mob_object_singleton.h"
 #include "ads/ads_controller.h"
@@ -260,6 +262,22 @@ TEST(HouseAds, BadAnswersAndPicturesShowNothingAndNetworksGoOn) {
     EXPECT_TRUE(world.openedUrls().empty());
     EXPECT_EQ(http.count("../x"), 0);
   }
+}
+
+TEST(HouseAds, CountersStopAtTheirLargestValue) {
+  AdsWorld world({.houseLine = "com.example.puzzle;2"});
+  startAndDownload(world);
+  world.house().showAttempts = std::numeric_limits<int>::max();
+  world.mediation().displayCount = std::numeric_limits<int>::max();
+  world.mediation().menuLoadCount = std::numeric_limits<int>::max();
+  world.device().prefs().setInt("HouseTryLoad", std::numeric_limits<int>::max());
+  world.openMenu();
+  world.run(1);
+  EXPECT_EQ(world.house().showAttempts, std::numeric_limits<int>::max());
+  EXPECT_EQ(world.mediation().displayCount, std::numeric_limits<int>::max());
+  EXPECT_EQ(world.mediation().menuLoadCount, std::numeric_limits<int>::max());
+  EXPECT_EQ(world.device().prefs().getInt("HouseTryLoad"), std::numeric_limits<int>::max());
+  EXPECT_EQ(world.shownAd(), "a.png");
 }
 
 TEST(HouseAdsPanel, DisableHidesOnEverySecondCall) {
