@@ -10,7 +10,6 @@ namespace {
 
 using F = FieldSpec;
 using T = FieldType;
-constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 
 Error bad(const F& f, std::string_view what, ErrorCode code) {
   std::string message;

@@ -11,6 +11,8 @@ inline constexpr std::size_t kMaxFrameBytes = 16 * 1024;          // one request
 inline constexpr std::size_t kMaxServerFrameBytes = 1024 * 1024;  // one frame from the server
 inline constexpr std::size_t kMaxBackendBodyBytes = 128 * 1024;   // one HTTP request body
 inline constexpr int kMaxJsonDepth = 16;
+// Actor numbers, event senders and other counts travel as 32-bit signed integers.
+inline constexpr std::int64_t kInt32Max = INT32_MAX;
 
 inline constexpr std::size_t kMaxIdBytes = 128;  // user ids, app ids, versions, nicknames
 inline constexpr std::size_t kMaxTokenBytes = 2048;

@@ -15,6 +15,7 @@
 #include "engine/image.h"
 #include "engine/input_field.h"
 #include "engine/log.h"
+#include "engine/object_edits.h"
 #include "engine/text.h"
 #include "lobby/avatar_download.h"
 #include "lobby/play_fab_manager.h"
@@ -29,11 +30,6 @@ namespace {
 constexpr double kDownloadPollSeconds = 0.05;
 constexpr engine::Color kRed{1, 0, 0, 1};
 constexpr engine::Color kGreen{0, 1, 0, 1};
-
-engine::Text* textOf(engine::GameObject& row, std::string_view path) {
-  engine::GameObject* object = row.findPath(path);
-  return object != nullptr ? object->getComponent<engine::Text>() : nullptr;
-}
 
 std::string lowered(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -143,13 +139,13 @@ void FacebookFriendsMenu::addPlayFabFriends(const std::vector<std::string>& play
     const std::string id = playfabIDs[i];
     const std::string name = i < playfabFBName.size() ? shownName(playfabFBName[i]) : std::string();
     engine::GameObject& row = makeRow(friendPrefab2, *list, i, id);
-    textOf(row, "FriendName")->text = name;
+    textAt(row, "FriendName")->text = name;
     auto* challenge = row.findPath("InviteFriendButton")->getComponent<engine::Button>();
     challenge->removeAllListeners();
     challenge->addListener([this, id] { ChallengeFriend(id); });
     auto* remove = row.findPath("DeleteFriend")->getComponent<engine::Button>();
     remove->removeAllListeners();
-    remove->addListener([this, id, &row] { RemoveFriend(id, textOf(row, "FriendName")->text, row); });
+    remove->addListener([this, id, &row] { RemoveFriend(id, textAt(row, "FriendName")->text, row); });
     friendsObjects.push_back(&row);
     row.setActive(!name.empty());
   }
@@ -158,7 +154,7 @@ void FacebookFriendsMenu::addPlayFabFriends(const std::vector<std::string>& play
 void FacebookFriendsMenu::updateName(int i, const std::string& text, const std::string& id) {
   engine::GameObject* row = rowOf(friendsObjects, i, id);
   if (row == nullptr) return;
-  textOf(*row, "FriendName")->text = shownName(text);
+  textAt(*row, "FriendName")->text = shownName(text);
   row->setActive(true);
 }
 
@@ -215,7 +211,7 @@ void FacebookFriendsMenu::showFriends(const std::vector<std::string>& /*friendsN
 void FacebookFriendsMenu::FilterFriends() {
   const std::string filter = lowered(filterInputField != nullptr ? filterInputField->text() : std::string());
   for (engine::GameObject* row : friendsObjects) {
-    const std::string& name = textOf(*row, "FriendName")->text;
+    const std::string& name = textAt(*row, "FriendName")->text;
     if (!name.empty()) row->setActive(true);
     if (lowered(name).find(filter) == std::string::npos) row->setActive(false);
   }

@@ -6,18 +6,11 @@
 #include "engine/device.h"
 #include "engine/game_object.h"
 #include "engine/image.h"
+#include "engine/object_edits.h"
 #include "engine/text.h"
 #include "match/game_manager.h"
 
 namespace account {
-namespace {
-
-engine::Text* textOf(engine::GameObject& row, std::string_view path) {
-  engine::GameObject* object = row.findPath(path);
-  return object != nullptr ? object->getComponent<engine::Text>() : nullptr;
-}
-
-}  // namespace
 
 // The rows of an earlier opening go first, so that rows and ranks stay one list.
 void FacebookFriendsMenu::addLeaderboardsToMenu(const std::vector<std::string>& playfabIDs,
@@ -27,8 +20,8 @@ void FacebookFriendsMenu::addLeaderboardsToMenu(const std::vector<std::string>& 
   leaderboardsMenu->setActive(true);
   for (std::size_t r = 1; r <= playfabFBName.size() && r <= playfabIDs.size(); ++r) {
     engine::GameObject& row = makeRow(leaderboardPrefab2, *listLeaderboards, r - 1, playfabIDs[r - 1]);
-    textOf(row, "FriendName")->text = shownName(playfabFBName[r - 1]);
-    textOf(row, "Position")->text = std::to_string(position == -1 ? static_cast<int>(r) : position) + ".";
+    textAt(row, "FriendName")->text = shownName(playfabFBName[r - 1]);
+    textAt(row, "Position")->text = std::to_string(position == -1 ? static_cast<int>(r) : position) + ".";
     LeaderboardsObjects.push_back(&row);
   }
 }
@@ -38,8 +31,8 @@ void FacebookFriendsMenu::updateNameLeaderboards(int i, const std::string& text,
   engine::GameObject* row = rowOf(LeaderboardsObjects, i, id);
   if (row == nullptr) return;
   row->setActive(true);
-  textOf(*row, "FriendName")->text = shownName(text);
-  textOf(*row, "CoinsCount")->text = coins;
+  textAt(*row, "FriendName")->text = shownName(text);
+  textAt(*row, "CoinsCount")->text = coins;
 }
 
 void FacebookFriendsMenu::updateMyLeaderboardObject(const std::string& position) {

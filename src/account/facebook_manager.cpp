@@ -9,6 +9,7 @@
 #include "engine/game_object.h"
 #include "engine/input_field.h"
 #include "engine/log.h"
+#include "engine/object_edits.h"
 #include "engine/platform.h"
 #include "engine/prefs.h"
 #include "lobby/play_fab_manager.h"
@@ -21,10 +22,6 @@ namespace {
 
 constexpr const char* kNamePath = "me?fields=name";
 constexpr const char* kPicturePath = "/me?fields=picture.width(200).height(200)";
-
-void show(engine::GameObject* object, bool shown) {
-  if (object) object->setActive(shown);
-}
 
 void clear(engine::InputField* field) {
   if (field) field->setText({});

@@ -10,6 +10,7 @@
 #include "engine/game_object.h"
 #include "engine/image.h"
 #include "engine/log.h"
+#include "engine/object_edits.h"
 #include "engine/text.h"
 #include "match/game_enums.h"
 #include "match/game_manager.h"
@@ -21,10 +22,6 @@ namespace chat {
 namespace {
 
 using config::StaticStrings;
-
-void show(engine::GameObject* object, bool shown) {
-  if (object != nullptr) object->setActive(shown);
-}
 
 engine::Text* textOf(engine::GameObject* object) {
   return object != nullptr ? object->getComponent<engine::Text>() : nullptr;

@@ -11,6 +11,7 @@
 #include "engine/device.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
+#include "engine/object_edits.h"
 #include "engine/prefs.h"
 #include "engine/text.h"
 #include "match/game_manager.h"
@@ -18,10 +19,6 @@
 
 namespace chat {
 namespace {
-
-void show(engine::GameObject* object, bool shown) {
-  if (object != nullptr) object->setActive(shown);
-}
 
 // Above every screen of the menu, the waiting screen included.
 void showOnTop(engine::GameObject* object) {
@@ -121,12 +118,14 @@ void PhotonChatListener::JoinRoom(const std::string& answer) {
 engine::Task PhotonChatListener::joinWhenListed(std::string code) {
   const double until = device().time() + kLobbyWaitSeconds;
   engine::Device& d = device();
-  co_await engine::waitUntil(
+  // Named before co_await: GCC 12 mishandles temporaries in a co_await expression.
+  engine::WaitUntil listedOrLate = engine::waitUntil(
       [&d, &code, until] {
         services::RoomService* rooms = services::ServiceHub::of(d).rooms;
         return d.time() >= until || (rooms != nullptr && rooms->inLobby() && listed(*rooms, code) != nullptr);
       },
       0.05);
+  co_await listedOrLate;
   services::RoomService* rooms = services::ServiceHub::of(d).rooms;
   const services::RoomListEntry* room = rooms != nullptr ? listed(*rooms, code) : nullptr;
   const std::optional<std::int64_t> fee = room != nullptr ? intProperty(room->props, "pc") : std::nullopt;

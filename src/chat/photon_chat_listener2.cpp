@@ -4,6 +4,7 @@
 #include "engine/device.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
+#include "engine/object_edits.h"
 #include "engine/text.h"
 #include "match/game_manager.h"
 #include "services/backend_service.h"
@@ -11,10 +12,6 @@
 
 namespace chat {
 namespace {
-
-void show(engine::GameObject* object, bool shown) {
-  if (object != nullptr) object->setActive(shown);
-}
 
 }  // namespace
 

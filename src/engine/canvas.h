@@ -15,6 +15,7 @@ class GameObject;
 // the canvas to its window.
 inline constexpr double kCanvasWidth = 1080;
 inline constexpr double kCanvasHeight = 1920;
+inline constexpr Vec2 kCanvasSize{kCanvasWidth, kCanvasHeight};
 
 // A 2D affine map p -> (a·x + c·y + tx, b·x + d·y + ty).
 struct Affine {

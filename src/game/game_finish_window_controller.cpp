@@ -1,3 +1,4 @@
+#include "engine/object_edits.h"
 #include "game/game_finish_window_controller.h"
 
 #include <string>
@@ -11,14 +12,6 @@ namespace game {
 namespace {
 
 constexpr int kRows = 4;
-
-void show(engine::GameObject* object, bool shown) {
-  if (object) object->setActive(shown);
-}
-
-void setText(engine::GameObject* object, const std::string& text) {
-  if (auto* label = object ? object->getComponent<engine::Text>() : nullptr) label->text = text;
-}
 
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include "chat/photon_chat_listener2.h"
 #include "game/game_gui_controller.h"
 #include "game/player_avatar_controller.h"
+#include "engine/object_edits.h"
 #include "config/static_strings.h"
 #include "match/game_enums.h"
 #include "match/game_manager.h"
@@ -47,10 +48,6 @@ std::optional<Int> parseInt(std::string_view text) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
   return value;
-}
-
-void show(engine::GameObject* object, bool shown) {
-  if (object) object->setActive(shown);
 }
 
 }  // namespace

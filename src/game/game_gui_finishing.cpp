@@ -19,7 +19,7 @@
 namespace game {
 namespace {
 
-bool isBotId(const std::string& id) { return id.find("_BOT") != std::string::npos; }
+using match::isBotId;
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "engine/game_object.h"
 #include "engine/image.h"
 #include "engine/log.h"
+#include "engine/object_edits.h"
 #include "engine/random.h"
 #include "engine/text.h"
 #include "game/game_finish_window_controller.h"
@@ -16,6 +17,7 @@
 #include "match/game_enums.h"
 #include "match/game_manager.h"
 #include "match/player_object.h"
+#include "rules/board_layout.h"
 #include "rules/ludo_pawn_controller.h"
 #include "services/backend_service.h"
 #include "services/room_service.h"
@@ -24,17 +26,12 @@
 namespace game {
 namespace {
 
-constexpr int kPositions = 4;
 constexpr int kPawns = 4;
 constexpr double kStartGatePoll = 0.1;
 // Emoji pictures by asset name: packs of twelve, six packs.
 constexpr int kEmojiPictures = 72;
 
-bool isBotId(const std::string& id) { return id.find("_BOT") != std::string::npos; }
-
-void setText(engine::GameObject* object, const std::string& text) {
-  if (auto* label = object ? object->getComponent<engine::Text>() : nullptr) label->text = text;
-}
+using match::isBotId;
 
 }  // namespace
 
@@ -104,10 +101,10 @@ void GameGUIController::setUpMatch() {
 // the board another turn on the next device.
 void GameGUIController::colourAndTurnBoard() {
   const int r = device().random().range(0, 3);
-  const std::array<engine::Color, kPositions> cycle = {colorYellow, colorGreen, colorRed, colorBlue};
+  const std::array<engine::Color, rules::BoardLayout::kPositions> cycle = {colorYellow, colorGreen, colorRed, colorBlue};
   if (r != 0 && ludoBoard) ludoBoard->rect().rotation = -90.0 * r;
-  for (int p = 0; p < kPositions; ++p) {
-    const engine::Color colour = cycle[((p - r) % kPositions + kPositions) % kPositions];
+  for (int p = 0; p < rules::BoardLayout::kPositions; ++p) {
+    const engine::Color colour = cycle[((p - r) % rules::BoardLayout::kPositions + rules::BoardLayout::kPositions) % rules::BoardLayout::kPositions];
     if (diceBackgrounds[p]) diceBackgrounds[p]->tint = colour;
     for (std::size_t j = 0; j < playersPawnsColors[p].objectsArray.size(); ++j) {
       for (auto* group : {&playersPawnsColors[p], &playersPawnsMultiple[p]}) {
@@ -158,17 +155,17 @@ void GameGUIController::layOutFrames() {
   const int n = static_cast<int>(playerObjects.size());
   const bool diagonal = n == 2 && SecondPlayerOnDiagonal;
   screenPositions_.assign(n, 0);
-  std::array<bool, kPositions> used{};
+  std::array<bool, rules::BoardLayout::kPositions> used{};
   ActivePlayers.clear();
-  for (int k = 0; k < n && k < kPositions; ++k) {
+  for (int k = 0; k < n && k < rules::BoardLayout::kPositions; ++k) {
     const int s = (myIndex + k) % n;
-    const int offset = ((s - myIndex) % kPositions + kPositions) % kPositions;
+    const int offset = ((s - myIndex) % rules::BoardLayout::kPositions + rules::BoardLayout::kPositions) % rules::BoardLayout::kPositions;
     const int position = diagonal && offset != 0 ? 2 : offset;
     screenPositions_[s] = position;
     used[position] = true;
     ActivePlayers.push_back(Players[position]);
   }
-  for (int p = 0; p < kPositions; ++p) {
+  for (int p = 0; p < rules::BoardLayout::kPositions; ++p) {
     if (used[p]) continue;
     if (Players[p]) Players[p]->setActive(false);
     for (engine::GameObject* pawn : PlayersPawns[p].objectsArray)
@@ -180,7 +177,7 @@ void GameGUIController::layOutFrames() {
 
 void GameGUIController::placeSeats() {
   const int n = static_cast<int>(playerObjects.size());
-  for (int k = 0; k < n && k < kPositions; ++k) {
+  for (int k = 0; k < n && k < rules::BoardLayout::kPositions; ++k) {
     const int s = (myIndex + k) % n;
     placeSeat(*playerObjects[s], s, screenPositions_[s], k);
   }

@@ -15,6 +15,7 @@
 #include "game/player_avatar_controller.h"
 #include "game/player_info_card.h"
 #include "game/update_player_timer.h"
+#include "rules/board_layout.h"
 #include "rules/game_dice_controller.h"
 #include "rules/game_scene_builder.h"
 #include "rules/ludo_pawn_controller.h"
@@ -23,11 +24,10 @@ namespace game {
 namespace {
 
 constexpr double kBubbleSeconds = 3.0;
-constexpr int kPositions = 4;
 
 // Frames sit in the corners outside the board, position 0 bottom-left and
 // the others clockwise, as the board's yards do.
-constexpr std::array<engine::Vec2, kPositions> kFramePlaces = {{{-330, -760}, {-330, 760}, {330, 760}, {330, -760}}};
+constexpr std::array<engine::Vec2, rules::BoardLayout::kPositions> kFramePlaces = {{{-330, -760}, {-330, 760}, {330, 760}, {330, -760}}};
 constexpr engine::Vec2 kFrameSize{200, 200};
 
 engine::GameObject& add(engine::GameObject& parent, std::string name, engine::Vec2 at, engine::Vec2 size) {
@@ -104,7 +104,7 @@ void buildBubble(engine::GameObject& bubbles, GameGUIController& gui, int p) {
 
 void wireBoard(const rules::BoardScene& board, GameGUIController& gui) {
   gui.ludoBoard = board.artwork;
-  for (int p = 0; p < kPositions; ++p) {
+  for (int p = 0; p < rules::BoardLayout::kPositions; ++p) {
     gui.PlayersDices[p] = &board.dice[p]->gameObject();
     gui.HomeLockObjects[p] = board.homeLocks[p];
     gui.diceBackgrounds[p] = board.dice[p]->gameObject().getComponent<engine::Image>();
@@ -194,9 +194,9 @@ void buildGameScene(engine::Device& device, engine::GameObject& root) {
   gui.oppoTurnSource = &guiObject.addComponent<engine::AudioSource>("opponent_turn");
   wireBoard(board, gui);
   engine::GameObject& players = root.addChild("Players");
-  for (int p = 0; p < kPositions; ++p) buildFrame(players, gui, guiObject, p);
+  for (int p = 0; p < rules::BoardLayout::kPositions; ++p) buildFrame(players, gui, guiObject, p);
   engine::GameObject& bubbles = root.addChild("Bubbles");
-  for (int p = 0; p < kPositions; ++p) buildBubble(bubbles, gui, p);
+  for (int p = 0; p < rules::BoardLayout::kPositions; ++p) buildBubble(bubbles, gui, p);
   buildPrizes(root, gui);
   buildControls(root, gui);
   buildDialogs(root, gui);

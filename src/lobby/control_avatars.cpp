@@ -10,6 +10,7 @@
 #include "engine/game_object.h"
 #include "engine/image.h"
 #include "engine/log.h"
+#include "engine/object_edits.h"
 #include "engine/text.h"
 #include "lobby/coin_text.h"
 #include "lobby/play_fab_manager.h"
@@ -26,10 +27,6 @@ constexpr double kCancelDelay = 3.0;
 constexpr double kCancelGameDelay = 5.0;
 // The game's product page in the app store.
 constexpr const char* kStorePage = "https://play.google.com/store/apps/details?id=com.ludo.qorvi.new2020";
-
-void show(engine::GameObject* object, bool shown) {
-  if (object != nullptr) object->setActive(shown);
-}
 
 bool isCreatingPrivateRoom(const match::GameManager& gm) {
   return gm.type == match::MyGameType::Private && !gm.JoinedByID;

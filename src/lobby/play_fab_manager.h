@@ -222,6 +222,9 @@ class PlayFabManager : public engine::Component, public services::RoomListener {
   chat::ChatConnection& startChatConnection(services::ChatService& chat);
 
  private:
+  // The signed-in player's data record, which the match record holds for every scene.
+  static account::MyPlayerData& myData();
+
   // Sign-in helpers (play_fab_manager_sign_in.cpp)
   // Takes the account's stored "PlayerName" as nameMy, or writes nameMy (and
   // for a social account the social picture) when the record has none.

@@ -19,8 +19,6 @@ using account::MyPlayerData;
 constexpr double kMenuWaitSeconds = 0.1;
 constexpr const char* kDisplayNameMethod = "updateDisplayName";
 
-MyPlayerData& myData() { return match::GameManager::Instance().myPlayerData; }
-
 }  // namespace
 
 void PlayFabManager::setInitNewAccountData(bool fb) { myData().UpdateUserData(MyPlayerData::InitialUserData(fb)); }
@@ -58,8 +56,12 @@ void PlayFabManager::getPlayerDataRequest() {
       [this](const services::ServiceError& error) { device().log().error("Data updated error " + error.message); });
 }
 
+MyPlayerData& PlayFabManager::myData() { return match::GameManager::Instance().myPlayerData; }
+
 engine::Task PlayFabManager::waitForMenu() {
-  co_await engine::waitUntil([this] { return isInMaster && isInLobby; }, kMenuWaitSeconds);
+  // Named before co_await: GCC 12 mishandles temporaries in a co_await expression.
+  engine::WaitUntil signedIn = engine::waitUntil([this] { return isInMaster && isInLobby; }, kMenuWaitSeconds);
+  co_await signedIn;
   device().scenes().loadScene("MenuScene");
 }
 

@@ -8,6 +8,7 @@
 #include "account/facebook_manager.h"
 #include "account/pref_keys.h"
 #include "account/stored_credentials.h"
+#include "engine/object_edits.h"
 #include "engine/device.h"
 #include "engine/game_object.h"
 #include "engine/image.h"
@@ -37,13 +38,7 @@ constexpr const char* kFacebookIdKey = "FacebookID";
 constexpr const char* kAvatarUrlKey = "PlayerAvatarUrl";
 constexpr const char* kLoggedTypeKey = "LoggedType";
 
-MyPlayerData& myData() { return match::GameManager::Instance().myPlayerData; }
-
 std::string key(std::string_view k) { return std::string(k); }
-
-void show(engine::GameObject* object, bool shown) {
-  if (object) object->setActive(shown);
-}
 
 void showText(engine::GameObject* object, const std::string& text) {
   if (!object) return;

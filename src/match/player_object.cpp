@@ -10,9 +10,11 @@
 
 namespace match {
 
+bool isBotId(const std::string& id) { return id.find("_BOT") != std::string::npos; }
+
 PlayerObject::PlayerObject(std::string name, std::string id, Picture avatar)
     : name(std::move(name)), avatar(std::move(avatar)), id(std::move(id)) {
-  if (this->id.find("_BOT") == std::string::npos) {
+  if (!isBotId(this->id)) {
     isBot = false;
     getPlayerDataRequest(this->id);
   } else {

@@ -11,6 +11,9 @@ namespace engine { class GameObject; }
 
 namespace match {
 
+// Bot seats are told apart by their id alone, on every device alike.
+bool isBotId(const std::string& id);
+
 // One seat of the running match.
 class PlayerObject {
  public:

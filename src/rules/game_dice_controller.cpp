@@ -9,6 +9,7 @@
 #include "engine/device.h"
 #include "engine/game_object.h"
 #include "engine/image.h"
+#include "engine/object_edits.h"
 #include "engine/platform.h"
 #include "engine/prefs.h"
 #include "engine/random.h"
@@ -26,10 +27,6 @@ namespace {
 bool currentSeatIsBot(engine::Device& device) {
   const auto& gm = device.singleton<match::GameManager>();
   return gm.currentPlayer && gm.currentPlayer->isBot;
-}
-
-void show(engine::GameObject* object, bool shown) {
-  if (object) object->setActive(shown);
 }
 
 }  // namespace

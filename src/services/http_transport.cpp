@@ -26,18 +26,18 @@ namespace {
 
 constexpr auto kRequestTimeout = std::chrono::seconds(30);
 
-struct Call {
-  std::int64_t id = 0;
-  std::string op;
-  std::string body;
-  std::string session;
-};
-
 }  // namespace
 
 // The network thread's side: a queue of calls, one in flight, over a connection made on demand.
 class HttpTransport::Session : public std::enable_shared_from_this<Session> {
  public:
+  struct Call {
+    std::int64_t id = 0;
+    std::string op;
+    std::string body;
+    std::string session;
+  };
+
   Session(asio::io_context& io, SessionTarget target)
       : target_(std::move(target)), resolver_(io), stream_(io) {}
 
@@ -165,7 +165,7 @@ void HttpTransport::send(std::string frame) {
   if (!link_.isOpen()) return;
   auto request = protocol::decodeRequest(frame, protocol::kMaxBackendBodyBytes);
   if (!request) return link_.deliver(protocol::encodeError(0, request.error()));
-  Call call{request.value().id, request.value().op, boost::json::serialize(request.value().body),
+  Session::Call call{request.value().id, request.value().op, boost::json::serialize(request.value().body),
             request.value().session};
   link_.post([call = std::move(call)](Session& session) mutable { session.add(std::move(call)); });
 }

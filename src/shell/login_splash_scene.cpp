@@ -6,6 +6,7 @@
 #include "account/facebook_manager.h"
 #include "account/start_script_controller.h"
 #include "account/static_game_variables_controller.h"
+#include "engine/canvas.h"
 #include "engine/button.h"
 #include "engine/device.h"
 #include "engine/game_object.h"
@@ -22,7 +23,6 @@ using engine::GameObject;
 using engine::Vec2;
 namespace w = widgets;
 
-constexpr Vec2 kCanvas{1080, 1920};
 constexpr Vec2 kWideButton{720, 180};
 constexpr Vec2 kDialogButton{560, 140};
 constexpr Vec2 kInput{750, 150};
@@ -69,8 +69,8 @@ GameObject& hiddenMessage(GameObject& parent, std::string name, Vec2 at, engine:
 }
 
 GameObject& dialogPanel(GameObject& root, std::string name, std::string title, double height) {
-  GameObject& dialog = w::panel(root, std::move(name), {0, 0}, kCanvas);
-  w::picture(dialog, "Dim", "dim", {0, 0}, kCanvas);
+  GameObject& dialog = w::panel(root, std::move(name), {0, 0}, engine::kCanvasSize);
+  w::picture(dialog, "Dim", "dim", {0, 0}, engine::kCanvasSize);
   GameObject& panel = w::picture(dialog, "Panel", "panel", {0, 0}, {960, height});
   w::label(panel, "Title", std::move(title), {0, height / 2 - 90}, {800, 90}, kTitleFont, w::kDarkText);
   dialog.setActive(false);
@@ -81,13 +81,13 @@ GameObject& panelOf(GameObject& dialog) { return *dialog.child("Panel"); }
 
 LoginScreen buildLoginScreen(GameObject& root) {
   LoginScreen screen;
-  GameObject& splash = w::panel(root, "SplashCanvas", {0, 0}, kCanvas);
+  GameObject& splash = w::panel(root, "SplashCanvas", {0, 0}, engine::kCanvasSize);
   w::picture(splash, "Logo", "logo", {0, 250}, {800, 400});
   w::label(splash, "LoadingText", "Signing in…", {0, -350}, {800, 80}, 48, w::kLightText);
   splash.setActive(false);
   screen.splash = &splash;
 
-  GameObject& login = w::panel(root, "LoginCanvas", {0, 0}, kCanvas);
+  GameObject& login = w::panel(root, "LoginCanvas", {0, 0}, engine::kCanvasSize);
   w::picture(login, "Logo", "logo", {0, 520}, {760, 380});
   screen.socialButton =
       &w::button(login, "FbLoginButton", "button_blue", "Sign in with social network", {0, -80}, kWideButton,
@@ -158,8 +158,8 @@ account::ConnectionLostController& ensureConnectionLost(engine::Device& device) 
   }
   GameObject& holder = device.createRoot(std::string(account::ConnectionLostController::kObjectName));
   auto& controller = holder.addComponent<account::ConnectionLostController>();
-  GameObject& canvas = w::panel(holder, "Canvas", {0, 0}, kCanvas);
-  w::picture(canvas, "Dim", "dim", {0, 0}, kCanvas);
+  GameObject& canvas = w::panel(holder, "Canvas", {0, 0}, engine::kCanvasSize);
+  w::picture(canvas, "Dim", "dim", {0, 0}, engine::kCanvasSize);
   GameObject& panel = w::picture(canvas, "Panel", "panel", {0, 0}, {900, 640});
   w::label(panel, "Title", "No connection", {0, 220}, {800, 90}, kTitleFont, w::kDarkText);
   w::label(panel, "Message", "Check your internet connection and start the game again.", {0, 60}, {800, 160},
@@ -178,8 +178,8 @@ void onTap(GameObject& parent, std::string_view path, std::function<void()> acti
 }  // namespace
 
 void buildLoginSplashScene(engine::Device& device, GameObject& root) {
-  root.rect().size = kCanvas;
-  w::picture(root, "Background", "background", {0, 0}, kCanvas);
+  root.rect().size = engine::kCanvasSize;
+  w::picture(root, "Background", "background", {0, 0}, engine::kCanvasSize);
   const LoginScreen screen = buildLoginScreen(root);
   const EmailDialog email = buildEmailDialog(root);
   const RegisterDialog reg = buildRegisterDialog(root);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/canvas.h"
 #include "engine/device.h"
 #include "engine/game_object.h"
 #include "engine/image.h"
@@ -16,8 +17,6 @@ namespace {
 using engine::GameObject;
 using engine::Vec2;
 namespace w = widgets;
-
-constexpr Vec2 kCanvas{1080, 1920};
 
 // The player's picture, name and coins, registered in GameManager so that
 // the flows that change them (a social link, a purchase) update what is shown.
@@ -38,8 +37,8 @@ void buildTopBar(GameObject& root) {
 }  // namespace
 
 void buildMenuScene(engine::Device&, GameObject& root) {
-  root.rect().size = kCanvas;
-  w::picture(root, "Background", "background", {0, 0}, kCanvas);
+  root.rect().size = engine::kCanvasSize;
+  w::picture(root, "Background", "background", {0, 0}, engine::kCanvasSize);
   buildTopBar(root);
   buildMenuLobby(root, nullptr);
 }

@@ -8,6 +8,7 @@
 #include "engine/game_object.h"
 #include "engine/image.h"
 #include "engine/log.h"
+#include "engine/object_edits.h"
 #include "engine/text.h"
 #include "match/game_manager.h"
 #include "match/player_object.h"
@@ -15,10 +16,6 @@
 
 namespace shell {
 namespace {
-
-void setText(engine::GameObject* object, const std::string& text) {
-  if (auto* label = object ? object->getComponent<engine::Text>() : nullptr) label->text = text;
-}
 
 void setShown(engine::GameObject* object, bool shown) {
   if (object) object->setActive(shown);

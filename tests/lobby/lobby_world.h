@@ -21,6 +21,9 @@
 
 namespace lobby::test {
 
+// The waiting screen, where players and bots gather before the match.
+inline constexpr const char* kWaitingScreen = "MenuScene/MatchPlayers/MatchPlayersCanvas";
+
 // The share sheet of a test phone: keeps what it was given.
 struct RecordingShare : services::ShareSheet {
   void shareText(const std::string& text, services::DoneCallback ok, services::ErrorCallback) override {

@@ -11,8 +11,6 @@
 namespace lobby::test {
 namespace {
 
-constexpr const char* kScreen = "MenuScene/MatchPlayers/MatchPlayersCanvas";
-
 // Creates a private room of four seats at the given fee steps and waits for its code.
 std::string createPrivateRoom(LobbyWorld& world, Player& owner, int feeSteps) {
   world.chooseTable(owner, 2, "Classic", feeSteps);
@@ -42,8 +40,8 @@ TEST(PrivateRoom, CodesAreEightDigitsKeepingLeadingZerosAndATakenCodeIsDrawnAgai
   EXPECT_NE(annCode, bobCode);
   EXPECT_TRUE(bob.device().log().contains("Private room name: " + annCode));
   EXPECT_TRUE(bob.device().log().contains("Failed to create room"));
-  EXPECT_EQ(bob.read(std::string(kScreen) + "/RoomIDObject/RoomIDText"),
-            std::string(kScreen) + "/RoomIDObject/RoomIDText shown text=\"" + bobCode + "\"");
+  EXPECT_EQ(bob.read(std::string(kWaitingScreen) + "/RoomIDObject/RoomIDText"),
+            std::string(kWaitingScreen) + "/RoomIDObject/RoomIDText shown text=\"" + bobCode + "\"");
 
   // A seed whose first code starts with 0 keeps it.
   Player& cid = world.addPlayer("cid");
@@ -66,8 +64,8 @@ TEST(PrivateRoom, JoinedByCodeTheCreatorStartsWithTwoOfFourSeatsAndNoBots) {
   Player& bob = world.addPlayer("bob", {}, 0.05);
   const std::string code = createPrivateRoom(world, ann, 2);
   EXPECT_EQ(ann.gm().payoutCoins, 10000);
-  EXPECT_FALSE(ann.canTap(std::string(kScreen) + "/StartButtonPrivate")) << "nobody else is here yet";
-  EXPECT_TRUE(ann.shown(std::string(kScreen) + "/Seat1/InviteToJoinButton1"));
+  EXPECT_FALSE(ann.canTap(std::string(kWaitingScreen) + "/StartButtonPrivate")) << "nobody else is here yet";
+  EXPECT_TRUE(ann.shown(std::string(kWaitingScreen) + "/Seat1/InviteToJoinButton1"));
   EXPECT_DOUBLE_EQ(ann.rooms().backgroundTimeout(), 300.0);
 
   world.run(1.0);  // the room reaches bob's lobby list
@@ -76,13 +74,13 @@ TEST(PrivateRoom, JoinedByCodeTheCreatorStartsWithTwoOfFourSeatsAndNoBots) {
   EXPECT_TRUE(bob.gm().JoinedByID);
   EXPECT_EQ(bob.gm().payoutCoins, 10000);
   EXPECT_NEAR(bob.rooms().backgroundTimeout(), 0.2, 1e-6);
-  EXPECT_FALSE(bob.shown(std::string(kScreen) + "/RoomIDObject"));
-  EXPECT_FALSE(bob.shown(std::string(kScreen) + "/Seat1/InviteToJoinButton1"));
-  EXPECT_TRUE(bob.shown(std::string(kScreen) + "/CancelButton"));
+  EXPECT_FALSE(bob.shown(std::string(kWaitingScreen) + "/RoomIDObject"));
+  EXPECT_FALSE(bob.shown(std::string(kWaitingScreen) + "/Seat1/InviteToJoinButton1"));
+  EXPECT_TRUE(bob.shown(std::string(kWaitingScreen) + "/CancelButton"));
   world.run(6.0);
   EXPECT_FALSE(ann.manager->isInvoking("StartGameWithBots")) << "private rooms never wait for bots";
 
-  ann.tap(std::string(kScreen) + "/StartButtonPrivate");
+  ann.tap(std::string(kWaitingScreen) + "/StartButtonPrivate");
   ASSERT_TRUE(world.runUntil([&] { return ann.gameSceneAt && bob.gameSceneAt; }, 5));
   EXPECT_TRUE(bob.device().log().contains("Received event: 171"));
   EXPECT_FALSE(bob.device().log().contains("Received event: 174"));
@@ -105,7 +103,7 @@ TEST(PrivateRoom, ACodeOfARoomAskingMoreCoinsThanThePlayerHasSendsNoJoin) {
   EXPECT_FALSE(bob.times.joined);
   EXPECT_EQ(bob.times.joinFailures, 0) << "no join was asked for";
   EXPECT_EQ(ann.gm().currentPlayersCount, 1);
-  EXPECT_FALSE(bob.shown(kScreen));
+  EXPECT_FALSE(bob.shown(kWaitingScreen));
 
   // A code nobody has shows the failure dialog and keeps the chosen fee.
   bob.tap("MenuScene/NotEnoughCoinsDialog/OkButton");
@@ -124,18 +122,18 @@ TEST(PrivateRoom, TheCreatorLeavingBeforeTheStartMakesEveryJoinerLeaveWithRoomCl
   joinByCode(world, bob, code);
   joinByCode(world, cid, code);
   ASSERT_TRUE(world.runUntil([&] { return ann.gm().currentPlayersCount == 3 && cid.gm().currentPlayersCount == 3; }, 3));
-  EXPECT_TRUE(ann.canTap(std::string(kScreen) + "/StartButtonPrivate"));
+  EXPECT_TRUE(ann.canTap(std::string(kWaitingScreen) + "/StartButtonPrivate"));
 
-  ann.tap(std::string(kScreen) + "/CancelButton");
+  ann.tap(std::string(kWaitingScreen) + "/CancelButton");
   ASSERT_TRUE(world.runUntil([&] { return bob.times.left && cid.times.left; }, 3));
   for (Player* p : {&bob, &cid}) {
     SCOPED_TRACE(p->name);
-    EXPECT_EQ(p->read(std::string(kScreen) + "/FailedToJoinRoomWindow/FailedToJoinRoomText"),
-              std::string(kScreen) + "/FailedToJoinRoomWindow/FailedToJoinRoomText shown text=\"Room closed\"");
+    EXPECT_EQ(p->read(std::string(kWaitingScreen) + "/FailedToJoinRoomWindow/FailedToJoinRoomText"),
+              std::string(kWaitingScreen) + "/FailedToJoinRoomWindow/FailedToJoinRoomText shown text=\"Room closed\"");
     EXPECT_EQ(p->rooms().currentRoom(), nullptr);
     EXPECT_EQ(p->seats(), (std::vector<std::string>{"-", "-", "-"}));
   }
-  EXPECT_FALSE(ann.shown(kScreen));
+  EXPECT_FALSE(ann.shown(kWaitingScreen));
   EXPECT_DOUBLE_EQ(ann.rooms().backgroundTimeout(), 300.0);
   world.run(10.0);
   EXPECT_FALSE(ann.gameSceneAt || bob.gameSceneAt || cid.gameSceneAt);
@@ -145,7 +143,7 @@ TEST(PrivateRoom, TheShareSheetGetsTheCodeAndTheStorePage) {
   LobbyWorld world;
   Player& ann = world.addPlayer("ann");
   const std::string code = createPrivateRoom(world, ann, 0);
-  ann.tap(std::string(kScreen) + "/RoomIDObject/ShareButton");
+  ann.tap(std::string(kWaitingScreen) + "/RoomIDObject/ShareButton");
   ASSERT_EQ(ann.share.texts.size(), 1u);
   EXPECT_EQ(ann.share.texts[0], "Join me in Ludo. My PRIVATE ROOM CODE is: " + code +
                                     "\n\nDownload Ludo from: "

@@ -107,7 +107,7 @@ TEST(TableSelection, TooFewCoinsShowTheDialogAndStartNothing) {
     tc.choose(world, ann);
     world.run(1.0);
     EXPECT_EQ(ann.shown("MenuScene/NotEnoughCoinsDialog"), !tc.starts);
-    EXPECT_EQ(ann.shown("MenuScene/MatchPlayers/MatchPlayersCanvas"), tc.starts);
+    EXPECT_EQ(ann.shown(kWaitingScreen), tc.starts);
     EXPECT_EQ(ann.rooms().currentRoom() != nullptr, tc.starts);
   }
 }

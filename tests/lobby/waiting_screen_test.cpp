@@ -10,8 +10,6 @@
 namespace lobby::test {
 namespace {
 
-constexpr const char* kScreen = "MenuScene/MatchPlayers/MatchPlayersCanvas";
-
 TEST(ShortCoinText, PlainBelowAThousandThenKAndMWithOneDecimalUnlessWhole) {
   const std::vector<std::pair<std::int64_t, std::string>> cases = {
       {0, "0"},          {500, "500"},      {999, "999"},          {1000, "1k"},          {2000, "2k"},
@@ -25,7 +23,7 @@ TEST(WaitingScreen, ShowsOneSearchingSeatForTwoPlayersAndThreeForFour) {
   LobbyWorld world;
   Player& ann = world.addPlayer("ann");
   const auto searching = [&](int i) {
-    return ann.shown(std::string(kScreen) + "/Seat" + std::to_string(i) + "/OppoProgressBar" + std::to_string(i));
+    return ann.shown(std::string(kWaitingScreen) + "/Seat" + std::to_string(i) + "/OppoProgressBar" + std::to_string(i));
   };
   world.chooseTable(ann, 0, "Classic", 0);
   world.run(0.1);
@@ -33,17 +31,17 @@ TEST(WaitingScreen, ShowsOneSearchingSeatForTwoPlayersAndThreeForFour) {
   EXPECT_TRUE(searching(0));
   EXPECT_FALSE(searching(1));
   EXPECT_FALSE(searching(2));
-  EXPECT_FALSE(ann.shown(std::string(kScreen) + "/Seat0/OppoAvatar0"));
-  EXPECT_FALSE(ann.shown(std::string(kScreen) + "/RoomIDObject"));
-  EXPECT_TRUE(ann.shown(std::string(kScreen) + "/CancelGameButton"));
-  EXPECT_FALSE(ann.shown(std::string(kScreen) + "/StartButtonPrivate")) << "a random wait has no start control";
-  EXPECT_EQ(ann.read(std::string(kScreen) + "/CenterCoins"), std::string(kScreen) + "/CenterCoins shown text=\"1k\"");
+  EXPECT_FALSE(ann.shown(std::string(kWaitingScreen) + "/Seat0/OppoAvatar0"));
+  EXPECT_FALSE(ann.shown(std::string(kWaitingScreen) + "/RoomIDObject"));
+  EXPECT_TRUE(ann.shown(std::string(kWaitingScreen) + "/CancelGameButton"));
+  EXPECT_FALSE(ann.shown(std::string(kWaitingScreen) + "/StartButtonPrivate")) << "a random wait has no start control";
+  EXPECT_EQ(ann.read(std::string(kWaitingScreen) + "/CenterCoins"), std::string(kWaitingScreen) + "/CenterCoins shown text=\"1k\"");
   EXPECT_NEAR(ann.rooms().backgroundTimeout(), 0.2, 1e-6);
 
   // Cancelled while alone, the wait ends 3 s later and the room is left.
-  ann.tap(std::string(kScreen) + "/CancelGameButton");
+  ann.tap(std::string(kWaitingScreen) + "/CancelGameButton");
   world.run(3.1);
-  EXPECT_FALSE(ann.shown(kScreen));
+  EXPECT_FALSE(ann.shown(kWaitingScreen));
   EXPECT_EQ(ann.rooms().currentRoom(), nullptr);
   EXPECT_DOUBLE_EQ(ann.rooms().backgroundTimeout(), 300.0);
 

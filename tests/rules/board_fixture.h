@@ -21,6 +21,9 @@ class LudoPawnController;
 
 namespace rules_test {
 
+// The pawn-move event's code, as the tests read it from the fake room.
+inline constexpr std::uint8_t kPawnMove = static_cast<std::uint8_t>(match::EnumGame::PawnMove);
+
 class TurnControlStandIn;
 
 // One device with "GameScene" loaded and the seats of a match set up as the

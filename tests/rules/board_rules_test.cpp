@@ -12,6 +12,7 @@
 #include "rules/bot_choice.h"
 #include "rules/legal_move_rows.h"
 #include "rules/position_rows.h"
+#include "rules/row_name.h"
 #include "rules/score_rows.h"
 
 namespace {
@@ -22,13 +23,7 @@ using rules::Move;
 using rules::PawnId;
 using rules_test::modelBoard;
 
-template <typename Row>
-std::string rowName(const ::testing::TestParamInfo<Row>& info) {
-  std::string name;
-  for (const char* c = info.param.name; *c; ++c)
-    name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-  return name + "_" + std::to_string(info.index);
-}
+using rules_test::rowName;
 
 class BoardLegalMoves : public ::testing::TestWithParam<rules_test::LegalRow> {};
 

@@ -11,6 +11,7 @@
 #include "rules/board_setup.h"
 #include "rules/legal_move_rows.h"
 #include "rules/ludo_pawn_controller.h"
+#include "rules/row_name.h"
 
 namespace {
 
@@ -37,14 +38,9 @@ TEST_P(LegalMoves, FollowTheRuleBook) {
   EXPECT_EQ(pawn.button->interactable, row.legal);
 }
 
-std::string rowName(const ::testing::TestParamInfo<LegalRow>& info) {
-  std::string name;
-  for (const char* c = info.param.name; *c; ++c)
-    name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-  return name + "_" + std::to_string(info.index);
-}
+using rules_test::rowName;
 
-INSTANTIATE_TEST_SUITE_P(Table, LegalMoves, ::testing::ValuesIn(legalRows()), rowName);
+INSTANTIATE_TEST_SUITE_P(Table, LegalMoves, ::testing::ValuesIn(legalRows()), rowName<LegalRow>);
 
 TEST(LegalMoves, AreNeverHighlightedForABotSeat) {
   BoardFixture board({.seats = {"alice", "bob_BOT", "carol", "dave"}});

@@ -8,6 +8,7 @@
 #include "rules/board_fixture.h"
 #include "rules/board_setup.h"
 #include "rules/ludo_pawn_controller.h"
+#include "rules/row_name.h"
 #include "rules/score_rows.h"
 
 namespace {
@@ -29,13 +30,8 @@ TEST_P(MoveScores, RankByTheFirstRuleThatApplies) {
   EXPECT_EQ(board.pawn(0, row.pawn).GetMoveScore(row.die), row.score);
 }
 
-std::string rowName(const ::testing::TestParamInfo<ScoreRow>& info) {
-  std::string name;
-  for (const char* c = info.param.name; *c; ++c)
-    name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-  return name + "_" + std::to_string(info.index);
-}
+using rules_test::rowName;
 
-INSTANTIATE_TEST_SUITE_P(Table, MoveScores, ::testing::ValuesIn(scoreRows()), rowName);
+INSTANTIATE_TEST_SUITE_P(Table, MoveScores, ::testing::ValuesIn(scoreRows()), rowName<ScoreRow>);
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "rules/ludo_game_controller.h"
 #include "rules/ludo_path_object_controller.h"
 #include "rules/ludo_pawn_controller.h"
+#include "rules/row_name.h"
 #include "rules/turn_control_stand_in.h"
 
 namespace {
@@ -30,7 +31,7 @@ using rules_test::BoardFixture;
 using rules_test::Placed;
 using rules_test::Position;
 
-constexpr std::uint8_t kPawnMove = 51;
+using rules_test::kPawnMove;
 
 using rules_test::ArrivalRow;
 using rules_test::arrivalRows;
@@ -85,15 +86,10 @@ TEST_P(Arrivals, FollowTheRuleBook) {
   EXPECT_BOARD_OK(board.scene());
 }
 
-std::string rowName(const ::testing::TestParamInfo<ArrivalRow>& info) {
-  std::string name;
-  for (const char* c = info.param.name; *c; ++c)
-    name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-  return name + "_" + std::to_string(info.index);
-}
+using rules_test::rowName;
 
-INSTANTIATE_TEST_SUITE_P(Table, Arrivals, ::testing::ValuesIn(arrivalRows()), rowName);
-INSTANTIATE_TEST_SUITE_P(Finish, Arrivals, ::testing::ValuesIn(rules_test::finishArrivalRows()), rowName);
+INSTANTIATE_TEST_SUITE_P(Table, Arrivals, ::testing::ValuesIn(arrivalRows()), rowName<ArrivalRow>);
+INSTANTIATE_TEST_SUITE_P(Finish, Arrivals, ::testing::ValuesIn(rules_test::finishArrivalRows()), rowName<ArrivalRow>);
 
 // Every pawn of a seat reaching the finish on the screen, in each mode:
 // each one is listed beside the others there, plays the home sound and

@@ -23,7 +23,7 @@ using match::MyGameMode;
 using rules::LudoPawnController;
 using rules_test::BoardFixture;
 
-constexpr std::uint8_t kPawnMove = 51;
+using rules_test::kPawnMove;
 
 // Timing on virtual time
 

@@ -23,7 +23,7 @@ using rules::LudoPawnController;
 using rules_test::BoardFixture;
 using rules_test::Position;
 
-constexpr std::uint8_t kPawnMove = 51;
+using rules_test::kPawnMove;
 
 int highlighted(BoardFixture& board, int seat) {
   int count = 0;

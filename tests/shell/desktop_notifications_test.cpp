@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
@@ -50,7 +52,8 @@ class PrivateBus {
     posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     if (posix_spawnp(&pid_, "dbus-daemon", &quiet, nullptr, argv, environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&quiet);
-    for (int i = 0; i < 200 && pid_ > 0 && !std::filesystem::exists(socket_); ++i) {
+    // The socket file appears when the daemon binds it, a moment before it listens.
+    for (int i = 0; i < 200 && pid_ > 0 && !accepting(); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
@@ -61,10 +64,23 @@ class PrivateBus {
     }
     std::filesystem::remove_all(dir_);
   }
-  bool running() const { return pid_ > 0 && std::filesystem::exists(socket_); }
+  bool running() const { return pid_ > 0 && accepting(); }
   std::string address() const { return "unix:path=" + socket_.string(); }
 
  private:
+  bool accepting() const {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = socket_.string();
+    if (path.size() >= sizeof(address.sun_path)) return false;
+    path.copy(address.sun_path, path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return connected;
+  }
+
   std::filesystem::path dir_;
   std::filesystem::path socket_;
   pid_t pid_ = -1;
