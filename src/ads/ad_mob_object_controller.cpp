@@ -133,7 +133,8 @@ void AdMobObjectController::LoadHouse() {
 // kMenuWaitSeconds: a picture that comes later never covers another screen.
 engine::Task AdMobObjectController::waitForHouse(int visit) {
   const double deadline = device().time() + kMenuWaitSeconds;
-  auto sameMenu = [this, visit] {
+  // A std::function, not a lambda's own type: GCC wants the coroutine frame's fields to have linkage.
+  const std::function<bool()> sameMenu = [this, visit] {
     return device().scenes().loadsCompleted() == visit && device().scenes().activeScene() == kMenuScene;
   };
   auto settled = engine::waitUntil(
