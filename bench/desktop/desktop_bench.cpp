@@ -1,7 +1,12 @@
 // CPU time of one drawn frame of the match scene on the full 1080 x 1920
 // canvas, with SDL's software renderer into a surface: every pixel is the
 // processor's work, no display or graphics card involved. Pictures and
-// labels are cached after the first frame, as in the window.
+// labels are cached after the first frames, as in the window.
+//
+// The software renderer keeps its pixels between frames and redraws only
+// what changed, so three figures matter: a match being played (clocks
+// running down, dice rolling, pawns walking), a frame drawn whole (the first
+// one, or after the window changed), and an idle frame.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -13,6 +18,7 @@
 #include "app/desktop/picture_cache.h"
 #include "app/desktop/text_cache.h"
 #include "app/desktop/tree_renderer.h"
+#include "app/ludo_sim_match.h"
 #include "engine/device.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
@@ -22,6 +28,7 @@ namespace {
 
 constexpr int kWidth = 1080;
 constexpr int kHeight = 1920;
+constexpr double kFrameSeconds = 1.0 / 60;
 
 engine::Device::Options benchOptions() {
   engine::Device::Options options;
@@ -31,22 +38,20 @@ engine::Device::Options benchOptions() {
   return options;
 }
 
-class MatchFrame {
+// The renderer of one device into a surface of the canvas's size.
+class Canvas {
  public:
-  MatchFrame() : device_(benchOptions()), scope_(device_) {
+  explicit Canvas(engine::Device& device) : device_(device) {
     TTF_Init();
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     renderer_ = SDL_CreateSoftwareRenderer(surface_);
     pictures_ = std::make_unique<app::PictureCache>(
-        renderer_, std::filesystem::path(LUDO_SOURCE_DIR) / "assets/pictures", device_.log());
+        renderer_, std::filesystem::path(LUDO_SOURCE_DIR) / "assets/pictures", device.log());
     texts_ = std::make_unique<app::TextCache>(renderer_, "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-                                              device_.log());
+                                              device.log());
     tree_ = std::make_unique<app::TreeRenderer>(renderer_, *pictures_, *texts_);
-    shell::registerScenes(device_);
-    device_.scenes().loadScene("GameScene");
-    for (int i = 0; i < 3; ++i) device_.runFrame(device_.options().frameSeconds);
   }
-  ~MatchFrame() {
+  ~Canvas() {
     tree_.reset();
     texts_.reset();
     pictures_.reset();
@@ -54,13 +59,15 @@ class MatchFrame {
     SDL_FreeSurface(surface_);
   }
 
-  void draw() { tree_->draw(device_, app::CanvasView(kWidth, kHeight)); }
-  const app::TreeRenderer& tree() const { return *tree_; }
+  void draw() {
+    engine::DeviceScope scope(device_);
+    tree_->draw(device_, app::CanvasView(kWidth, kHeight));
+  }
+  app::TreeRenderer& tree() { return *tree_; }
   bool ready() const { return renderer_ != nullptr; }
 
  private:
-  engine::Device device_;
-  engine::DeviceScope scope_;
+  engine::Device& device_;
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<app::PictureCache> pictures_;
@@ -68,38 +75,99 @@ class MatchFrame {
   std::unique_ptr<app::TreeRenderer> tree_;
 };
 
-void BM_MatchSceneFrame(benchmark::State& state) {
-  MatchFrame frame;
-  if (!frame.ready()) {
-    state.SkipWithError(SDL_GetError());
-    return;
+// The match scene as loaded, nothing moving.
+class LoadedScene {
+ public:
+  LoadedScene() : device_(benchOptions()) {
+    engine::DeviceScope scope(device_);
+    shell::registerScenes(device_);
+    device_.scenes().loadScene("GameScene");
+    for (int i = 0; i < 3; ++i) device_.runFrame(kFrameSeconds);
   }
+  engine::Device& device() { return device_; }
+
+ private:
+  engine::Device device_;
+};
+
+void report(benchmark::State& state, app::TreeRenderer& tree, double redrawn) {
+  state.counters["images"] = tree.imagesDrawn();
+  state.counters["labels"] = tree.labelsDrawn();
+  state.counters["redrawn_share"] = benchmark::Counter(redrawn / (double(kWidth) * kHeight), benchmark::Counter::kAvgIterations);
+}
+
+// A match of one player and three bots on one phone, played frame by frame
+// on virtual time; only the drawing of each frame is timed.
+void BM_MatchInProgress(benchmark::State& state) {
+  app::SimMatch::Options options;
+  options.seed = 7;
+  options.seats = 4;
+  options.humans = 1;
+  options.maxLatency = 0.05;
+  app::SimMatch match(options);
+  match.setUp();
+  Canvas canvas(match.device(0));
+  if (!canvas.ready()) return state.SkipWithError(SDL_GetError());
   // The first frames rasterise and cache every picture at its size.
-  frame.draw();
-  frame.draw();
-  for (auto _ : state) frame.draw();
-  state.counters["images"] = frame.tree().imagesDrawn();
-  state.counters["labels"] = frame.tree().labelsDrawn();
-}
-BENCHMARK(BM_MatchSceneFrame)->Unit(benchmark::kMillisecond);
-
-// The floor under every frame: the canvas filled, nothing on it.
-void BM_EmptyCanvas(benchmark::State& state) {
-  engine::Device device(benchOptions());
-  engine::DeviceScope scope(device);
-  TTF_Init();
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
-  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-  {
-    app::PictureCache pictures(renderer, std::filesystem::path(LUDO_SOURCE_DIR) / "assets/pictures", device.log());
-    app::TextCache texts(renderer, "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", device.log());
-    app::TreeRenderer tree(renderer, pictures, texts);
-    for (auto _ : state) tree.draw(device, app::CanvasView(kWidth, kHeight));
+  for (int i = 0; i < 60; ++i) {
+    match.run(kFrameSeconds);
+    canvas.draw();
   }
-  SDL_DestroyRenderer(renderer);
-  SDL_FreeSurface(surface);
+  double redrawn = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    match.run(kFrameSeconds);
+    state.ResumeTiming();
+    canvas.draw();
+    redrawn += double(canvas.tree().pixelsRedrawn());
+  }
+  report(state, canvas.tree(), redrawn);
 }
-BENCHMARK(BM_EmptyCanvas)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchInProgress)->Unit(benchmark::kMillisecond);
 
+// Every pixel drawn again, as for the first frame or after a resize.
+void BM_MatchSceneWholeFrame(benchmark::State& state) {
+  LoadedScene scene;
+  Canvas canvas(scene.device());
+  if (!canvas.ready()) return state.SkipWithError(SDL_GetError());
+  canvas.draw();
+  canvas.draw();
+  double redrawn = 0;
+  for (auto _ : state) {
+    canvas.tree().invalidate();
+    canvas.draw();
+    redrawn += double(canvas.tree().pixelsRedrawn());
+  }
+  report(state, canvas.tree(), redrawn);
+}
+BENCHMARK(BM_MatchSceneWholeFrame)->Unit(benchmark::kMillisecond);
+
+// Nothing changed: the tree is walked and compared, no pixel drawn.
+void BM_MatchSceneIdleFrame(benchmark::State& state) {
+  LoadedScene scene;
+  Canvas canvas(scene.device());
+  if (!canvas.ready()) return state.SkipWithError(SDL_GetError());
+  canvas.draw();
+  canvas.draw();
+  double redrawn = 0;
+  for (auto _ : state) {
+    canvas.draw();
+    redrawn += double(canvas.tree().pixelsRedrawn());
+  }
+  report(state, canvas.tree(), redrawn);
+}
+BENCHMARK(BM_MatchSceneIdleFrame)->Unit(benchmark::kMillisecond);
+
+// The floor under a whole frame: the canvas filled, nothing on it.
+void BM_EmptyCanvasWholeFrame(benchmark::State& state) {
+  engine::Device device(benchOptions());
+  Canvas canvas(device);
+  if (!canvas.ready()) return state.SkipWithError(SDL_GetError());
+  for (auto _ : state) {
+    canvas.tree().invalidate();
+    canvas.draw();
+  }
+}
+BENCHMARK(BM_EmptyCanvasWholeFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <SDL_ttf.h>
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "app/desktop/canvas_view.h"
 #include "app/desktop/picture_cache.h"
@@ -54,9 +56,19 @@ class SoftwareCanvas {
     return {r, g, b};
   }
 
+  // Every pixel, row by row.
+  std::vector<std::uint32_t> pixels() const {
+    std::vector<std::uint32_t> all;
+    for (int y = 0; y < kHeight; ++y) {
+      const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch);
+      all.insert(all.end(), row, row + kWidth);
+    }
+    return all;
+  }
+
   SDL_Renderer* renderer() { return renderer_; }
   app::PictureCache& pictures() { return *pictures_; }
-  const app::TreeRenderer& tree() const { return *tree_; }
+  app::TreeRenderer& tree() { return *tree_; }
 
  private:
   engine::Device& device_;

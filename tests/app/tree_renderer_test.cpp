@@ -2,6 +2,7 @@
 // fills, toggles and pictures that are missing or downloaded.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "app/software_canvas.h"
@@ -9,6 +10,7 @@
 #include "engine/image.h"
 #include "engine/log.h"
 #include "engine/picture_decoder.h"
+#include "engine/text.h"
 #include "engine/toggle.h"
 #include "support/test_device.h"
 
@@ -134,5 +136,130 @@ TEST_F(RendererTest, ADownloadedPictureReplacesThePlaceholderWhenItArrives) {
   canvas.draw();
   EXPECT_EQ(canvas.at({0, 0}), (std::array<int, 3>{0, 255, 0}));
 }
+
+// The mean difference of two pictures per colour channel, 0 to 255.
+double meanDifference(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+  double sum = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    for (int shift : {0, 8, 16}) sum += std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF));
+  }
+  return sum / (3.0 * double(a.size()));
+}
+
+// A picture turned with its parent by quarter turns (the board turned to its
+// player) is copied from a texture made in that turn; it must look as the
+// turned triangles of the first frame drew it, not mirrored or turned back.
+TEST_F(RendererTest, APictureTurnedByQuarterTurnsLooksAsItsTurnedTrianglesDrewIt) {
+  auto& turner = root.addChild("Turner");
+  auto& board = turner.addChild("Board");
+  board.rect().size = {1000, 1000};
+  board.addComponent<engine::Image>("board");
+  std::vector<std::vector<std::uint32_t>> throughTriangles;
+  for (int turns = 0; turns < 4; ++turns) {
+    turner.rect().rotation = -90.0 * turns;
+    SoftwareCanvas canvas(*device);
+    canvas.draw();  // the sized texture comes on the second frame
+    throughTriangles.push_back(canvas.pixels());
+  }
+  for (int turns = 0; turns < 4; ++turns) {
+    SCOPED_TRACE("quarter turns: " + std::to_string(turns));
+    turner.rect().rotation = -90.0 * turns;
+    SoftwareCanvas canvas(*device);
+    for (int frame = 0; frame < 3; ++frame) canvas.draw();
+    EXPECT_NE(canvas.pictures().peekExact("board", 100, 100, 0xFFFFFF, turns), nullptr);
+    // Sharper than the first frame's scaled texture, but the same picture;
+    // any other turn (the board's colours elsewhere) is far off.
+    const double own = meanDifference(canvas.pixels(), throughTriangles[turns]);
+    EXPECT_LT(own, 8.0);
+    for (int other = 0; other < 4; ++other) {
+      if (other == turns) continue;
+      EXPECT_LT(2 * own, meanDifference(canvas.pixels(), throughTriangles[other])) << other;
+    }
+  }
+}
+
+// The software renderer keeps its pixels and redraws only where a frame
+// differs from the one before: after any change the picture must be the one
+// a whole redraw gives, while less than the whole canvas is drawn again.
+struct Change {
+  const char* name;
+  std::function<void(engine::GameObject& root)> apply;
+};
+
+class RedrawTest : public RendererTest, public testing::WithParamInterface<Change> {
+ protected:
+  void SetUp() override {
+    solid(root, "Panel", {0, 0}, {900, 1200}, {0.2, 0.6, 0.3, 1});
+    auto& pawn = root.addChild("Pawn");
+    pawn.rect().size = {200, 200};
+    pawn.rect().anchoredPosition = {-200, 300};
+    pawn.addComponent<engine::Image>("pawn").tint = {1, 0, 0, 1};
+    auto& die = root.addChild("Die");
+    die.rect().size = {150, 150};
+    die.rect().anchoredPosition = {250, 300};
+    die.addComponent<engine::Image>("dice_3");
+    auto& ring = root.addChild("Ring");
+    ring.rect().size = {300, 300};
+    ring.rect().anchoredPosition = {0, -300};
+    auto& fill = ring.addComponent<engine::Image>("timer_ring");
+    fill.fillMethod = engine::Image::FillMethod::Radial360;
+    fill.fillAmount = 0.7;
+    auto& label = root.addChild("Label");
+    label.rect().size = {600, 100};
+    label.rect().anchoredPosition = {0, 700};
+    label.addComponent<engine::Text>("Your turn").fontSize = 60;
+  }
+};
+
+TEST_P(RedrawTest, RedrawingOnlyWhatChangedGivesTheWholeRedrawsPixels) {
+  SoftwareCanvas kept(*device);
+  SoftwareCanvas whole(*device);
+  auto both = [&] {
+    kept.draw();
+    whole.tree().invalidate();
+    whole.draw();
+  };
+  both();
+  both();
+  GetParam().apply(root);
+  for (int frame = 0; frame < 3; ++frame) {
+    both();
+    ASSERT_EQ(kept.pixels(), whole.pixels()) << "frame " << frame << " after the change";
+    if (frame == 0) {
+      EXPECT_GT(kept.tree().pixelsRedrawn(), 0);
+      EXPECT_LT(kept.tree().pixelsRedrawn(), long(SoftwareCanvas::kWidth) * SoftwareCanvas::kHeight / 2);
+    }
+  }
+  EXPECT_EQ(kept.tree().pixelsRedrawn(), 0) << "nothing changed any more";
+}
+
+engine::GameObject& child(engine::GameObject& root, const std::string& name) {
+  for (const auto& c : root.children()) {
+    if (c->name() == name) return *c;
+  }
+  throw std::runtime_error("no child " + name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, RedrawTest,
+    testing::Values(
+        Change{"PictureMoved", [](engine::GameObject& r) { child(r, "Pawn").rect().anchoredPosition = {-150, 250}; }},
+        Change{"PictureRetinted",
+               [](engine::GameObject& r) { child(r, "Pawn").getComponent<engine::Image>()->tint = {0, 0, 1, 1}; }},
+        Change{"PictureHidden", [](engine::GameObject& r) { child(r, "Die").setActive(false); }},
+        Change{"PictureChanged",
+               [](engine::GameObject& r) { child(r, "Die").getComponent<engine::Image>()->picture = "dice_5"; }},
+        Change{"RingDrained",
+               [](engine::GameObject& r) { child(r, "Ring").getComponent<engine::Image>()->fillAmount = 0.3; }},
+        Change{"TextChanged",
+               [](engine::GameObject& r) { child(r, "Label").getComponent<engine::Text>()->text = "Bot 2 plays"; }},
+        Change{"PictureAdded",
+               [](engine::GameObject& r) {
+                 auto& star = r.addChild("Star");
+                 star.rect().size = {120, 120};
+                 star.addComponent<engine::Image>("crown");
+               }},
+        Change{"PictureTurned", [](engine::GameObject& r) { child(r, "Die").rect().rotation = 30; }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

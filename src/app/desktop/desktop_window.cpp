@@ -132,7 +132,12 @@ void DesktopWindow::frame(double dt) {
   const CanvasView current = view();
   const double ratio = pixelsPerPoint();
   SDL_Event event;
-  while (SDL_PollEvent(&event)) input_.handle(event, current, ratio);
+  while (SDL_PollEvent(&event)) {
+    // A window shown again, resized or moved may have lost the pixels the
+    // renderer would otherwise keep.
+    if (event.type == SDL_WINDOWEVENT) tree_->invalidate();
+    input_.handle(event, current, ratio);
+  }
   device_.runFrame(dt);
   input_.syncTextInput();
   draw();

@@ -39,6 +39,41 @@ void multiply(SDL_Surface* surface, Uint32 tint) {
   }
 }
 
+// The SVG rasteriser keeps the picture's proportions, so a rectangle of
+// other proportions (even by a rounded pixel) gets a picture a little off its
+// size; stretched here once, it is copied pixel for pixel ever after instead
+// of being scaled at every frame. Takes `surface`; null on failure.
+SDL_Surface* stretchedTo(SDL_Surface* surface, int width, int height) {
+  if (surface->w == width && surface->h == height) return surface;
+  SDL_Surface* sized = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (sized && SDL_SoftStretchLinear(surface, nullptr, sized, nullptr) != 0) {
+    SDL_FreeSurface(sized);
+    sized = nullptr;
+  }
+  SDL_FreeSurface(surface);
+  return sized;
+}
+
+// The picture turned clockwise by quarter turns. Takes `surface`; null on failure.
+SDL_Surface* turned(SDL_Surface* surface, int turns) {
+  const int w = surface->w;
+  const int h = surface->h;
+  const bool across = turns % 2 != 0;
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, across ? h : w, across ? w : h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (out) {
+    for (int y = 0; y < h; ++y) {
+      const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+      for (int x = 0; x < w; ++x) {
+        const int tx = turns == 1 ? h - 1 - y : turns == 2 ? w - 1 - x : y;
+        const int ty = turns == 1 ? x : turns == 2 ? h - 1 - y : w - 1 - x;
+        reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + ty * out->pitch)[tx] = row[x];
+      }
+    }
+  }
+  SDL_FreeSurface(surface);
+  return out;
+}
+
 // A picture without any pixel at all is not drawn.
 enum class Coverage { Empty, Partial, Opaque };
 
@@ -109,9 +144,9 @@ SDL_Texture* PictureCache::get(const std::string& id, double pixelWidth) {
   return texture;
 }
 
-SDL_Texture* PictureCache::exact(const std::string& id, int width, int height, Uint32 tint) {
+SDL_Texture* PictureCache::exact(const std::string& id, int width, int height, Uint32 tint, int turns) {
   if (width < 1 || height < 1 || width > kMaxWidth || height > kMaxWidth) return nullptr;
-  const auto key = std::make_tuple(id, width, height, tint);
+  const auto key = std::make_tuple(id, width, height, tint, turns % 4);
   auto [it, added] = exact_.try_emplace(key);
   Exact& entry = it->second;
   entry.lastUsed = frame_;
@@ -123,12 +158,12 @@ SDL_Texture* PictureCache::exact(const std::string& id, int width, int height, U
   entry.loaded = true;
   const auto file = fileOf(id);
   // A picture that fails here is drawn scaled, where the failure is logged.
-  if (!file.empty() && file.extension() == ".svg") entry.texture = load(file, width, height, tint);
+  if (!file.empty() && file.extension() == ".svg") entry.texture = load(file, width, height, tint, turns % 4);
   return entry.texture;
 }
 
-SDL_Texture* PictureCache::peekExact(const std::string& id, int width, int height, Uint32 tint) const {
-  const auto it = exact_.find(std::make_tuple(id, width, height, tint));
+SDL_Texture* PictureCache::peekExact(const std::string& id, int width, int height, Uint32 tint, int turns) const {
+  const auto it = exact_.find(std::make_tuple(id, width, height, tint, turns % 4));
   return it == exact_.end() ? nullptr : it->second.texture;
 }
 
@@ -146,7 +181,7 @@ bool PictureCache::isEmpty(const SDL_Texture* texture) const { return empty_.con
 
 // Textures are kept in the renderers' native format, so that drawing never
 // converts pixels.
-SDL_Texture* PictureCache::load(const std::filesystem::path& file, int width, int height, Uint32 tint) {
+SDL_Texture* PictureCache::load(const std::filesystem::path& file, int width, int height, Uint32 tint, int turns) {
   SDL_RWops* source = SDL_RWFromFile(file.c_str(), "rb");
   if (!source) return nullptr;
   SDL_Surface* loaded =
@@ -155,6 +190,8 @@ SDL_Texture* PictureCache::load(const std::filesystem::path& file, int width, in
   if (!loaded) return nullptr;
   SDL_Surface* surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(loaded);
+  if (surface && height > 0) surface = stretchedTo(surface, width, height);
+  if (surface && turns != 0) surface = turned(surface, turns);
   if (!surface) return nullptr;
   if (tint != 0xFFFFFF) multiply(surface, tint);
   const Coverage covered = coverage(surface);

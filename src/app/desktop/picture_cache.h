@@ -40,13 +40,14 @@ class PictureCache {
 
   // A texture of the picture about `pixelWidth` wide (never null).
   SDL_Texture* get(const std::string& id, double pixelWidth);
-  // A texture of exactly width × height pixels, its colours multiplied by
-  // `tint` (0xRRGGBB), once the picture was asked for so in an earlier frame
-  // too; null before, and for ids without a picture. Tinting once here
-  // spares the software renderer a modulated blit every frame.
-  SDL_Texture* exact(const std::string& id, int width, int height, Uint32 tint);
+  // A texture of the picture at exactly width × height pixels, its colours
+  // multiplied by `tint` (0xRRGGBB), turned clockwise by `turns` quarter
+  // turns, once the picture was asked for so in an earlier frame too; null
+  // before, and for ids without a picture. Tinting and turning once here
+  // spares the software renderer a modulated or turned draw every frame.
+  SDL_Texture* exact(const std::string& id, int width, int height, Uint32 tint, int turns = 0);
   // The exact texture if it exists already, without asking for it.
-  SDL_Texture* peekExact(const std::string& id, int width, int height, Uint32 tint) const;
+  SDL_Texture* peekExact(const std::string& id, int width, int height, Uint32 tint, int turns = 0) const;
   // Marks the end of a frame: exact sizes unused for kKeepFrames frames go.
   void endFrame();
   static constexpr std::uint64_t kKeepFrames = 120;
@@ -60,7 +61,8 @@ class PictureCache {
 
  private:
   std::filesystem::path fileOf(const std::string& id);
-  SDL_Texture* load(const std::filesystem::path& file, int width, int height, Uint32 tint = 0xFFFFFF);
+  SDL_Texture* load(const std::filesystem::path& file, int width, int height, Uint32 tint = 0xFFFFFF,
+                    int turns = 0);
   SDL_Texture* makePlaceholder();
   SDL_Texture* markMissing(const std::string& id, const std::string& why);
   SDL_Texture* downloaded(const std::string& id);
@@ -77,7 +79,7 @@ class PictureCache {
     std::uint64_t firstAsked = 0;
     std::uint64_t lastUsed = 0;
   };
-  std::map<std::tuple<std::string, int, int, Uint32>, Exact> exact_;
+  std::map<std::tuple<std::string, int, int, Uint32, int>, Exact> exact_;
   std::uint64_t frame_ = 0;
   std::map<std::string, std::filesystem::path> files_;  // empty path: no file
   std::set<std::string> missing_;

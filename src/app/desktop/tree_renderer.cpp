@@ -36,8 +36,8 @@ double length(engine::Vec2 v) { return std::hypot(v.x, v.y); }
 
 Uint32 rgbOf(SDL_Color c) { return (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | c.b; }
 
-// Pixel rectangles of upright, unmirrored placements can be copied straight;
-// anything turned or flipped goes through triangles.
+// Labels in upright, unmirrored placements are copied straight; turned or
+// flipped ones go through triangles.
 std::optional<SDL_Rect> uprightRect(const engine::Placement& place, const CanvasView& view) {
   constexpr double kTolerance = 1e-6;
   if (std::abs(place.halfWidth.y) > kTolerance || std::abs(place.halfHeight.x) > kTolerance) return std::nullopt;
@@ -50,24 +50,40 @@ std::optional<SDL_Rect> uprightRect(const engine::Placement& place, const Canvas
                   static_cast<int>(std::lround(bottomRight.y)) - top};
 }
 
-// Geometry is tinted by its vertices; a texture last copied with a tint must
-// not carry that tint into it.
-void clearTint(SDL_Texture* texture) {
-  if (!texture) return;
-  SDL_SetTextureColorMod(texture, 255, 255, 255);
-  SDL_SetTextureAlphaMod(texture, 255);
-}
+// A picture upright or turned by whole quarter turns (a board turned to its
+// player, with everything on it) covers a pixel rectangle: its texture can
+// be made in that turn once and then copied straight. Mirrored or slanted
+// placements have none.
+struct PixelPlace {
+  SDL_Rect rect;      // in the window
+  int width, height;  // the picture's own size in pixels, before its turn
+  int turns;          // clockwise quarter turns on the screen
+};
 
-// An opaque picture is copied; faded (a window fading in), it is blended.
-void copyTinted(SDL_Renderer* renderer, SDL_Texture* texture, SDL_Color color, const SDL_Rect& rect) {
-  SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-  SDL_GetTextureBlendMode(texture, &mode);
-  const bool fade = mode == SDL_BLENDMODE_NONE && color.a < 255;
-  if (fade) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
-  SDL_SetTextureAlphaMod(texture, color.a);
-  SDL_RenderCopy(renderer, texture, nullptr, &rect);
-  if (fade) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+std::optional<PixelPlace> pixelPlace(const engine::Placement& place, const CanvasView& view) {
+  constexpr double kTolerance = 1e-6;
+  const PixelPoint topLeft = view.toWindow(place.at(-1, 1));
+  const PixelPoint topRight = view.toWindow(place.at(1, 1));
+  const PixelPoint bottomLeft = view.toWindow(place.at(-1, -1));
+  // The picture's rightward and downward edges on the screen.
+  const double ax = topRight.x - topLeft.x, ay = topRight.y - topLeft.y;
+  const double bx = bottomLeft.x - topLeft.x, by = bottomLeft.y - topLeft.y;
+  const bool level = std::abs(ay) < kTolerance && std::abs(bx) < kTolerance;
+  const bool upright = std::abs(ax) < kTolerance && std::abs(by) < kTolerance;
+  int turns = -1;
+  if (level && ax > 0 && by > 0) turns = 0;
+  if (upright && ay > 0 && bx < 0) turns = 1;
+  if (level && ax < 0 && by < 0) turns = 2;
+  if (upright && ay < 0 && bx > 0) turns = 3;
+  if (turns < 0) return std::nullopt;
+  const double x0 = std::min({topLeft.x, topRight.x, bottomLeft.x, topRight.x + bx});
+  const double x1 = std::max({topLeft.x, topRight.x, bottomLeft.x, topRight.x + bx});
+  const double y0 = std::min({topLeft.y, topRight.y, bottomLeft.y, topRight.y + by});
+  const double y1 = std::max({topLeft.y, topRight.y, bottomLeft.y, topRight.y + by});
+  const int left = static_cast<int>(std::lround(x0));
+  const int top = static_cast<int>(std::lround(y0));
+  const SDL_Rect rect{left, top, static_cast<int>(std::lround(x1)) - left, static_cast<int>(std::lround(y1)) - top};
+  return turns % 2 == 0 ? PixelPlace{rect, rect.w, rect.h, turns} : PixelPlace{rect, rect.h, rect.w, turns};
 }
 
 // The extra transform of an animation look, about the object's centre.
@@ -82,7 +98,10 @@ engine::Affine lookTransform(const AnimationLook& look) {
 }  // namespace
 
 TreeRenderer::TreeRenderer(SDL_Renderer* renderer, PictureCache& pictures, TextCache& texts)
-    : renderer_(renderer), pictures_(pictures), texts_(texts) {}
+    : renderer_(renderer), pictures_(pictures), texts_(texts) {
+  SDL_RendererInfo info{};
+  keepsPixels_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
 
 void TreeRenderer::draw(engine::Device& device, const CanvasView& view) {
   view_ = &view;
@@ -92,14 +111,32 @@ void TreeRenderer::draw(engine::Device& device, const CanvasView& view) {
   const auto roots = engine::drawnRoots(device);
   std::optional<SDL_Rect> cover;
   for (engine::GameObject* root : roots) findCover(*root, engine::Affine{}, 1.0, cover);
+  frame_.clear();
   fillBackground(view, cover);
-  const SDL_Rect clip{int(std::floor(view.left())), int(std::floor(view.top())), int(std::ceil(view.width())),
-                      int(std::ceil(view.height()))};
-  SDL_RenderSetClipRect(renderer_, &clip);
   for (engine::GameObject* root : roots) drawNode(*root, engine::Affine{}, 1.0);
-  SDL_RenderSetClipRect(renderer_, nullptr);
+  present();
   texts_.endFrame();
   pictures_.endFrame();
+}
+
+void TreeRenderer::present() {
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  if (!keepsPixels_ || !onScreen_ || width != outputWidth_ || height != outputHeight_) {
+    frame_.replay(renderer_, nullptr);
+    redrawn_ = long(width) * height;
+  } else {
+    redrawn_ = 0;
+    for (const SDL_Rect& area : frame_.differences(shown_)) {
+      frame_.replay(renderer_, &area);
+      redrawn_ += long(area.w) * area.h;
+    }
+  }
+  std::swap(frame_, shown_);
+  onScreen_ = true;
+  outputWidth_ = width;
+  outputHeight_ = height;
 }
 
 // The bars and the canvas are filled once each, pixels copied, not blended,
@@ -108,29 +145,19 @@ void TreeRenderer::fillBackground(const CanvasView& view, const std::optional<SD
   int width = 0;
   int height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
-  const SDL_FRect canvas{float(view.left()), float(view.top()), float(view.width()), float(view.height())};
-  const SDL_FRect bars[] = {{0, 0, canvas.x, float(height)},
-                            {canvas.x + canvas.w, 0, float(width) - canvas.x - canvas.w, float(height)},
-                            {canvas.x, 0, canvas.w, canvas.y},
-                            {canvas.x, canvas.y + canvas.h, canvas.w, float(height) - canvas.y - canvas.h}};
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, kBars.r, kBars.g, kBars.b, kBars.a);
-  for (const SDL_FRect& bar : bars) {
-    if (bar.w >= 0.5f && bar.h >= 0.5f) SDL_RenderFillRectF(renderer_, &bar);
-  }
-  SDL_SetRenderDrawColor(renderer_, kCanvasBackground.r, kCanvasBackground.g, kCanvasBackground.b, 255);
-  if (!cover) {
-    SDL_RenderFillRectF(renderer_, &canvas);
-  } else {
-    const float x0 = canvas.x, x1 = float(cover->x), x2 = float(cover->x + cover->w), x3 = canvas.x + canvas.w;
-    const float y0 = canvas.y, y1 = float(cover->y), y2 = float(cover->y + cover->h), y3 = canvas.y + canvas.h;
-    const SDL_FRect around[] = {{x0, y0, x3 - x0, y1 - y0}, {x0, y2, x3 - x0, y3 - y2},
-                                {x0, y1, x1 - x0, y2 - y1}, {x2, y1, x3 - x2, y2 - y1}};
-    for (const SDL_FRect& part : around) {
-      if (part.w > 0 && part.h > 0) SDL_RenderFillRectF(renderer_, &part);
-    }
-  }
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  const int x0 = int(std::lround(view.left()));
+  const int y0 = int(std::lround(view.top()));
+  const int x3 = int(std::lround(view.left() + view.width()));
+  const int y3 = int(std::lround(view.top() + view.height()));
+  const SDL_Rect bars[] = {
+      {0, 0, x0, height}, {x3, 0, width - x3, height}, {x0, 0, x3 - x0, y0}, {x0, y3, x3 - x0, height - y3}};
+  for (const SDL_Rect& bar : bars) frame_.fill(bar, kBars, SDL_BLENDMODE_NONE);
+  frame_.beginCanvas({x0, y0, x3 - x0, y3 - y0});
+  if (!cover) return frame_.fill({x0, y0, x3 - x0, y3 - y0}, kCanvasBackground, SDL_BLENDMODE_NONE);
+  const int x1 = cover->x, x2 = cover->x + cover->w, y1 = cover->y, y2 = cover->y + cover->h;
+  const SDL_Rect around[] = {
+      {x0, y0, x3 - x0, y1 - y0}, {x0, y2, x3 - x0, y3 - y2}, {x0, y1, x1 - x0, y2 - y1}, {x2, y1, x3 - x2, y2 - y1}};
+  for (const SDL_Rect& part : around) frame_.fill(part, kCanvasBackground, SDL_BLENDMODE_NONE);
 }
 
 TreeRenderer::NodeLook TreeRenderer::lookOf(const engine::GameObject& node, const engine::Affine& parentToCanvas,
@@ -156,13 +183,13 @@ void TreeRenderer::findCover(const engine::GameObject& node, const engine::Affin
   if (look.alpha <= 0) return;
   if (look.image && look.alpha >= 1 && look.image->tint.a >= 1 && look.image->fillAmount >= 1 && look.flipFrame == 0 &&
       !look.image->picture.empty()) {
-    const auto rect = uprightRect(engine::placementOf(look.toCanvas, node.rect().size), *view_);
-    SDL_Texture* texture = rect ? pictures_.peekExact(pictureShown(*look.image, 0), rect->w, rect->h,
-                                                      rgbOf(toSdl(look.image->tint, 1)))
-                                : nullptr;
+    const auto at = pixelPlace(engine::placementOf(look.toCanvas, node.rect().size), *view_);
+    SDL_Texture* texture = at ? pictures_.peekExact(pictureShown(*look.image, 0), at->width, at->height,
+                                                    rgbOf(toSdl(look.image->tint, 1)), at->turns)
+                              : nullptr;
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
     if (texture) SDL_GetTextureBlendMode(texture, &mode);
-    if (mode == SDL_BLENDMODE_NONE && (!cover || rect->w * rect->h > cover->w * cover->h)) cover = rect;
+    if (mode == SDL_BLENDMODE_NONE && (!cover || at->rect.w * at->rect.h > cover->w * cover->h)) cover = at->rect;
   }
   for (const auto& child : node.children()) findCover(*child, look.toCanvas, look.alpha, cover);
 }
@@ -209,14 +236,10 @@ void TreeRenderer::drawImage(const engine::Image& image, const engine::Placement
   ++images_;
   const std::string id = pictureShown(image, flipFrame);
   if (fill >= 1) {
-    if (const auto rect = uprightRect(place, *view_)) {
-      if (id.empty()) {
-        SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
-        SDL_RenderFillRect(renderer_, &*rect);
-        return;
-      }
-      if (SDL_Texture* exact = pictures_.exact(id, rect->w, rect->h, rgbOf(color))) {
-        if (!pictures_.isEmpty(exact)) copyTinted(renderer_, exact, {255, 255, 255, color.a}, *rect);
+    if (const auto at = pixelPlace(place, *view_)) {
+      if (id.empty()) return frame_.fill(at->rect, color, SDL_BLENDMODE_BLEND);
+      if (SDL_Texture* exact = pictures_.exact(id, at->width, at->height, rgbOf(color), at->turns)) {
+        if (!pictures_.isEmpty(exact)) frame_.copy(exact, at->rect, {255, 255, 255, color.a});
         return;
       }
     }
@@ -248,9 +271,11 @@ void TreeRenderer::fillQuad(SDL_Texture* texture, const engine::Placement& place
   corner(u1, v0);
   corner(u1, v1);
   corner(u0, v1);
-  static constexpr int kQuad[] = {0, 1, 2, 0, 2, 3};
-  clearTint(texture);
-  SDL_RenderGeometry(renderer_, texture, vertices_.data(), 4, kQuad, 6);
+  corner((u0 + u1) / 2, (v0 + v1) / 2);
+  // Four triangles about the centre, not two: SDL's software renderer takes
+  // two for a turned copy and then reads outside the texture.
+  static constexpr int kQuad[] = {4, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0};
+  frame_.triangles(texture, vertices_, kQuad);
 }
 
 // A ring or pie growing clockwise from twelve o'clock: a fan from the centre
@@ -277,9 +302,7 @@ void TreeRenderer::fillRing(SDL_Texture* texture, const engine::Placement& place
   for (int i = 1; i + 1 < static_cast<int>(vertices_.size()); ++i) {
     indices_.insert(indices_.end(), {0, i, i + 1});
   }
-  clearTint(texture);
-  SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), indices_.data(),
-                     int(indices_.size()));
+  frame_.triangles(texture, vertices_, indices_);
 }
 
 // A label is centred in its rectangle, wrapped at its width, upright in the
@@ -302,7 +325,7 @@ void TreeRenderer::drawLabel(const std::string& text, engine::Color color, doubl
     const PixelPoint centre = view_->toWindow(place.centre);
     const SDL_Rect rect{static_cast<int>(std::lround(centre.x - label.width / 2.0)),
                         static_cast<int>(std::lround(centre.y - label.height / 2.0)), label.width, label.height};
-    return copyTinted(renderer_, label.texture, toSdl(color, alpha), rect);
+    return frame_.copy(label.texture, rect, toSdl(color, alpha));
   }
   fillQuad(label.texture, sized, toSdl(color, alpha), 0, 1, 0, 1);
 }

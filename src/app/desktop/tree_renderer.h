@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include "app/desktop/canvas_view.h"
+#include "app/desktop/draw_list.h"
 #include "engine/canvas.h"
 
 namespace engine {
@@ -27,15 +28,23 @@ class TextCache;
 // first, parents under their children and earlier siblings under later ones;
 // pictures with their tint, fill and the look of their animator's state;
 // labels and input fields. Reads the tree only.
+//
+// A software renderer keeps its pixels from one frame to the next, and there
+// every pixel is the processor's work: a frame then redraws only where it
+// differs from the one before. Other renderers draw every frame whole.
 class TreeRenderer {
  public:
   TreeRenderer(SDL_Renderer* renderer, PictureCache& pictures, TextCache& texts);
 
-  // Clears the window, draws the canvas area and the bars around it.
+  // Draws the canvas area and the bars around it as the device shows them now.
   void draw(engine::Device& device, const CanvasView& view);
-  // What the last frame drew.
+  // The next frame is drawn whole (the window's pixels were lost or replaced).
+  void invalidate() { onScreen_ = false; }
+  // What the last frame drew: pictures and labels in the tree, and the
+  // pixels actually drawn again.
   int imagesDrawn() const { return images_; }
   int labelsDrawn() const { return labels_; }
+  long pixelsRedrawn() const { return redrawn_; }
 
  private:
   struct NodeLook {
@@ -49,6 +58,7 @@ class TreeRenderer {
   void findCover(const engine::GameObject& node, const engine::Affine& parentToCanvas, double alpha,
                  std::optional<SDL_Rect>& cover);
   void fillBackground(const CanvasView& view, const std::optional<SDL_Rect>& cover);
+  void present();
   void drawNode(const engine::GameObject& node, const engine::Affine& parentToCanvas, double alpha);
   void drawImage(const engine::Image& image, const engine::Placement& place, double alpha, int flipFrame);
   void drawLabel(const std::string& text, engine::Color color, double fontSize, const engine::Placement& place,
@@ -69,8 +79,15 @@ class TreeRenderer {
   std::map<std::string, int> flipFrames_;
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
+  DrawList frame_;
+  DrawList shown_;  // what the renderer's pixels show, when onScreen_
+  bool keepsPixels_ = false;
+  bool onScreen_ = false;
+  int outputWidth_ = 0;
+  int outputHeight_ = 0;
   int images_ = 0;
   int labels_ = 0;
+  long redrawn_ = 0;
 };
 
 }  // namespace app
