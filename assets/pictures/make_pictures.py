@@ -302,7 +302,7 @@ def interface():
     write("dim", '<rect width="100" height="100" fill="#0b0d18" opacity="0.7"/>', (16, 16))
     write("avatar_frame", '<circle cx="50" cy="50" r="45" fill="none" stroke="#ffffff" stroke-width="8"/>'
           '<circle cx="50" cy="50" r="49" fill="none" stroke="%s" stroke-width="2"/>' % INK, (256, 256))
-    write("timer_ring", '<circle cx="50" cy="50" r="45" fill="none" stroke="#ffffff" stroke-width="10"/>', (256, 256))
+    write("timer_ring", '<circle cx="50" cy="50" r="45" fill="none" stroke="#ffc83d" stroke-width="10"/>', (256, 256))
     write("bar", '<rect x="1" y="1" width="398" height="38" rx="19" fill="#1b1d2a" stroke="#ffffff" stroke-width="2"/>',
           (400, 40), (0, 0, 400, 40))
     write("bar_fill", '<rect x="0" y="0" width="400" height="40" rx="20" fill="#ffffff"/>', (400, 40), (0, 0, 400, 40))

@@ -77,6 +77,7 @@ void buildFrame(engine::GameObject& players, GameGUIController& gui, engine::Gam
   tap.addComponent<engine::Button>();
 
   engine::GameObject& clock = picture(frame, "Timer", "timer_ring", {0, 0}, {210, 210});
+  clock.getComponent<engine::Image>()->fillMethod = engine::Image::FillMethod::Radial360;
   auto& timer = clock.addComponent<UpdatePlayerTimer>();
   timer.audioSources = {&clock.addComponent<engine::AudioSource>("time_warning")};
   timer.GUIController = &guiObject;
