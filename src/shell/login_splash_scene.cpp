@@ -79,6 +79,17 @@ GameObject& dialogPanel(GameObject& root, std::string name, std::string title, d
 
 GameObject& panelOf(GameObject& dialog) { return *dialog.child("Panel"); }
 
+// The coins a sign-in brings, at the right end of its button after a coin
+// (hidden with them), the button's own label moved clear (a long one wraps).
+engine::Text& rewardOf(GameObject& button) {
+  GameObject& label = *button.child("Label");
+  label.rect().anchoredPosition = {-80, 0};
+  label.rect().size = {520, 160};
+  engine::Text& reward = w::label(button, "Reward", "", {290, 0}, {130, 60}, 34, w::kLightText);
+  w::picture(reward.gameObject(), "Coin", "coin", {-80, 0}, {56, 56});
+  return reward;
+}
+
 LoginScreen buildLoginScreen(GameObject& root) {
   LoginScreen screen;
   GameObject& splash = w::panel(root, "SplashCanvas", {0, 0}, engine::kCanvasSize);
@@ -93,11 +104,11 @@ LoginScreen buildLoginScreen(GameObject& root) {
       &w::button(login, "FbLoginButton", "button_blue", "Sign in with social network", {0, -80}, kWideButton,
                  kButtonFont)
            .gameObject();
-  screen.socialReward = &w::label(*screen.socialButton, "Reward", "", {250, 0}, {160, 60}, 36, w::kLightText);
+  screen.socialReward = &rewardOf(*screen.socialButton);
   screen.guestButton =
       &w::button(login, "GuestLoginButton", "button_green", "Play as guest", {0, -290}, kWideButton, kButtonFont)
            .gameObject();
-  screen.guestReward = &w::label(*screen.guestButton, "Reward", "", {250, 0}, {160, 60}, 36, w::kLightText);
+  screen.guestReward = &rewardOf(*screen.guestButton);
   w::button(login, "EmailLoginButton", "button_yellow", "Sign in with e-mail", {0, -500}, kWideButton, kButtonFont);
   screen.login = &login;
   return screen;
