@@ -239,6 +239,7 @@ void Device::registerComponent(Component& component) {
 }
 
 void Device::unregisterComponent(Component& component) {
+  ++removals_;
   std::erase(components_, &component);
   std::erase(pendingStart_, &component);
   std::erase_if(endOfFrame_, [&](const auto& waiter) { return waiter.first == &component; });
@@ -251,7 +252,10 @@ void Device::addEndOfFrameWaiter(const Component* owner, std::function<void()> r
 // Start runs once per component, before its first update, and only while its
 // object is active; components of inactive objects wait until they are shown.
 void Device::startPending() {
+  const auto startable = [](const Component* c) { return c->gameObject().activeInHierarchy(); };
   for (std::size_t guard = 0; guard < 8 && !pendingStart_.empty(); ++guard) {
+    // On most frames every waiting component is still hidden: no lists are made then.
+    if (std::none_of(pendingStart_.begin(), pendingStart_.end(), startable)) return;
     std::vector<Component*> batch;
     std::vector<Component*> waiting;
     for (Component* c : pendingStart_) {
@@ -267,11 +271,15 @@ void Device::startPending() {
   }
 }
 
+// Components go when their objects are swept at the end of a frame; should
+// one go during the updates, the snapshot's entries are looked up from then on.
 void Device::updateComponents(double dt) {
   const std::vector<Component*> snapshot = components_;
+  const std::uint64_t removals = removals_;
   for (Component* c : snapshot) {
+    if (removals_ != removals && std::find(components_.begin(), components_.end(), c) == components_.end())
+      continue;
     if (!c->started_ || !c->wantsUpdate()) continue;
-    if (std::find(components_.begin(), components_.end(), c) == components_.end()) continue;
     if (!c->gameObject().activeInHierarchy()) continue;
     c->Update(dt);
   }
@@ -286,7 +294,11 @@ void Device::runEndOfFrame() {
   }
 }
 
+// Only a frame in which something was destroyed walks the tree; an
+// OnDestroy that destroys more during the sweep leaves it for the next frame.
 void Device::destroyMarked() {
+  if (!sweepPending_) return;
+  sweepPending_ = false;
   for (auto& root : roots_) root->sweepDestroyed();
   std::erase_if(roots_, [](const auto& node) { return node->destroyed(); });
   std::erase_if(kept_, [&](const GameObject* kept) {

@@ -140,6 +140,8 @@ class Device {
   void registerComponent(Component& component);
   void unregisterComponent(Component& component);
   void addEndOfFrameWaiter(const Component* owner, std::function<void()> resume);
+  // An object was marked destroyed: the end of the frame sweeps the tree.
+  void noteDestroyed() { sweepPending_ = true; }
 
  private:
   friend class SceneManager;
@@ -155,6 +157,10 @@ class Device {
   Options options_;
   bool backPending_ = false;
   bool backDown_ = false;
+  bool sweepPending_ = false;
+  // Counts components unregistered, so a pass over a snapshot of them looks
+  // one up only when some went during the pass.
+  std::uint64_t removals_ = 0;
   double gameTime_ = 0;
   double realTime_ = 0;
   double lastDelta_ = 0;

@@ -80,6 +80,7 @@ void GameObject::attach(std::unique_ptr<Component> component) {
 
 void GameObject::destroy() {
   destroyed_ = true;
+  device_.noteDestroyed();
   for (auto& c : children_) c->destroy();
 }
 
