@@ -174,11 +174,15 @@ double Device::nextStep(double limit) const {
 
 // One frame towards `limit` seconds from now: on the wall clock it sleeps
 // until the frame is due, on virtual time it takes the largest safe step.
+// A game sped up on the wall clock runs its frames that much more often, so
+// a frame still covers about one frame of game time and the events of the
+// other players arrive as far apart, in frames, as at normal speed.
 void Device::advance(double limit) {
   if (options_.realTime) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
-    std::this_thread::sleep_for(std::chrono::duration<double>(std::min(limit, options_.frameSeconds)));
+    const double frame = options_.frameSeconds / std::max(1.0, timeScale);
+    std::this_thread::sleep_for(std::chrono::duration<double>(std::min(limit, frame)));
     runFrame(std::chrono::duration<double>(Clock::now() - start).count());
     return;
   }
