@@ -14,6 +14,7 @@
 #include "app/desktop/command_source.h"
 #include "app/desktop/desktop_window.h"
 #include "app/desktop/window_session.h"
+#include "app/headless_commands.h"
 #include "config/ad_settings.h"
 #include "config/deployment_settings.h"
 #include "engine/automation.h"
@@ -67,6 +68,7 @@ int runHeadless(const app::ClientOptions& options) {
   app::ClientServices::installFor(device, options);
   engine::Automation automation(device);
   prepareDevice(device, automation);
+  app::registerHeadlessCommands(automation, device, device.options().seed);
   shell::RecordingNotifications notifications(device);
   services::ServiceHub::of(device).notifications = &notifications;
 
