@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/game_object.h"
+#include "engine/text.h"
+#include "game/game_finish_window_controller.h"
 #include "match/game_manager.h"
 #include "match/player_object.h"
 #include "match_steps.h"
@@ -72,6 +74,39 @@ INSTANTIATE_TEST_SUITE_P(Places, OneHumanAndThreeBots,
                          testing::Values(OneHumanRow{"First", 1}, OneHumanRow{"Second", 2}, OneHumanRow{"Third", 3},
                                          OneHumanRow{"Last", 4}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The winner presses leave on the match screen while two bots still play: the
+// results show it first and highlighted, then the two still playing without
+// place markers, and no second prize (nobody has earned it yet).
+TEST(ResultsWhileOthersPlay, TheWinnerIsFirstAndTheSeatsStillPlayingFollowWithoutPlaces) {
+  SimMatch m(table(3, 1));
+  m.setUp();
+  const int me = seatOf(m, 0);
+  m.setPosition([&](rules::Board& board) { almostHome(board, me, 1); });
+  botsThrow(m, 1);
+  game::GameGUIController& gui = m.controller(0);
+  ASSERT_TRUE(playUntil(m, [&] { return gui.iFinished; }, [](int) { return 1; }));
+  EXPECT_FALSE(gui.FinishWindowActive);
+  EXPECT_TRUE(gui.TIPButtonObject->activeSelf());
+  {
+    engine::DeviceScope scope(m.device(0));
+    gui.LeaveGame(false);
+  }
+  auto* window = gui.GameFinishWindow->getComponent<game::GameFinishWindowController>();
+  ASSERT_TRUE(window->Window->activeSelf());
+  const auto& seats = m.gameManager(0).playerObjects;
+  const std::vector<std::string> rows = {seats[me]->name, seats[(me + 1) % 3]->name, seats[(me + 2) % 3]->name};
+  for (int r = 0; r < 3; ++r) {
+    EXPECT_TRUE(window->AvatarsMain[r]->activeSelf()) << "row " << r;
+    EXPECT_EQ(window->Names[r]->getComponent<engine::Text>()->text, rows[r]) << "row " << r;
+    EXPECT_EQ(window->Backgrounds[r]->activeSelf(), r == 0) << "row " << r;
+    EXPECT_EQ(window->placeIndicators[r]->activeSelf(), r == 0) << "row " << r;
+  }
+  EXPECT_FALSE(window->AvatarsMain[3]->activeSelf());
+  EXPECT_TRUE(window->PrizeMainObjects[0]->activeSelf());
+  EXPECT_FALSE(window->PrizeMainObjects[1]->activeSelf());
+  EXPECT_EQ(m.divergence(), "");
+}
 
 // Two humans: the first home waits for the other's phone, which places its
 // own player second as the last one playing and shows the results; its

@@ -106,6 +106,9 @@ TEST(Leavers, AFinishedPlayerWhoLeavesKeepsItsPlaceAndThePlayersStillPlayingCoun
                         [&](int h) { return h == winner ? 1 : kThrow; }));
   game::GameGUIController& gui = m.controller(other);
   ASSERT_EQ(gui.ActivePlayersInRoom, 3);
+  // The winner's hand-over is honoured although its seat has finished.
+  m.run(1.0);
+  EXPECT_EQ(gui.currentPlayerIndex, (winnerSeat + 1) % 4);
   m.leave(winner);
   m.run(2.0);
   EXPECT_EQ(gui.ActivePlayersInRoom, 3);
