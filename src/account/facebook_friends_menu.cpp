@@ -8,6 +8,7 @@
 #include "account/play_fab_friend_script.h"
 #include "account/shown_name.h"
 #include "account/static_game_variables_controller.h"
+#include "config/static_strings.h"
 #include "engine/button.h"
 #include "engine/device.h"
 #include "engine/game_object.h"
@@ -23,6 +24,7 @@
 #include "services/backend_service.h"
 #include "services/chat_service.h"
 #include "services/service_hub.h"
+#include "services/social_network.h"
 
 namespace account {
 namespace {
@@ -250,6 +252,41 @@ void FacebookFriendsMenu::showChallengeNotice(const std::string& message) {
   if (challengeNoticeText != nullptr) challengeNoticeText->text = message;
   challengeNotice->setAsLastSibling();
   challengeNotice->setActive(true);
+}
+
+// The social friend's row is named by the social id it invites; pictures
+// follow the same download rule as the backend rows'.
+void FacebookFriendsMenu::AddFacebookFriend(const std::string& friendsNames, const std::string& friendsIDs,
+                                            const std::string& friendsAvatars) {
+  const std::string name = shownName(friendsNames);
+  if (name.empty() || !friendPrefab || list == nullptr) return;
+  engine::GameObject& row = friendPrefab(*list, friendsObjects.size());
+  auto* script = row.getComponent<PlayFabFriendScript>();
+  script->playfabID = friendsIDs;
+  textAt(row, "FriendName")->text = name;
+  auto* invite = row.findPath("InviteFriendButton")->getComponent<engine::Button>();
+  invite->removeAllListeners();
+  invite->addListener([this, id = friendsIDs] { InviteFriend(id); });
+  row.rect().scale = {1, 1};
+  friendsObjects.push_back(&row);
+  if (engine::GameObject* avatar = row.findPath("Avatar/FriendAvatar")) {
+    avatar->setActive(true);
+    if (auto* image = avatar->getComponent<engine::Image>()) loadImage(friendsAvatars, *image, *script);
+  }
+}
+
+void FacebookFriendsMenu::InviteFriend(const std::string& i) {
+  services::SocialNetwork* social = services::ServiceHub::of(device()).social;
+  if (social == nullptr) return;
+  engine::Device& d = device();
+  social->appRequest(
+      std::string(config::StaticStrings::facebookInviteMessage), {i},
+      [&d](const services::AppRequestResult& result) {
+        if (result.cancelled) return;
+        if (auto* manager = d.singleton<match::GameManager>().playfabManager)
+          manager->addCoinsRequest(config::StaticStrings::rewardCoinsForFriendInvite);
+      },
+      [&d](const services::ServiceError& error) { d.log().warn("Invitation not sent: " + error.message); });
 }
 
 void FacebookFriendsMenu::hideFriends() {

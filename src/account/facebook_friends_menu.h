@@ -35,6 +35,8 @@ class FacebookFriendsMenu : public engine::Component {
 
   // Scene references
   engine::GameObject* list = nullptr;
+  // Rows of invitable social-network friends: "FriendName", "InviteFriendButton", "Avatar/FriendAvatar".
+  RowTemplate friendPrefab;
   RowTemplate friendPrefab2;
   engine::GameObject* friendsMenu = nullptr;
   engine::InputField* filterInputField = nullptr;
@@ -87,6 +89,11 @@ class FacebookFriendsMenu : public engine::Component {
   void removeFriendRequest(const std::string& id, engine::GameObject& friendRow);
   // Empties the filter, destroys the rows, hides the window.
   void hideFriends();
+  // Social network: a row for one invitable friend (none without a name), and the invitation of
+  // one friend, which earns the invite reward unless cancelled or refused.
+  void AddFacebookFriend(const std::string& friendsNames, const std::string& friendsIDs,
+                         const std::string& friendsAvatars);
+  void InviteFriend(const std::string& i);
   // Downloads a picture into the row's image (http or https only, capped, a few at a time); the
   // download stops when the row goes.
   void loadImage(const std::string& url, engine::Image& image, PlayFabFriendScript& row);

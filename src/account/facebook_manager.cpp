@@ -4,14 +4,15 @@
 
 #include "account/pref_keys.h"
 #include "engine/button.h"
+#include "account/facebook_friends_menu.h"
 #include "engine/device.h"
-#include "engine/text.h"
 #include "engine/game_object.h"
 #include "engine/input_field.h"
 #include "engine/log.h"
 #include "engine/object_edits.h"
 #include "engine/platform.h"
 #include "engine/prefs.h"
+#include "engine/text.h"
 #include "lobby/play_fab_manager.h"
 #include "lobby/random_game.h"
 #include "match/game_manager.h"
@@ -22,6 +23,7 @@ namespace {
 
 constexpr const char* kNamePath = "me?fields=name";
 constexpr const char* kPicturePath = "/me?fields=picture.width(200).height(200)";
+constexpr const char* kInvitableFriendsPath = "/me/invitable_friends?limit=5000&fields=id,name,picture.width(100).height(100)";
 
 void clear(engine::InputField* field) {
   if (field) field->setText({});
@@ -268,6 +270,35 @@ void FacebookManager::callApiToGetName() {
       whileAlive([this](const services::ServiceError& error) {
         device().log().warn("Error retrieving name: " + error.message);
         profileFailed();
+      }));
+}
+
+// Graph errors are logged without the answer's raw text, which may hold the
+// token.
+void FacebookManager::getFacebookInvitableFriends() {
+  services::SocialNetwork* social = socialNetwork(device());
+  if (!social || !social->isLoggedIn()) return;
+  social->graphRequest(
+      kInvitableFriendsPath,
+      whileAlive([this](const services::GraphResult& result) {
+        boost::system::error_code ec;
+        const boost::json::value answer = boost::json::parse(result.rawResult, ec);
+        const boost::json::object* object = ec ? nullptr : answer.if_object();
+        const boost::json::value* data = object != nullptr ? object->if_contains("data") : nullptr;
+        if (data == nullptr || !data->is_array()) return;
+        device().log().info("Friends Count: " + std::to_string(data->as_array().size()));
+        auto* menu = match::GameManager::Instance().facebookFriendsMenu;
+        if (menu == nullptr) return;
+        for (const boost::json::value& friendEntry : data->as_array()) {
+          const std::string text = boost::json::serialize(friendEntry);
+          const auto name = jsonText(text, {"name"});
+          const auto id = jsonText(text, {"id"});
+          if (!name || !id) continue;
+          menu->AddFacebookFriend(*name, *id, jsonText(text, {"picture", "data", "url"}).value_or(""));
+        }
+      }),
+      whileAlive([this](const services::ServiceError& error) {
+        device().log().warn("Something went wrong. " + error.message);
       }));
 }
 

@@ -87,6 +87,8 @@ class FacebookManager : public engine::Component {
   // Graph requests for the player's social name and picture; the picture's
   // answer starts the backend sign-in (or the link).
   void callApiToGetName();
+  // Lists the player's invitable social friends in the friends window.
+  void getFacebookInvitableFriends();
   void getMyProfilePicture(const std::string& userID);
   // Destroys its own object.
   void destroy();

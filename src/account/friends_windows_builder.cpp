@@ -45,6 +45,15 @@ engine::GameObject& friendRow(engine::GameObject& parent, std::size_t index) {
   return row;
 }
 
+// An invitable friend of the social network: name, picture and an invite.
+engine::GameObject& socialFriendRow(engine::GameObject& parent, std::size_t index) {
+  engine::GameObject& row = rowHolder(parent, index);
+  row.addComponent<PlayFabFriendScript>();
+  lobby::addLabel(row, "FriendName", "", {-130, 0}, {360, 60}, 40);
+  lobby::addButton(row, "InviteFriendButton", "Invite", {280, 0}, {260, 90}, "button_blue");
+  return row;
+}
+
 engine::GameObject& leaderboardRow(engine::GameObject& parent, std::size_t index) {
   engine::GameObject& row = rowHolder(parent, index);
   row.addComponent<PlayFabFriendScript>();
@@ -64,6 +73,7 @@ void buildFriendsWindow(engine::GameObject& menuRoot, FacebookFriendsMenu& menu)
   lobby::addButton(window, "CloseButton", "Close", {0, -840}, {400, 110}, "button_red")
       .addListener([&menu] { menu.hideFriends(); });
   menu.friendsMenu = &window;
+  menu.friendPrefab = socialFriendRow;
   menu.friendPrefab2 = friendRow;
 
   engine::GameObject& confirm = lobby::addPicture(menuRoot, "RemoveFriendDialog", lobby::kPanelPicture, {0, 0}, {900, 520});

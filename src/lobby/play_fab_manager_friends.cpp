@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "account/facebook_friends_menu.h"
+#include "account/facebook_manager.h"
+#include "account/pref_keys.h"
 #include "config/static_strings.h"
 #include "engine/device.h"
 #include "engine/log.h"
+#include "engine/prefs.h"
 #include "lobby/play_fab_manager.h"
 #include "match/game_manager.h"
 #include "services/backend_service.h"
@@ -42,6 +45,9 @@ void PlayFabManager::GetPlayfabFriends() {
         if (menu == nullptr) return;
         menu->addPlayFabFriends(ids, std::vector<std::string>(ids.size()), {});
         menu->showFriends();
+        if (fbManager != nullptr && device().prefs().getString(account::pref_keys::LoggedType) ==
+                                        account::pref_keys::LoggedFacebook)
+          fbManager->getFacebookInvitableFriends();
         for (std::size_t k = 0; k < ids.size(); ++k) {
           const std::string id = ids[k];
           backend->getUserData(

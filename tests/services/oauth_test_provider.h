@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "services/oauth_pkce.h"
 
@@ -79,6 +80,8 @@ class TestProvider {
   std::string subject = "social-user-7";
   std::string name = "Ann Example";
   std::string friendsJson = "[]";
+  // The recipients of every invitation sent, as the request named them.
+  std::vector<std::string> appRequests;
   // How many requests reached the introspection endpoint.
   std::atomic<int> introspections{0};
 
@@ -135,7 +138,12 @@ class TestProvider {
       return answer(200, R"({"id":")" + token->second.subject + "\"}");
     if (path == "/graph/me" && target.find("fields=name") != std::string::npos)
       return answer(200, R"({"name":")" + name + "\"}");
-    if (path == "/graph/me/friends") return answer(200, R"({"data":)" + friendsJson + "}");
+    if (path == "/graph/me/friends" || path == "/graph/me/invitable_friends")
+      return answer(200, R"({"data":)" + friendsJson + "}");
+    if (path == "/graph/me/apprequests") {
+      appRequests.push_back(services::queryValue(form, "to"));
+      return answer(200, R"({"request":"r1"})");
+    }
     return answer(400, R"({"error":"unknown path"})");
   }
 
