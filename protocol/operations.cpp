@@ -136,7 +136,7 @@ constexpr std::array kReadStatistics{kPlayerId,
 constexpr std::array kStatistic{plainText("statisticName", 1, kMaxPropertyKeyBytes),
                                 integer("value", kInt64Min, kInt64Max)};
 constexpr std::array kWriteStatistics{records("statistics", 1, kMaxKeysPerWrite, kStatistic), kPlayerId};
-constexpr std::array kOwnerOnly{kPlayerId};
+constexpr std::array kFriendsList{kPlayerId, plainText("accessToken", 1, kMaxAccessTokenBytes, false)};
 constexpr std::array kFriend{plainText("friendPlayerId", 1, kBackendIdBytes), kPlayerId};
 constexpr std::array kLeaderboard{kStatisticName, kMaxResults, integer("startPosition", 0, kInt32Max, false)};
 constexpr std::array kAroundPlayer{kStatisticName, kMaxResults, kPlayerId};
@@ -160,7 +160,7 @@ constexpr std::array kBackendOperations{
     backend(BackendOp::UpdateDisplayName, "UpdateDisplayName", O, kDisplayName),
     backend(BackendOp::GetPlayerStatistics, "GetPlayerStatistics", S, kReadStatistics),
     backend(BackendOp::UpdatePlayerStatistics, "UpdatePlayerStatistics", O, kWriteStatistics),
-    backend(BackendOp::GetFriendsList, "GetFriendsList", O, kOwnerOnly),
+    backend(BackendOp::GetFriendsList, "GetFriendsList", O, kFriendsList),
     backend(BackendOp::AddFriend, "AddFriend", O, kFriend),
     backend(BackendOp::RemoveFriend, "RemoveFriend", O, kFriend),
     backend(BackendOp::GetLeaderboard, "GetLeaderboard", S, kLeaderboard),

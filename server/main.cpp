@@ -62,7 +62,8 @@ int serve(ServerSettings settings, ServerLog& log) {
     }
     backend.setSocialProvider(std::make_unique<server::IntrospectionSocialProvider>(
         server::IntrospectionSocialProvider::Settings{settings.socialIntrospectionUrl, settings.socialClientId,
-                                                      settings.socialIntrospectionCredential}));
+                                                      settings.socialIntrospectionCredential,
+                                                      settings.socialGraphUrl}));
     log.info("social sign-in: tokens are checked at " + settings.socialIntrospectionUrl);
   } else {
     log.info("social sign-in: not set up");

@@ -211,6 +211,8 @@ const std::vector<Key>& keys() {
       {"social-introspection-url",
        "the social provider's token introspection (https, or http to loopback); empty: no social sign-in",
        [](ServerSettings& s, std::string_view v) { return parseProviderUrl(v, s.socialIntrospectionUrl); }},
+      {"social-graph-url", "the social provider's graph, for the social friends in friends lists (https, or http to loopback)",
+       [](ServerSettings& s, std::string_view v) { return parseProviderUrl(v, s.socialGraphUrl); }},
       {"social-client-id", "the game's client id at the social provider",
        [](ServerSettings& s, std::string_view v) { return parseText(v, 1, s.socialClientId); }},
       {"social-introspection-secret", "the server's credential at the introspection endpoint (never logged)",

@@ -38,6 +38,8 @@ struct ServerSettings {
   std::string socialIntrospectionUrl;
   std::string socialClientId;
   std::string socialIntrospectionCredential;
+  // The provider's graph, for the players' social friends in their friends lists; empty: none.
+  std::string socialGraphUrl;
   // "sqlite" (the file in the data folder) or a postgresql:// address, which may hold a password:
   // never logged
   std::string storage = "sqlite";

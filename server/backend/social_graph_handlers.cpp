@@ -1,5 +1,7 @@
 #include "server/backend/social_graph_handlers.h"
 
+#include <algorithm>
+
 #include "server/backend/request_fields.h"
 #include "server/storage/storage.h"
 
@@ -29,12 +31,37 @@ BackendReply leaderboardReply(const std::vector<LeaderboardEntry>& entries) {
   return replyOk({{"leaderboard", std::move(rows)}});
 }
 
+// The accounts linked to the social friends of the caller's own linked social account; none for
+// a token of another social user or one the provider refuses.
+std::vector<StoredAccount> socialFriendAccounts(BackendContext& context, const BackendRequest& request) {
+  const std::string token(textField(request.body, "accessToken"));
+  if (token.empty() || !context.social) return {};
+  const auto own = context.storage.findAccount(request.callerId);
+  std::string why;
+  const auto user = context.social->userIdForToken(token, &why);
+  if (!own || own->socialId.empty() || !user || *user != own->socialId) return {};
+  const auto friendIds = context.social->friendsOf(token, &why);
+  std::vector<StoredAccount> accounts;
+  for (const std::string& socialId : friendIds.value_or(std::vector<std::string>{})) {
+    auto account = context.storage.findAccountBy(AccountIdentity::SocialId, socialId);
+    if (account && account->id != request.callerId) accounts.push_back(std::move(*account));
+  }
+  return accounts;
+}
+
 }  // namespace
 
 BackendReply getFriendsList(BackendContext& context, const BackendRequest& request) {
   json::array friends;
+  std::vector<std::string> listed;
   for (const FriendEntry& entry : context.storage.listFriends(request.callerId)) {
     friends.push_back(playerEntry(entry.id, entry.displayName));
+    listed.push_back(entry.id);
+  }
+  for (const StoredAccount& account : socialFriendAccounts(context, request)) {
+    if (std::find(listed.begin(), listed.end(), account.id) != listed.end()) continue;
+    friends.push_back(playerEntry(account.id, account.displayName));
+    listed.push_back(account.id);
   }
   return replyOk({{"friends", std::move(friends)}});
 }

@@ -47,33 +47,30 @@ void say(std::string* why, std::string text) {
   if (why != nullptr) *why = std::move(text);
 }
 
-}  // namespace
-
-IntrospectionSocialProvider::IntrospectionSocialProvider(Settings settings) : settings_(std::move(settings)) {
-  curl_global_init(CURL_GLOBAL_DEFAULT);
-}
-
-std::optional<std::string> IntrospectionSocialProvider::userIdForToken(std::string_view accessToken,
-                                                                       std::string* why) {
+// One request to the provider, with a bearer token and, when not empty, a form body; the body
+// of a 200 answer, or nothing with the reason (never the answer's text, which may echo tokens).
+std::optional<std::string> ask(const std::string& url, const std::string& bearer, const std::string& form,
+                               long timeoutMs, std::string* why) {
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
   if (!curl) {
     say(why, "no HTTP client for the social provider");
     return std::nullopt;
   }
-  const std::string form = "token=" + formEncode(accessToken) + "&token_type_hint=access_token";
-  const std::string authorization = "Authorization: Bearer " + settings_.credential;
+  const std::string authorization = "Authorization: Bearer " + bearer;
   std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(
       curl_slist_append(nullptr, authorization.c_str()), curl_slist_free_all);
   Sink sink;
   CURL* c = curl.get();
-  curl_easy_setopt(c, CURLOPT_URL, settings_.introspectionUrl.c_str());
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, settings_.timeoutMs);
+  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, timeoutMs);
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(c, CURLOPT_POST, 1L);
-  curl_easy_setopt(c, CURLOPT_POSTFIELDS, form.c_str());
-  curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, static_cast<long>(form.size()));
+  if (!form.empty()) {
+    curl_easy_setopt(c, CURLOPT_POST, 1L);
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, form.c_str());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, static_cast<long>(form.size()));
+  }
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
   const CURLcode code = curl_easy_perform(c);
@@ -84,7 +81,45 @@ std::optional<std::string> IntrospectionSocialProvider::userIdForToken(std::stri
                               : "the social provider answered HTTP " + std::to_string(status));
     return std::nullopt;
   }
-  return readAnswer(sink.body, settings_.clientId, static_cast<long long>(std::time(nullptr)), why);
+  return std::move(sink.body);
+}
+
+}  // namespace
+
+IntrospectionSocialProvider::IntrospectionSocialProvider(Settings settings) : settings_(std::move(settings)) {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+}
+
+std::optional<std::string> IntrospectionSocialProvider::userIdForToken(std::string_view accessToken,
+                                                                       std::string* why) {
+  const std::string form = "token=" + formEncode(accessToken) + "&token_type_hint=access_token";
+  const auto body = ask(settings_.introspectionUrl, settings_.credential, form, settings_.timeoutMs, why);
+  if (!body) return std::nullopt;
+  return readAnswer(*body, settings_.clientId, static_cast<long long>(std::time(nullptr)), why);
+}
+
+std::optional<std::vector<std::string>> IntrospectionSocialProvider::friendsOf(std::string_view accessToken,
+                                                                               std::string* why) {
+  if (settings_.graphUrl.empty()) return SocialProvider::friendsOf(accessToken, why);
+  std::string url = settings_.graphUrl;
+  if (url.back() == '/') url.pop_back();
+  const auto body = ask(url + "/me/friends", std::string(accessToken), {}, settings_.timeoutMs, why);
+  if (!body) return std::nullopt;
+  boost::system::error_code ec;
+  const json::value value = json::parse(*body, ec);
+  const json::object* answer = !ec ? value.if_object() : nullptr;
+  const json::value* data = answer != nullptr ? answer->if_contains("data") : nullptr;
+  if (data == nullptr || !data->is_array()) {
+    say(why, "the social provider's friends list has no \"data\" list");
+    return std::nullopt;
+  }
+  std::vector<std::string> ids;
+  for (const json::value& entry : data->as_array()) {
+    const json::object* object = entry.if_object();
+    const json::value* id = object != nullptr ? object->if_contains("id") : nullptr;
+    if (id != nullptr && id->is_string() && !id->as_string().empty()) ids.emplace_back(id->as_string());
+  }
+  return ids;
 }
 
 std::optional<std::string> IntrospectionSocialProvider::readAnswer(const std::string& body, std::string_view clientId,

@@ -18,6 +18,7 @@
 #include "services/backend_service.h"
 #include "services/chat_service.h"
 #include "services/service_hub.h"
+#include "services/social_network.h"
 
 namespace lobby {
 namespace {
@@ -29,10 +30,16 @@ std::string valueOr(const services::UserData& data, const std::string& key, std:
 
 }  // namespace
 
+// A social player's list also holds the accounts of his social-network friends.
 void PlayFabManager::GetPlayfabFriends() {
   services::BackendService* backend = services::ServiceHub::of(device()).backend;
   if (backend == nullptr) return;
-  backend->getFriendsList(
+  services::SocialNetwork* social = services::ServiceHub::of(device()).social;
+  const bool socialAccount =
+      device().prefs().getString(account::pref_keys::LoggedType) == account::pref_keys::LoggedFacebook;
+  const auto token = socialAccount && social != nullptr ? social->accessToken() : std::nullopt;
+  backend->getFriendsListWithSocial(
+      token ? token->tokenString : std::string(),
       whileAlive([this, backend](const std::vector<services::FriendEntry>& friends) {
         auto& gm = device().singleton<match::GameManager>();
         services::ChatService* chat = services::ServiceHub::of(device()).chat;

@@ -100,6 +100,13 @@ void BackendClient::getFriendsList(ResultCallback<std::vector<FriendEntry>> ok, 
                                  std::move(err));
 }
 
+void BackendClient::getFriendsListWithSocial(const std::string& socialAccessToken,
+                                             ResultCallback<std::vector<FriendEntry>> ok, ErrorCallback err) {
+  if (socialAccessToken.empty()) return getFriendsList(std::move(ok), std::move(err));
+  call<std::vector<FriendEntry>>(BackendOp::GetFriendsList, {{"accessToken", socialAccessToken}},
+                                 backend_codec::readFriends, std::move(ok), std::move(err));
+}
+
 void BackendClient::addFriend(const std::string& friendPlayerId, DoneCallback ok, ErrorCallback err) {
   callDone(BackendOp::AddFriend, {{"friendPlayerId", friendPlayerId}}, std::move(ok), std::move(err));
 }

@@ -43,6 +43,8 @@ class BackendClient : public BackendService {
 
   // Friends
   void getFriendsList(ResultCallback<std::vector<FriendEntry>> ok, ErrorCallback err) override;
+  void getFriendsListWithSocial(const std::string& socialAccessToken, ResultCallback<std::vector<FriendEntry>> ok,
+                                ErrorCallback err) override;
   void addFriend(const std::string& friendPlayerId, DoneCallback ok, ErrorCallback err) override;
   void removeFriend(const std::string& friendPlayerId, DoneCallback ok, ErrorCallback err) override;
 

@@ -46,6 +46,13 @@ class BackendService {
 
   // Friends (one-directional: adding puts the friend on the caller's list only)
   virtual void getFriendsList(ResultCallback<std::vector<FriendEntry>> ok, ErrorCallback err) = 0;
+  // The friend list, with the accounts of the player's social-network friends when
+  // `socialAccessToken` belongs to his linked social account. A backend without social
+  // friends answers the plain list.
+  virtual void getFriendsListWithSocial(const std::string& /*socialAccessToken*/,
+                                        ResultCallback<std::vector<FriendEntry>> ok, ErrorCallback err) {
+    getFriendsList(std::move(ok), std::move(err));
+  }
   virtual void addFriend(const std::string& friendPlayerId, DoneCallback ok, ErrorCallback err) = 0;
   virtual void removeFriend(const std::string& friendPlayerId, DoneCallback ok, ErrorCallback err) = 0;
 

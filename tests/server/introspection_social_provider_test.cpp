@@ -17,7 +17,7 @@ using oauth_test::TestProvider;
 std::unique_ptr<server::IntrospectionSocialProvider> introspectionAt(const TestProvider& provider,
                                                                      std::string credential = TestProvider::kServerCredential) {
   return std::make_unique<server::IntrospectionSocialProvider>(server::IntrospectionSocialProvider::Settings{
-      provider.url("/introspect"), TestProvider::kClientId, std::move(credential)});
+      provider.url("/introspect"), TestProvider::kClientId, std::move(credential), provider.url("/graph")});
 }
 
 long long now() { return static_cast<long long>(std::time(nullptr)); }
@@ -74,6 +74,41 @@ TEST(SocialIntrospection, TheServerMustProveItselfToTheProvider) {
   const auto reply = harness.call("LoginWithSocialToken", {{"accessToken", provider.issue(TestProvider::kClientId, "ann", now() + 600)}});
   EXPECT_EQ(reply.code, "INVALID_SOCIAL_TOKEN");
   EXPECT_NE(reply.message.find("HTTP 401"), std::string::npos) << reply.message;
+}
+
+std::vector<std::string> friendIds(const Answer& reply) {
+  std::vector<std::string> ids;
+  for (const auto& entry : reply.body.at("friends").as_array()) ids.push_back(text(entry.at("playerId")));
+  return ids;
+}
+
+// The provider's friends list comes with the player's own token: another's shows him nothing.
+TEST(SocialIntrospection, AFriendsListAskedWithTheLinkedPlayersTokenAlsoListsHisSocialFriendsAccounts) {
+  TestProvider provider;
+  provider.friendsJson = R"([{"id":"bob"},{"id":"nobody-here"},{"id":"cid"}])";
+  BackendHarness harness;
+  harness.backend().setSocialProvider(introspectionAt(provider));
+  const auto signIn = [&](const std::string& subject) {
+    const auto reply = harness.call("LoginWithSocialToken",
+                                    {{"accessToken", provider.issue(TestProvider::kClientId, subject, now() + 600)}});
+    EXPECT_TRUE(reply.ok) << reply.message;
+    return Player{text(reply.body.at("playerId")), text(reply.body.at("sessionTicket"))};
+  };
+  const Player ann = signIn("ann");
+  const Player bob = signIn("bob");
+  const Player cid = signIn("cid");
+  ASSERT_TRUE(harness.call("AddFriend", {{"friendPlayerId", cid.id}}, ann).ok);
+
+  const std::string annToken = provider.issue(TestProvider::kClientId, "ann", now() + 600);
+  EXPECT_EQ(friendIds(harness.call("GetFriendsList", {{"accessToken", annToken}}, ann)),
+            (std::vector<std::string>{cid.id, bob.id}));
+  EXPECT_EQ(friendIds(harness.call("GetFriendsList", {}, ann)), std::vector<std::string>{cid.id});
+  const std::string bobsToken = provider.issue(TestProvider::kClientId, "bob", now() + 600);
+  EXPECT_EQ(friendIds(harness.call("GetFriendsList", {{"accessToken", bobsToken}}, ann)),
+            std::vector<std::string>{cid.id});
+  const std::string expired = provider.issue(TestProvider::kClientId, "ann", now() - 5);
+  EXPECT_EQ(friendIds(harness.call("GetFriendsList", {{"accessToken", expired}}, ann)),
+            std::vector<std::string>{cid.id});
 }
 
 struct AnswerCase {
