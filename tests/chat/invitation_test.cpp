@@ -22,7 +22,7 @@ using lobby::test::LobbyWorld;
 using lobby::test::Player;
 using lobby::test::Profile;
 
-constexpr const char* kDialog = "MenuScene/InvitationDialog/Panel";
+constexpr const char* kInvitationDialog = "MenuScene/InvitationDialog/Panel";
 constexpr const char* kWaiting = "MenuScene/MatchPlayers/MatchPlayersCanvas";
 
 std::string textOf(Player& player, const std::string& path) {
@@ -70,13 +70,13 @@ TEST_F(Invitations, AChallengedFriendAcceptsFromTheMenuAndBothMeetInTheInvitersR
   EXPECT_FALSE(ann.shown("MenuScene/FriendsWindow"));
   EXPECT_EQ(textOf(ann, "MenuScene/ChallengeNotice/Text"), "Invitation sent.");
 
-  ASSERT_TRUE(bob.shown(kDialog));
-  EXPECT_EQ(textOf(bob, std::string(kDialog) + "/Text"), "Ann invite you to private room.");
-  EXPECT_EQ(textOf(bob, std::string(kDialog) + "/PayoutCoinsText"), "10000");
-  EXPECT_TRUE(bob.shown(std::string(kDialog) + "/AcceptButton"));
-  EXPECT_FALSE(bob.shown(std::string(kDialog) + "/OkButton"));
+  ASSERT_TRUE(bob.shown(kInvitationDialog));
+  EXPECT_EQ(textOf(bob, std::string(kInvitationDialog) + "/Text"), "Ann invite you to private room.");
+  EXPECT_EQ(textOf(bob, std::string(kInvitationDialog) + "/PayoutCoinsText"), "10000");
+  EXPECT_TRUE(bob.shown(std::string(kInvitationDialog) + "/AcceptButton"));
+  EXPECT_FALSE(bob.shown(std::string(kInvitationDialog) + "/OkButton"));
 
-  bob.tap(std::string(kDialog) + "/AcceptButton");
+  bob.tap(std::string(kInvitationDialog) + "/AcceptButton");
   ASSERT_TRUE(world.runUntil([&] { return ann.gm().currentPlayersCount == 2 && bob.times.joined; }, 5));
   EXPECT_EQ(roomOf(bob), code);
   EXPECT_EQ(roomOf(ann), code);
@@ -86,7 +86,7 @@ TEST_F(Invitations, AChallengedFriendAcceptsFromTheMenuAndBothMeetInTheInvitersR
   EXPECT_EQ(bob.gm().mode, match::MyGameMode::Quick);
   EXPECT_TRUE(bob.shown(kWaiting));
   world.run(0.5);
-  EXPECT_FALSE(bob.shown(kDialog));
+  EXPECT_FALSE(bob.shown(kInvitationDialog));
   EXPECT_TRUE(bob.device().log().contains("Trying to join room: " + code));
   EXPECT_TRUE(bob.device().log().contains("Joined by id!"));
 }
@@ -99,8 +99,8 @@ TEST_F(Invitations, AFriendWaitingAtARandomTableLeavesItAndJoinsTheInvitersRoom)
   bobWaitsAtARandomTable(bob);
   EXPECT_EQ(bob.gm().payoutCoins, 500);
   challengeFirstFriend(ann);
-  ASSERT_TRUE(bob.shown(kDialog));
-  bob.tap(std::string(kDialog) + "/AcceptButton");
+  ASSERT_TRUE(bob.shown(kInvitationDialog));
+  bob.tap(std::string(kInvitationDialog) + "/AcceptButton");
   ASSERT_TRUE(world.runUntil([&] { return roomOf(bob) == code && ann.gm().currentPlayersCount == 2; }, 5));
   EXPECT_TRUE(bob.times.left.has_value());
   EXPECT_EQ(bob.gm().payoutCoins, 10000);
@@ -145,12 +145,12 @@ TEST_F(Invitations, ADeclinedSwitchedOffOrUnaffordableInvitationKeepsThePlayerAt
     ann.tap("MenuScene/FriendsWindow/List/Row0/InviteFriendButton");
     local.run(0.5);
     if (*c.tap == '\0') {
-      EXPECT_FALSE(bob.shown(kDialog));
+      EXPECT_FALSE(bob.shown(kInvitationDialog));
       EXPECT_TRUE(bob.device().log().contains("Invitations OFF"));
     } else {
-      ASSERT_TRUE(bob.shown(kDialog));
-      EXPECT_EQ(textOf(bob, std::string(kDialog) + "/PayoutCoinsText"), "10000");
-      bob.tap(std::string(kDialog) + "/" + c.tap);
+      ASSERT_TRUE(bob.shown(kInvitationDialog));
+      EXPECT_EQ(textOf(bob, std::string(kInvitationDialog) + "/PayoutCoinsText"), "10000");
+      bob.tap(std::string(kInvitationDialog) + "/" + c.tap);
       local.run(1.0);
     }
     EXPECT_EQ(bob.shown("MenuScene/NotEnoughCoinsDialog"), c.notEnoughCoins);
@@ -162,7 +162,7 @@ TEST_F(Invitations, ADeclinedSwitchedOffOrUnaffordableInvitationKeepsThePlayerAt
   }
 }
 
-struct Forged {
+struct ForgedInvitation {
   const char* what;
   const char* fields;  // after the marker; CODE stands for Ann's room code
   const char* shownName;  // nullptr: no dialog
@@ -171,7 +171,7 @@ struct Forged {
 
 // Whatever the message says, an accepted invitation pays and plays as Ann's room does.
 TEST_F(Invitations, AMessageThatMisstatesTheRoomIsShownAsItIsButJoinsOnTheRoomsTerms) {
-  const Forged cases[] = {
+  const ForgedInvitation cases[] = {
       {"a name holding ';'", "x;500;10000;CODE", "x;500", "10000"},
       {"a lower fee", "Ann;500;CODE", "Ann", "500"},
       {"a code of seven digits", "Ann;10000;1234567", nullptr, nullptr},
@@ -182,20 +182,20 @@ TEST_F(Invitations, AMessageThatMisstatesTheRoomIsShownAsItIsButJoinsOnTheRoomsT
   Player& bob = test::addOnline(world, "Bob");
   Player& eve = test::addOnline(world, "Eve");
   const std::string code = annWaitsInHerRoom(ann, bob);
-  for (const Forged& c : cases) {
+  for (const ForgedInvitation& c : cases) {
     SCOPED_TRACE(c.what);
     std::string fields = c.fields;
     if (const auto at = fields.find("CODE"); at != std::string::npos) fields.replace(at, 4, code);
     eve.phone->chat.sendPrivateMessage(bob.id, std::string(kInviteMarker) + ";" + fields, {}, {});
     world.run(0.5);
     if (c.shownName == nullptr) {
-      EXPECT_FALSE(bob.shown(kDialog));
+      EXPECT_FALSE(bob.shown(kInvitationDialog));
       continue;
     }
-    ASSERT_TRUE(bob.shown(kDialog));
-    EXPECT_EQ(textOf(bob, std::string(kDialog) + "/Text"), std::string(c.shownName) + " invite you to private room.");
-    EXPECT_EQ(textOf(bob, std::string(kDialog) + "/PayoutCoinsText"), c.shownFee);
-    bob.tap(std::string(kDialog) + "/AcceptButton");
+    ASSERT_TRUE(bob.shown(kInvitationDialog));
+    EXPECT_EQ(textOf(bob, std::string(kInvitationDialog) + "/Text"), std::string(c.shownName) + " invite you to private room.");
+    EXPECT_EQ(textOf(bob, std::string(kInvitationDialog) + "/PayoutCoinsText"), c.shownFee);
+    bob.tap(std::string(kInvitationDialog) + "/AcceptButton");
     ASSERT_TRUE(world.runUntil([&] { return roomOf(bob) == code; }, 5));
     EXPECT_EQ(bob.gm().payoutCoins, 10000);
     EXPECT_EQ(bob.gm().mode, match::MyGameMode::Quick);
@@ -216,7 +216,7 @@ TEST_F(Invitations, OnlyAPlayerWaitingInHisOwnPrivateRoomChallengesAndHearsWhenT
   ASSERT_TRUE(world.runUntil([&] { return ann.shown("MenuScene/FriendsWindow/List/Row0"); }, 3));
   ann.tap("MenuScene/FriendsWindow/List/Row0/InviteFriendButton");
   world.run(0.5);
-  EXPECT_FALSE(bob.shown(kDialog));
+  EXPECT_FALSE(bob.shown(kInvitationDialog));
   EXPECT_EQ(textOf(ann, "MenuScene/ChallengeNotice/Text"),
             "Create a private room first: challenges invite friends to it.");
 

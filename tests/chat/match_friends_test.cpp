@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/ludo_sim_match.h"
+#include "chat/match_taps.h"
 #include "engine/automation.h"
 #include "engine/device.h"
 #include "engine/game_object.h"
@@ -30,12 +31,6 @@ SimMatch::Options twoPhones() {
   o.scriptedPlayers = false;
   o.maxLatency = 0.1;
   return o;
-}
-
-void tap(SimMatch& m, int human, const std::string& path) {
-  engine::Automation automation(m.device(human));
-  std::string error;
-  EXPECT_TRUE(automation.tap(path, error)) << "phone " << human << ": " << error;
 }
 
 bool shown(SimMatch& m, int human, const std::string& path) {
@@ -68,7 +63,7 @@ void befriend(SimMatch& m, int human, const std::string& id) {
 
 // The opponent's frame of a two-player match: position 2 with the diagonal layout.
 constexpr const char* kOpponentCard = "GameScene/Players/Player2/AvatarButton";
-constexpr const char* kDialog = "GameScene/FriendRequestDialog/Panel";
+constexpr const char* kFriendRequestDialog = "GameScene/FriendRequestDialog/Panel";
 
 struct Answer {
   const char* what;
@@ -92,11 +87,11 @@ TEST(MatchFriends, AFriendRequestFromThePlayerCardIsAnsweredOnTheOtherPhoneAndTh
     tap(m, 0, "GameScene/PlayerInfoWindow/Window/AddFriend");
     m.run(1.0);
     EXPECT_EQ(textOf(m, 0, "GameScene/AddedFriendWindow/Text"), "Friend request sent");
-    ASSERT_TRUE(shown(m, 1, kDialog));
-    EXPECT_EQ(textOf(m, 1, std::string(kDialog) + "/Text"), m.seats()[0].name + " want to add you to Friends");
-    tap(m, 1, std::string(kDialog) + "/AcceptButton");
+    ASSERT_TRUE(shown(m, 1, kFriendRequestDialog));
+    EXPECT_EQ(textOf(m, 1, std::string(kFriendRequestDialog) + "/Text"), m.seats()[0].name + " want to add you to Friends");
+    tap(m, 1, std::string(kFriendRequestDialog) + "/AcceptButton");
     m.run(1.0);
-    EXPECT_FALSE(shown(m, 1, kDialog));
+    EXPECT_FALSE(shown(m, 1, kFriendRequestDialog));
     EXPECT_TRUE(shown(m, 1, "GameScene/AddedFriendWindow"));
     EXPECT_EQ(textOf(m, 1, "GameScene/AddedFriendWindow/Text"), c.confirmation);
     EXPECT_EQ(friendsOf(m, 0), std::vector<std::string>{bob});

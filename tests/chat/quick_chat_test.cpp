@@ -8,6 +8,7 @@
 
 #include "account/my_player_data.h"
 #include "app/ludo_sim_match.h"
+#include "chat/match_taps.h"
 #include "engine/automation.h"
 #include "engine/device.h"
 #include "engine/game_object.h"
@@ -56,12 +57,6 @@ std::vector<std::string> labels(SimMatch& m, int human, const std::string& list)
     else out.push_back(child->getComponent<engine::Image>()->picture);
   }
   return out;
-}
-
-void tap(SimMatch& m, int human, const std::string& path) {
-  engine::Automation automation(m.device(human));
-  std::string error;
-  EXPECT_TRUE(automation.tap(path, error)) << "phone " << human << ": " << error;
 }
 
 // Opens the picker and taps the first button of `list` showing `what`.
@@ -158,7 +153,7 @@ TEST(QuickChat, ThePickerOffersTheFreeTextsAndEmojiAndThePacksThePlayerOwns) {
   EXPECT_EQ(bubbles(m, bob), std::vector<std::string>(4, "text:O'RLY?!"));
 }
 
-struct Forged {
+struct ForgedChat {
   const char* what;
   match::EnumPhoton code;
   std::string content;  // "ID" stands for the sender's own id, "OTHER" for another player's
@@ -166,7 +161,7 @@ struct Forged {
 };
 
 TEST(QuickChat, EventsNamingAnotherSenderOrAnUnknownTextOrIndexShowNothingAndAFarIndexTheLastEmoji) {
-  const Forged cases[] = {
+  const ForgedChat cases[] = {
       {"a text outside the catalogue", match::EnumPhoton::SendChatMessage, "Send me your password;ID", "-"},
       {"a catalogue text holding ';'", match::EnumPhoton::SendChatMessage, ";D;ID", "text:;D"},
       {"another player's id", match::EnumPhoton::SendChatMessage, "Hi;OTHER", "-"},
@@ -180,7 +175,7 @@ TEST(QuickChat, EventsNamingAnotherSenderOrAnUnknownTextOrIndexShowNothingAndAFa
   m.setUp();
   const std::string sender = m.seats()[1].id;
   const std::string other = m.seats()[3].id;
-  for (const Forged& c : cases) {
+  for (const ForgedChat& c : cases) {
     SCOPED_TRACE(c.what);
     m.run(4.0);  // every bubble at rest
     std::string content = c.content;

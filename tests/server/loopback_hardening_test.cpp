@@ -12,8 +12,6 @@
 namespace server::test {
 namespace {
 
-constexpr const char* kRoomApp = "5d3c0b7e-6f1a-4c2e-9b8d-2a7f4e1c9a01";
-
 // A plain TCP connection that sends nothing; the kernel completes it whether or not the server
 // accepts it.
 class SilentConnection {
@@ -55,32 +53,6 @@ std::size_t linesWith(ServerProcess& server, const std::string& needle) {
 std::string errorCode(const HttpAnswer& a) {
   const auto* error = a.body.if_contains("error");
   return error != nullptr ? std::string(error->at("code").as_string()) : "";
-}
-
-struct Player {
-  std::string id;
-  std::string ticket;
-  std::string token;
-};
-
-Player signUp(unsigned short port, const std::string& customId) {
-  const HttpAnswer login = backendCall(port, "LoginWithCustomID", {{"customId", customId}});
-  EXPECT_EQ(login.body.at("ok"), true) << json::serialize(login.body);
-  const json::object& body = login.body.at("body").as_object();
-  Player p{
-      std::string(body.at("playerId").as_string()), std::string(body.at("sessionTicket").as_string()), {}};
-  const HttpAnswer token = backendCall(port, "GetRoomServiceToken", {{"applicationId", kRoomApp}}, p.ticket);
-  EXPECT_EQ(token.body.at("ok"), true) << json::serialize(token.body);
-  p.token = std::string(token.body.at("body").at("token").as_string());
-  return p;
-}
-
-json::object auth(const Player& p) {
-  return {{"appId", kRoomApp},
-          {"gameVersion", "1.0"},
-          {"userId", p.id},
-          {"username", p.id},
-          {"Token", p.token}};
 }
 
 // ---- descriptors and the connection cap

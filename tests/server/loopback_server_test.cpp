@@ -9,36 +9,7 @@
 namespace server::test {
 namespace {
 
-constexpr const char* kRoomApp = "5d3c0b7e-6f1a-4c2e-9b8d-2a7f4e1c9a01";
 constexpr const char* kChatApp = "9a1e4b2c-3d5f-4e6a-8b7c-1d2e3f4a5b60";
-
-struct Player {
-  std::string id;
-  std::string ticket;
-  std::string token;
-};
-
-// A guest account and its room-service token, from the backend over HTTP.
-Player signUp(unsigned short port, const std::string& customId) {
-  const HttpAnswer login = backendCall(port, "LoginWithCustomID", {{"customId", customId}});
-  EXPECT_EQ(login.status, 200u);
-  EXPECT_EQ(login.body.at("ok"), true) << json::serialize(login.body);
-  const json::object& body = login.body.at("body").as_object();
-  Player p{
-      std::string(body.at("playerId").as_string()), std::string(body.at("sessionTicket").as_string()), {}};
-  const HttpAnswer token = backendCall(port, "GetRoomServiceToken", {{"applicationId", kRoomApp}}, p.ticket);
-  EXPECT_EQ(token.body.at("ok"), true) << json::serialize(token.body);
-  p.token = std::string(token.body.at("body").at("token").as_string());
-  return p;
-}
-
-json::object auth(const Player& p, const char* app = kRoomApp) {
-  return {{"appId", app},
-          {"gameVersion", "1.0_com.ludo.qorvi.new2020"},
-          {"userId", p.id},
-          {"username", p.id},
-          {"Token", p.token}};
-}
 
 class LoopbackServer : public ::testing::Test {
  protected:

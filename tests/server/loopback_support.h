@@ -277,4 +277,36 @@ class WsClient {
   std::int64_t nextId_ = 1;
 };
 
+// The room service's application id the test servers know.
+inline constexpr const char* kRoomApp = "5d3c0b7e-6f1a-4c2e-9b8d-2a7f4e1c9a01";
+
+struct Player {
+  std::string id;
+  std::string ticket;
+  std::string token;
+};
+
+// A guest account and its room-service token, from the backend over HTTP.
+inline Player signUp(unsigned short port, const std::string& customId) {
+  const HttpAnswer login = backendCall(port, "LoginWithCustomID", {{"customId", customId}});
+  EXPECT_EQ(login.status, 200u);
+  EXPECT_EQ(login.body.at("ok"), true) << json::serialize(login.body);
+  const json::object& body = login.body.at("body").as_object();
+  Player p{
+      std::string(body.at("playerId").as_string()), std::string(body.at("sessionTicket").as_string()), {}};
+  const HttpAnswer token = backendCall(port, "GetRoomServiceToken", {{"applicationId", kRoomApp}}, p.ticket);
+  EXPECT_EQ(token.body.at("ok"), true) << json::serialize(token.body);
+  p.token = std::string(token.body.at("body").at("token").as_string());
+  return p;
+}
+
+// The Authenticate request of a signed-up player, for the room service or another application.
+inline json::object auth(const Player& p, const char* app = kRoomApp) {
+  return {{"appId", app},
+          {"gameVersion", "1.0_com.ludo.qorvi.new2020"},
+          {"userId", p.id},
+          {"username", p.id},
+          {"Token", p.token}};
+}
+
 }  // namespace server::test
