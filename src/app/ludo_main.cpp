@@ -13,6 +13,7 @@
 #include "app/client_services.h"
 #include "app/desktop/command_source.h"
 #include "app/desktop/desktop_window.h"
+#include "app/desktop/mixer_audio.h"
 #include "app/desktop/window_session.h"
 #include "app/headless_commands.h"
 #include "config/ad_settings.h"
@@ -118,8 +119,13 @@ int runWindow(const app::ClientOptions& options) {
     std::cerr << "ludo: " << error << " (without a display, use --headless)\n";
     return 1;
   }
+  auto speakers = app::MixerAudio::open(bundledFile("assets/sounds"), device.log());
+  device.setAudioOutput(speakers.get());
   device.scenes().loadScene(device.scenes().hasScene(kStartScene) ? kStartScene : kFallbackScene);
-  return app::runWindowSession(device, automation, *window, std::move(*commands));
+  const int code = app::runWindowSession(device, automation, *window, std::move(*commands));
+  // The scene's sounds are destroyed with the device, after the speakers.
+  device.setAudioOutput(nullptr);
+  return code;
 }
 
 }  // namespace

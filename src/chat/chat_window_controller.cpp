@@ -5,6 +5,7 @@
 #include "account/my_player_data.h"
 #include "config/static_strings.h"
 #include "engine/animator.h"
+#include "engine/audio_source.h"
 #include "engine/button.h"
 #include "engine/device.h"
 #include "engine/game_object.h"
@@ -107,6 +108,7 @@ void ChatWindowController::closeAndShowBubble(bool emoji) {
   if (myChatBubble == nullptr) return;
   myChatBubble->setActive(true);
   if (auto* animator = myChatBubble->getComponent<engine::Animator>()) animator->play(kBubbleAnimation);
+  if (auto* pop = myChatBubble->getComponent<engine::AudioSource>()) pop->play();
 }
 
 }  // namespace chat

@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "engine/audio_output.h"
 #include "engine/curl_http.h"
 #include "engine/desktop_platform.h"
 #include "engine/game_object.h"
@@ -139,6 +140,19 @@ void Device::runFrame(double dt) {
   runEndOfFrame();
   destroyMarked();
   scenes_.applyPendingLoad();
+  applyAudioVolume();
+}
+
+void Device::setAudioOutput(AudioOutput* output) {
+  audioOutput_ = output;
+  appliedVolume_ = -1;
+  applyAudioVolume();
+}
+
+void Device::applyAudioVolume() {
+  if (!audioOutput_ || audioVolume == appliedVolume_) return;
+  appliedVolume_ = audioVolume;
+  audioOutput_->setGlobalVolume(std::clamp(audioVolume, 0.0, 1.0));
 }
 
 // A component waiting to start under a hidden object (a closed window) starts

@@ -18,6 +18,7 @@
 
 namespace engine {
 
+class AudioOutput;
 class Component;
 class GameObject;
 class Http;
@@ -111,8 +112,15 @@ class Device {
   Http& http() { return *http_; }
   // Replaces the HTTP service (tests install a table double with answers).
   void setHttp(std::unique_ptr<Http> http);
-  // The global volume of every AudioSource on this device, 0..1.
+  // The global volume of every AudioSource on this device, 0..1; a change
+  // reaches the audio output by the end of the frame.
   double audioVolume = 1.0;
+  // Where sounds are heard (not owned; null: nowhere). It gets the current
+  // global volume at once.
+  void setAudioOutput(AudioOutput* output);
+  AudioOutput* audioOutput() const { return audioOutput_; }
+  // Hands a changed global volume to the audio output.
+  void applyAudioVolume();
 
   // Scene tree: root objects, found by name.
   GameObject& createRoot(std::string name);
@@ -175,6 +183,8 @@ class Device {
   std::unique_ptr<Random> random_;
   std::unique_ptr<Platform> platform_;
   std::unique_ptr<Http> http_;
+  AudioOutput* audioOutput_ = nullptr;
+  double appliedVolume_ = -1;
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<const GameObject*> kept_;
   std::vector<Component*> components_;

@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "engine/animator.h"
+#include "engine/audio_source.h"
 #include "engine/device.h"
 #include "engine/game_object.h"
 #include "engine/image.h"
@@ -111,6 +112,7 @@ void GameGUIController::onChatMessage(std::string_view text, int senderActor, bo
     if (seat->ChatBubble) {
       seat->ChatBubble->setActive(true);
       if (auto* animator = seat->ChatBubble->getComponent<engine::Animator>()) animator->play(kBubbleAnimation);
+      if (auto* pop = seat->ChatBubble->getComponent<engine::AudioSource>()) pop->play();
     }
   }
 }

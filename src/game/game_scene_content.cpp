@@ -80,6 +80,7 @@ void buildFrame(engine::GameObject& players, GameGUIController& gui, engine::Gam
   clock.getComponent<engine::Image>()->fillMethod = engine::Image::FillMethod::Radial360;
   auto& timer = clock.addComponent<UpdatePlayerTimer>();
   timer.audioSources = {&clock.addComponent<engine::AudioSource>("time_warning")};
+  timer.audioSources[0]->loop = true;  // it lasts until the clock stops it
   timer.GUIController = &guiObject;
   timer.myTimer = p == 0;
   clock.setActive(false);
@@ -95,6 +96,7 @@ void buildBubble(engine::GameObject& bubbles, GameGUIController& gui, int p) {
   engine::GameObject& bubble = picture(bubbles, "Bubble" + std::to_string(p), "chat_bubble", at, {280, 140});
   engine::GameObject& text = label(bubble, "Text", "", {0, 0}, {250, 110}, 28);
   engine::GameObject& image = picture(bubble, "Image", "emoji_0", {0, 0}, {96, 96});
+  bubble.addComponent<engine::AudioSource>("chat_bubble");
   bubble.addComponent<engine::Animator>().addState("MessageBubbleAnimation", kBubbleSeconds,
                                                    [&bubble] { bubble.setActive(false); });
   bubble.setActive(false);

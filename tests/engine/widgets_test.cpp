@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/animator.h"
+#include "engine/audio_output.h"
 #include "engine/audio_source.h"
 #include "engine/button.h"
 #include "engine/game_object.h"
@@ -157,6 +158,42 @@ TEST(AudioSourceWidget, CountsPlaysAndFollowsTheGlobalVolume) {
   EXPECT_EQ(audio.lastClip(), "home");
   device->audioVolume = 0;
   EXPECT_EQ(audio.effectiveVolume(), 0);
+}
+
+// What a device's audio output is told, one line per call.
+class RecordedOutput : public engine::AudioOutput {
+ public:
+  void play(const engine::AudioSource&, const std::string& clip, double volume, bool loop, bool alone) override {
+    calls.push_back("play " + clip + " " + std::to_string(volume).substr(0, 3) + (loop ? " loop" : " once") +
+                    (alone ? " alone" : " over"));
+  }
+  void stop(const engine::AudioSource&) override { calls.push_back("stop"); }
+  void setGlobalVolume(double volume) override { calls.push_back("volume " + std::to_string(volume).substr(0, 3)); }
+  std::vector<std::string> calls;
+};
+
+TEST(AudioSourceWidget, SoundsReachTheOutputWithTheirLoopsStopsAndTheGlobalVolumeAtOnce) {
+  TestDevice device;
+  RecordedOutput output;
+  device->setAudioOutput(&output);
+  auto& object = device->createRoot("Clock");
+  auto& warning = object.addComponent<engine::AudioSource>("warning");
+  warning.loop = true;
+  warning.volume = 0.5;
+  warning.play();
+  warning.playOneShot("tick");
+  warning.stop();
+  device->audioVolume = 0;
+  device->runFrame(1.0 / 60);
+  device->audioVolume = 1;
+  warning.play();  // in the frame the volume came back: it plays at it
+  device->runFrame(1.0 / 60);
+  object.destroy();
+  device->runFrame(1.0 / 60);
+  device->setAudioOutput(nullptr);
+  EXPECT_EQ(output.calls, (std::vector<std::string>{"volume 1.0", "play warning 0.5 loop alone", "play tick 0.5 once over",
+                                                    "stop", "volume 0.0", "volume 1.0", "play warning 0.5 loop alone",
+                                                    "stop"}));
 }
 
 }  // namespace
