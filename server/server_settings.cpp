@@ -143,8 +143,8 @@ const std::vector<Key>& keys() {
        }},
       {"pass-interval",
        "longest a pass over ready clients is held back, in microseconds, while clients become ready "
-       "so often that one pass can serve several; seldom ready clients are answered at once, 0 never "
-       "holds a pass back (default 1000)",
+       "so often that one pass can serve several; saves CPU under heavy load and adds up to that much "
+       "latency; 0 never holds a pass back (default 0)",
        [](ServerSettings& s, std::string_view v) {
          return parseNumber(v, 0, 100000, s.passIntervalMicroseconds);
        }},

@@ -27,7 +27,7 @@ struct ServerSettings {
   double pingTimeoutSeconds = 30;
   double backgroundTimeoutSeconds = 60;
   std::size_t maxQueuedBytes = 1 << 20;
-  int passIntervalMicroseconds = 1000;
+  int passIntervalMicroseconds = 0;
   std::size_t maxConnections = 0;  // 0: the descriptor limit less a reserve
   double authDeadlineSeconds = 5;
   double drainTimeoutSeconds = 10;

@@ -38,7 +38,7 @@ class NetFront {
     std::chrono::milliseconds pingInterval{10000};
     std::chrono::milliseconds pingTimeout{30000};
     std::size_t maxQueuedBytes = 1 << 20;  // per connection; a client that lets more pile up is dropped
-    std::chrono::microseconds passInterval{1000};  // the longest a pass is held back (see PassSpacing)
+    std::chrono::microseconds passInterval{0};  // the longest a pass is held back (see PassSpacing)
     // Open connections beyond this are answered 503 SERVER_FULL; 0 takes the descriptor limit less
     // a reserve for the database, the log and those answers.
     std::size_t maxConnections = 0;
