@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "ads/ad_mob_object_controller.h"
+#include "ads/ads_manager.h"
 #include "config/static_strings.h"
 #include "engine/device.h"
 #include "engine/game_object.h"
@@ -24,6 +26,9 @@ void InitMenuScript::Start() {
   if (!config::StaticStrings::isFourPlayerModeEnabled && FourPlayerMenuButton != nullptr) {
     FourPlayerMenuButton->setActive(false);
   }
+  // The menu's start: the house ad when the server lists it first, and the start's own ad.
+  if (ads::AdMobObjectController* house = ads::AdsManager::Instance().adsScript) house->LoadHouse();
+  ads::AdMobObjectController::ShowAd(match::AdLocation::GameStart);
 }
 
 void InitMenuScript::ShowGameConfiguration(int index) {
@@ -32,6 +37,7 @@ void InitMenuScript::ShowGameConfiguration(int index) {
   if (index == 1) gm.type = match::MyGameType::FourPlayer;
   if (index == 2) gm.type = match::MyGameType::Private;
   if (GameConfigurationScreen != nullptr) GameConfigurationScreen->Show();
+  ads::AdMobObjectController::ShowAd(match::AdLocation::GamePropertiesWindow);
 }
 
 void InitMenuScript::startQuickGame() { lobby::startRandomGame(device()); }

@@ -6,6 +6,9 @@
 #include "account/facebook_manager.h"
 #include "account/start_script_controller.h"
 #include "account/static_game_variables_controller.h"
+#include "ads/ad_mob_object_controller.h"
+#include "ads/ads_manager.h"
+#include "ads/ads_scene.h"
 #include "engine/canvas.h"
 #include "engine/button.h"
 #include "engine/device.h"
@@ -157,6 +160,16 @@ ResetDialog buildResetDialog(GameObject& root) {
 
 // Objects that live for the whole process are made by the first start scene
 // only; later loads find them.
+// The ad objects live for the whole process under one holder kept across scene loads; a later
+// visit of the start scene makes none, so one set draws every ad.
+void ensureAdObjects(engine::Device& device) {
+  if (ads::AdsManager::Instance().adsScript != nullptr) return;
+  GameObject& holder = device.createRoot("DialogGUIController");
+  holder.rect().size = engine::kCanvasSize;
+  device.dontDestroyOnLoad(holder);
+  ads::buildAdObjects(holder).Init();
+}
+
 void ensureStaticVariables(engine::Device& device) {
   if (device.find(account::StaticGameVariablesController::kObjectName)) return;
   device.createRoot(std::string(account::StaticGameVariablesController::kObjectName))
@@ -204,6 +217,7 @@ void buildLoginSplashScene(engine::Device& device, GameObject& root) {
 
   ensureStaticVariables(device);
   ensureConnectionLost(device);
+  ensureAdObjects(device);
   auto& manager = device.createRoot(lobby::PlayFabManager::kObjectName).addComponent<lobby::PlayFabManager>();
   manager.loginEmail = email.email;
   manager.loginPassword = email.password;
