@@ -32,8 +32,14 @@ class Component {
   virtual void Update(double /*deltaTime*/) {}
   virtual void OnDestroy() {}
   // Components that need per-frame updates say so; the rest let virtual time
-  // jump between due moments.
-  virtual bool wantsUpdate() const { return false; }
+  // jump between due moments. A class that keeps this base version never
+  // updates: its first call marks it, and the device leaves it out of every
+  // per-frame pass from then on.
+  virtual bool wantsUpdate() const {
+    keepsBaseWantsUpdate_ = true;
+    return false;
+  }
+  bool keepsBaseWantsUpdate() const { return keepsBaseWantsUpdate_; }
   bool started() const { return started_; }
 
   // Timed calls by method name; a second schedule does not cancel the first.
@@ -56,6 +62,7 @@ class Component {
 
   GameObject* object_ = nullptr;
   bool started_ = false;
+  mutable bool keepsBaseWantsUpdate_ = false;
   std::vector<std::coroutine_handle<Task::promise_type>> tasks_;
 };
 

@@ -159,10 +159,11 @@ void Device::applyAudioVolume() {
 // only once shown, so it does not keep virtual time from jumping meanwhile.
 bool Device::animating() const {
   if (backPending_ || backDown_ || tweens_.anyRunning() || !endOfFrame_.empty()) return true;
-  if (std::any_of(pendingStart_.begin(), pendingStart_.end(),
+  if (activations_ != waitersHiddenAt_ &&
+      std::any_of(pendingStart_.begin(), pendingStart_.end(),
                   [](const Component* c) { return c->gameObject().activeInHierarchy(); }))
     return true;
-  return std::any_of(components_.begin(), components_.end(), [](const Component* c) {
+  return std::any_of(updaters_.begin(), updaters_.end(), [](const Component* c) {
     return c->wantsUpdate() && c->gameObject().activeInHierarchy();
   });
 }
@@ -254,11 +255,15 @@ void Device::dontDestroyOnLoad(GameObject& root) {
 void Device::registerComponent(Component& component) {
   components_.push_back(&component);
   pendingStart_.push_back(&component);
+  component.wantsUpdate();
+  if (!component.keepsBaseWantsUpdate()) updaters_.push_back(&component);
+  noteActivation();
 }
 
 void Device::unregisterComponent(Component& component) {
   ++removals_;
   std::erase(components_, &component);
+  std::erase(updaters_, &component);
   std::erase(pendingStart_, &component);
   std::erase_if(endOfFrame_, [&](const auto& waiter) { return waiter.first == &component; });
 }
@@ -272,8 +277,13 @@ void Device::addEndOfFrameWaiter(const Component* owner, std::function<void()> r
 void Device::startPending() {
   const auto startable = [](const Component* c) { return c->gameObject().activeInHierarchy(); };
   for (std::size_t guard = 0; guard < 8 && !pendingStart_.empty(); ++guard) {
-    // On most frames every waiting component is still hidden: no lists are made then.
-    if (std::none_of(pendingStart_.begin(), pendingStart_.end(), startable)) return;
+    // On most frames every waiting component is still hidden: nothing is
+    // looked at while no object was shown, hidden or added since.
+    if (activations_ == waitersHiddenAt_) return;
+    if (std::none_of(pendingStart_.begin(), pendingStart_.end(), startable)) {
+      waitersHiddenAt_ = activations_;
+      return;
+    }
     std::vector<Component*> batch;
     std::vector<Component*> waiting;
     for (Component* c : pendingStart_) {
@@ -292,7 +302,7 @@ void Device::startPending() {
 // Components go when their objects are swept at the end of a frame; should
 // one go during the updates, the snapshot's entries are looked up from then on.
 void Device::updateComponents(double dt) {
-  const std::vector<Component*> snapshot = components_;
+  const std::vector<Component*> snapshot = updaters_;
   const std::uint64_t removals = removals_;
   for (Component* c : snapshot) {
     if (removals_ != removals && std::find(components_.begin(), components_.end(), c) == components_.end())

@@ -150,6 +150,8 @@ class Device {
   void addEndOfFrameWaiter(const Component* owner, std::function<void()> resume);
   // An object was marked destroyed: the end of the frame sweeps the tree.
   void noteDestroyed() { sweepPending_ = true; }
+  // An object was shown or hidden: components waiting to start may start.
+  void noteActivation() { ++activations_; }
 
  private:
   friend class SceneManager;
@@ -169,6 +171,10 @@ class Device {
   // Counts components unregistered, so a pass over a snapshot of them looks
   // one up only when some went during the pass.
   std::uint64_t removals_ = 0;
+  // Shows, hides and registrations so far, and their count when the waiting
+  // components were last found all hidden.
+  std::uint64_t activations_ = 0;
+  std::uint64_t waitersHiddenAt_ = ~std::uint64_t{0};
   double gameTime_ = 0;
   double realTime_ = 0;
   double lastDelta_ = 0;
@@ -188,6 +194,7 @@ class Device {
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<const GameObject*> kept_;
   std::vector<Component*> components_;
+  std::vector<Component*> updaters_;  // the components whose class may want updates, in registration order
   std::vector<Component*> pendingStart_;
   std::vector<std::pair<const Component*, std::function<void()>>> endOfFrame_;
   std::mutex postedMutex_;

@@ -68,7 +68,11 @@ bool GameObject::activeInHierarchy() const {
   return true;
 }
 
-void GameObject::setActive(bool active) { active_ = active; }
+void GameObject::setActive(bool active) {
+  if (active_ == active) return;
+  active_ = active;
+  device_.noteActivation();
+}
 
 void GameObject::attach(std::unique_ptr<Component> component) {
   component->object_ = this;

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/component.h"
@@ -63,7 +64,13 @@ class GameObject {
   }
   template <class T>
   T* getComponent() const {
+    // The component is nearly always of exactly the type asked for, which a
+    // type comparison finds without walking the class hierarchy.
     for (const auto& c : components_) {
+      if constexpr (std::is_base_of_v<Component, T>) {
+        const Component& component = *c;
+        if (typeid(component) == typeid(T)) return static_cast<T*>(c.get());
+      }
       if (auto* typed = dynamic_cast<T*>(c.get())) return typed;
     }
     return nullptr;
