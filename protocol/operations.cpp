@@ -165,6 +165,7 @@ constexpr std::array kBackendOperations{
     backend(BackendOp::RemoveFriend, "RemoveFriend", O, kFriend),
     backend(BackendOp::GetLeaderboard, "GetLeaderboard", S, kLeaderboard),
     backend(BackendOp::GetLeaderboardAroundPlayer, "GetLeaderboardAroundPlayer", S, kAroundPlayer),
+    backend(BackendOp::GetServerTime, "GetServerTime", P, kEmpty),
 };
 
 // Push bodies

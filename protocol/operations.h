@@ -73,8 +73,9 @@ enum class BackendOp {
   RemoveFriend,
   GetLeaderboard,
   GetLeaderboardAroundPlayer,
+  GetServerTime,
 };
-inline constexpr std::size_t kBackendOps = 18;
+inline constexpr std::size_t kBackendOps = 19;
 
 // Pushes
 enum class RoomsPush {

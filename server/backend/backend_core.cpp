@@ -40,6 +40,7 @@ constexpr auto kHandlers = protocol::bindHandlers<BackendOp, Handler>({
     {BackendOp::RemoveFriend, removeFriend},
     {BackendOp::GetLeaderboard, getLeaderboard},
     {BackendOp::GetLeaderboardAroundPlayer, getLeaderboardAroundPlayer},
+    {BackendOp::GetServerTime, getServerTime},
 });
 static_assert(kHandlers.size() == protocol::kBackendOps);
 

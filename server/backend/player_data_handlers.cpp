@@ -105,4 +105,8 @@ BackendReply updatePlayerStatistics(BackendContext& context, const BackendReques
   return replyOk();
 }
 
+BackendReply getServerTime(BackendContext& context, const BackendRequest&) {
+  return replyOk({{"unixTime", context.now()}});
+}
+
 }  // namespace server

@@ -20,6 +20,8 @@ BackendReply updateUserData(BackendContext& context, const BackendRequest& reque
 BackendReply updateDisplayName(BackendContext& context, const BackendRequest& request);
 BackendReply getPlayerStatistics(BackendContext& context, const BackendRequest& request);
 BackendReply updatePlayerStatistics(BackendContext& context, const BackendRequest& request);
+// The server's clock, for waits a player's own clock must not shorten.
+BackendReply getServerTime(BackendContext& context, const BackendRequest& request);
 
 // The number a plain decimal text stands for ("-" then digits); nullopt for anything else.
 std::optional<std::int64_t> parseDecimal(std::string_view text);

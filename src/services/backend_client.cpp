@@ -156,6 +156,12 @@ void BackendClient::getRoomServiceToken(const std::string& applicationId, Result
       std::move(err));
 }
 
+// ---- time
+
+void BackendClient::getServerTime(ResultCallback<std::int64_t> ok, ErrorCallback err) {
+  call<std::int64_t>(BackendOp::GetServerTime, {}, backend_codec::readServerTime, std::move(ok), std::move(err));
+}
+
 // ---- calls
 
 template <class T>

@@ -61,6 +61,9 @@ class BackendClient : public BackendService {
   void getRoomServiceToken(const std::string& applicationId, ResultCallback<RoomServiceToken> ok,
                            ErrorCallback err) override;
 
+  // Time
+  void getServerTime(ResultCallback<std::int64_t> ok, ErrorCallback err) override;
+
  private:
   // Sends op with the session; read turns the reply body into the answer or nothing (unreadable).
   template <class T>

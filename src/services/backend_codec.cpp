@@ -110,4 +110,6 @@ std::optional<RoomServiceToken> readToken(const json::object& body) {
   return RoomServiceToken{std::move(*id), std::move(*token), *expires};
 }
 
+std::optional<std::int64_t> readServerTime(const json::object& body) { return integer(body, "unixTime"); }
+
 }  // namespace services::backend_codec

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <boost/json/object.hpp>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,5 +26,7 @@ std::optional<std::string> readDisplayName(const boost::json::object& body);
 std::optional<std::vector<FriendEntry>> readFriends(const boost::json::object& body);
 std::optional<std::vector<LeaderboardEntry>> readLeaderboard(const boost::json::object& body);
 std::optional<RoomServiceToken> readToken(const boost::json::object& body);
+// Unix seconds of the server's clock.
+std::optional<std::int64_t> readServerTime(const boost::json::object& body);
 
 }  // namespace services::backend_codec

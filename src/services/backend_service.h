@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,10 @@ class BackendService {
   // A token for the room service's application id, for the signed-in account.
   virtual void getRoomServiceToken(const std::string& applicationId, ResultCallback<RoomServiceToken> ok,
                                    ErrorCallback err) = 0;
+
+  // Time
+  // The server's clock in Unix seconds; needs no session.
+  virtual void getServerTime(ResultCallback<std::int64_t> ok, ErrorCallback err) = 0;
 };
 
 }  // namespace services

@@ -148,6 +148,11 @@ void FakeBackend::getRoomServiceToken(const std::string&, ResultCallback<RoomSer
   answer(std::move(ok), RoomServiceToken{playerId_, "token-" + playerId_, 0});
 }
 
+void FakeBackend::getServerTime(ResultCallback<std::int64_t> ok, ErrorCallback err) {
+  if (const ServiceError* e = refusal("getServerTime", false)) return fail(*e, std::move(err));
+  answer(std::move(ok), serverUnixTime);
+}
+
 // ---- helpers
 
 const ServiceError* FakeBackend::refusal(const std::string& operation, bool needsSession) {

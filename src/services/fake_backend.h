@@ -75,6 +75,10 @@ class FakeBackend : public BackendService {
   void getRoomServiceToken(const std::string& applicationId, ResultCallback<RoomServiceToken> ok,
                            ErrorCallback err) override;
 
+  // Time: answers serverUnixTime.
+  void getServerTime(ResultCallback<std::int64_t> ok, ErrorCallback err) override;
+  std::int64_t serverUnixTime = 1767225600;  // 2026-01-01 00:00 UTC
+
  private:
   struct Account {
     UserData data;

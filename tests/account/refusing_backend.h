@@ -83,6 +83,9 @@ class RefusingBackend : public services::BackendService {
                            services::ErrorCallback err) override {
     if (gate("getRoomServiceToken", err)) real_.getRoomServiceToken(appId, ok, err);
   }
+  void getServerTime(services::ResultCallback<std::int64_t> ok, services::ErrorCallback err) override {
+    if (gate("getServerTime", err)) real_.getServerTime(ok, err);
+  }
 
  private:
   // Counts the call; a refused one is answered on the next frame.

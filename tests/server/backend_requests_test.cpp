@@ -48,6 +48,18 @@ TEST(BackendRequests, SessionTicketsLastADay) {
   EXPECT_TRUE(harness.call("GetUserData", {}, harness.guest("device-ann")).ok);
 }
 
+// The wheel's wait goes by this clock, so it must be the server's own and need no session.
+TEST(BackendRequests, TheServerTimeIsTheServersClockWithOrWithoutASession) {
+  BackendHarness harness;
+  const Player ann = harness.guest("device-ann");
+  harness.advance(90061);
+  for (const std::string& session : {std::string(), ann.ticket}) {
+    const Answer answer = harness.call("GetServerTime", {}, session);
+    ASSERT_TRUE(answer.ok) << answer.code;
+    EXPECT_EQ(answer.body.at("unixTime").as_int64(), harness.now());
+  }
+}
+
 // ---- Malformed requests ----
 
 TEST(BackendRequests, ShapesAreCheckedBeforeAnythingRuns) {
