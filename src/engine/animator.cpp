@@ -33,7 +33,7 @@ double Animator::stateLength() const {
 
 void Animator::Update(double deltaTime) {
   if (current_.empty() || playedFrame_ == device().frameCount()) return;
-  elapsed_ += deltaTime;
+  elapsed_ += deltaTime * speed;
   const auto it = states_.find(current_);
   if (elapsed_ + 1e-9 < it->second.length) return;
   auto onEnd = it->second.onEnd;

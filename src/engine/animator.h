@@ -14,6 +14,9 @@ namespace engine {
 // callback (the animation event at its last frame) and the animator comes to rest.
 class Animator : public Component {
  public:
+  // Playback rate: 0.5 plays every state at half speed.
+  double speed = 1.0;
+
   // Adds or replaces a state.
   void addState(std::string name, double length, std::function<void()> onEnd = {});
   // Plays a state from its start; false (and logged) for an unknown state.

@@ -31,6 +31,9 @@ class Component {
   virtual void Start() {}
   virtual void Update(double /*deltaTime*/) {}
   virtual void OnDestroy() {}
+  // Called each time the object goes from hidden to shown (itself or an
+  // ancestor set active); not for the object's first appearance.
+  virtual void OnEnable() {}
   // Components that need per-frame updates say so; the rest let virtual time
   // jump between due moments. A class that keeps this base version never
   // updates: its first call marks it, and the device leaves it out of every

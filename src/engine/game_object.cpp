@@ -70,8 +70,19 @@ bool GameObject::activeInHierarchy() const {
 
 void GameObject::setActive(bool active) {
   if (active_ == active) return;
+  const bool wasShown = activeInHierarchy();
   active_ = active;
   device_.noteActivation();
+  if (!wasShown && activeInHierarchy()) notifyEnabled();
+}
+
+// By index: a component's OnEnable may add components or children.
+void GameObject::notifyEnabled() {
+  if (destroyed_) return;
+  for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->OnEnable();
+  for (std::size_t i = 0; i < children_.size(); ++i) {
+    if (children_[i]->active_) children_[i]->notifyEnabled();
+  }
 }
 
 void GameObject::attach(std::unique_ptr<Component> component) {

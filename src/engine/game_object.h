@@ -84,6 +84,8 @@ class GameObject {
  private:
   friend class Device;
   void attach(std::unique_ptr<Component> component);
+  // Tells the components of this shown subtree that it is shown again.
+  void notifyEnabled();
   void tearDown();
   // Drops destroyed descendants (their teardown runs in their destructors).
   void sweepDestroyed();
