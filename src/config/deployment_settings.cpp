@@ -78,17 +78,11 @@ std::optional<DeploymentSettings> DeploymentSettings::parse(const std::string& t
     const std::string key = trim(line.substr(0, eq));
     const std::string value = trim(line.substr(eq + 1));
     const auto rule = std::find_if(std::begin(kRules), std::end(kRules), [&](const Rule& r) { return key == r.key; });
-    std::string wheelError;
-    if (settings.wheel.read(key, value, wheelError)) {
-      if (!wheelError.empty()) {
-        error = wheelError;
-        return std::nullopt;
-      }
-      continue;
-    }
-    if (settings.ads.read(key, value, wheelError)) {
-      if (!wheelError.empty()) {
-        error = wheelError;
+    std::string sectionError;
+    if (settings.wheel.read(key, value, sectionError) || settings.ads.read(key, value, sectionError) ||
+        settings.menu.read(key, value, sectionError)) {
+      if (!sectionError.empty()) {
+        error = sectionError;
         return std::nullopt;
       }
       continue;
@@ -135,6 +129,7 @@ void DeploymentSettings::apply() const {
   WheelSettings::active() = wheel;
   AdSettings::active() = ads;
   SocialProviderSettings::active() = social;
+  MenuSettings::active() = menu;
 }
 
 }  // namespace config

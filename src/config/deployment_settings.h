@@ -7,12 +7,14 @@
 
 #include "config/ad_settings.h"
 #include "config/social_provider_settings.h"
+#include "config/menu_settings.h"
 #include "config/wheel_settings.h"
 
 namespace config {
 
 // The deployment settings of a client: the service identifiers and the
-// fortune wheel and the ad servers, read from a settings file of "Key = value" lines ('#' starts a comment).
+// fortune wheel, the ad servers and the main menu, read from a settings file of "Key = value" lines
+// ('#' starts a comment).
 class DeploymentSettings {
  public:
   // Reads and validates the file; on failure `error` is one line naming the
@@ -21,8 +23,9 @@ class DeploymentSettings {
   // Parses settings text (the file's content); same contract as load.
   static std::optional<DeploymentSettings> parse(const std::string& text, std::string& error);
 
-  // Copies the identifiers into StaticStrings, the wheel into WheelSettings::active() and the
-  // ad servers into AdSettings::active(); done once at start.
+  // Copies the identifiers into StaticStrings, the wheel into WheelSettings::active(), the
+  // ad servers into AdSettings::active() and the menu into MenuSettings::active(); done once
+  // at start.
   void apply() const;
 
   std::string PhotonAppID;
@@ -35,6 +38,7 @@ class DeploymentSettings {
   AdSettings ads;
   // Optional; not configured when the file names no social provider.
   SocialProviderSettings social;
+  MenuSettings menu;
   // Optional client settings, e.g. "Server" (ws://host:port).
   std::map<std::string, std::string> extra;
 };

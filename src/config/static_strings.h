@@ -53,6 +53,8 @@ class StaticStrings {
   static constexpr std::string_view ShareScreenShotText =
       "I finished game in Ludo. It's my score :-) Join me and download Ludo:";
   static constexpr std::string_view addCoinsHackString = "Trick:GiveGold";
+  // The store page is "market://details?id=" and this.
+  static constexpr std::string_view applicationId = "com.ludo.qorvi.new2020";
 
   // Quick chat
   static constexpr std::array<std::string_view, 18> chatMessages = {
