@@ -273,6 +273,144 @@ def emoji():
           'fill="#e53935" stroke="%s" stroke-width="4"/>' % INK, (128, 128))
 
 
+# ---- shop emoji packs ------------------------------------------------------
+# The five packs the shop sells, twelve pictures each after the free pack 0:
+# emoji_12 .. 23 faces, 24 .. 35 animals, 36 .. 47 signs, 48 .. 59 coloured
+# moods, 60 .. 71 the game's own dice, pawns and prizes.
+
+MOUTHS = {
+    "smile": '<path d="M30 60 Q50 80 70 60" fill="none" stroke="%s" stroke-width="5" stroke-linecap="round"/>' % INK,
+    "tongue": '<path d="M30 60 Q50 80 70 60" fill="none" stroke="%s" stroke-width="5" stroke-linecap="round"/>'
+              '<path d="M44 68 Q44 84 52 84 Q60 84 58 68 Z" fill="#ef5350" stroke="%s" stroke-width="3"/>' % (INK, INK),
+    "teeth": '<rect x="30" y="58" width="40" height="16" rx="6" fill="#ffffff" stroke="%s" stroke-width="4"/>'
+             '<path d="M40 58 V74 M50 58 V74 M60 58 V74" stroke="%s" stroke-width="2"/>' % (INK, INK),
+    "zigzag": '<path d="M30 66 L38 60 L46 68 L54 60 L62 68 L70 62" fill="none" stroke="%s" stroke-width="4" '
+              'stroke-linejoin="round"/>' % INK,
+    "o": '<ellipse cx="50" cy="68" rx="9" ry="11" fill="%s"/>' % INK,
+    "frown": '<path d="M32 72 Q50 56 68 72" fill="none" stroke="%s" stroke-width="5" stroke-linecap="round"/>' % INK,
+    "flat": '<path d="M34 66 H66" stroke="%s" stroke-width="5" stroke-linecap="round"/>' % INK,
+    "kiss": '<path d="M46 60 Q56 64 48 68 Q56 72 46 76" fill="none" stroke="%s" stroke-width="4" '
+            'stroke-linecap="round"/>' % INK,
+}
+EXTRAS = {
+    "": "",
+    "blush": '<ellipse cx="26" cy="58" rx="7" ry="4" fill="#f48fb1"/><ellipse cx="74" cy="58" rx="7" ry="4" '
+             'fill="#f48fb1"/>',
+    "sweat": '<path d="M78 22 Q70 34 76 38 Q84 34 78 22 Z" fill="#4fc3f7" stroke="%s" stroke-width="2"/>' % INK,
+    "halo": '<ellipse cx="50" cy="8" rx="24" ry="6" fill="none" stroke="#ffd54f" stroke-width="5"/>',
+    "horns": '<path d="M22 20 L16 2 L34 12 Z M78 20 L84 2 L66 12 Z" fill="#b71c1c" stroke="%s" stroke-width="3"/>'
+             % INK,
+    "zzz": '<path d="M70 10 H84 L70 24 H84" fill="none" stroke="%s" stroke-width="4" stroke-linejoin="round"/>' % INK,
+}
+
+
+def shop_faces():
+    looks = [("round", "smile", ""), ("happy", "tongue", "blush"), ("dots", "teeth", ""), ("wink", "tongue", ""),
+             ("round", "o", "sweat"), ("dots", "zigzag", "sweat"), ("happy", "kiss", "blush"), ("dots", "smile", "halo"),
+             ("angry", "teeth", "horns"), ("happy", "flat", "zzz"), ("shades", "teeth", ""), ("hearts", "kiss", "")]
+    return [face(MOUTHS[m], e, EXTRAS[x]) for e, m, x in looks]
+
+
+def animal(colour, ears, snout, inner="#ffffff"):
+    ear = {"cat": '<path d="M14 40 L18 4 L44 22 Z M86 40 L82 4 L56 22 Z" fill="%s" stroke="%s" stroke-width="4"/>',
+           "bear": '<circle cx="20" cy="20" r="14" fill="%s" stroke="%s" stroke-width="4"/>'
+                   '<circle cx="80" cy="20" r="14" fill="%s" stroke="%s" stroke-width="4"/>',
+           "bunny": '<ellipse cx="32" cy="14" rx="9" ry="22" fill="%s" stroke="%s" stroke-width="4"/>'
+                    '<ellipse cx="68" cy="14" rx="9" ry="22" fill="%s" stroke="%s" stroke-width="4"/>',
+           "none": ""}[ears]
+    ear = ear.replace("%s", "{c}", 1).replace("%s", "{i}", 1).replace("%s", "{c}", 1).replace("%s", "{i}", 1)
+    ear = ear.format(c=colour, i=INK)
+    head = '<circle cx="50" cy="54" r="42" fill="%s" stroke="%s" stroke-width="4"/>' % (colour, INK)
+    eyes = '<circle cx="36" cy="46" r="6" fill="%s"/><circle cx="64" cy="46" r="6" fill="%s"/>' % (INK, INK)
+    nose = {"dot": '<ellipse cx="50" cy="66" rx="8" ry="6" fill="%s"/>' % INK,
+            "muzzle": '<ellipse cx="50" cy="70" rx="18" ry="13" fill="%s" stroke="%s" stroke-width="3"/>'
+                      '<ellipse cx="50" cy="65" rx="7" ry="5" fill="%s"/>' % (inner, INK, INK),
+            "pig": '<ellipse cx="50" cy="68" rx="16" ry="11" fill="#f8bbd0" stroke="%s" stroke-width="3"/>'
+                   '<circle cx="44" cy="68" r="3" fill="%s"/><circle cx="56" cy="68" r="3" fill="%s"/>' % (INK, INK, INK),
+            "beak": '<path d="M40 62 L60 62 L50 78 Z" fill="#ffa000" stroke="%s" stroke-width="3"/>' % INK,
+            "frog": '<path d="M30 70 Q50 84 70 70" fill="none" stroke="%s" stroke-width="4"/>' % INK}[snout]
+    whiskers = ('<path d="M20 66 H36 M20 74 L36 70 M80 66 H64 M80 74 L64 70" stroke="%s" stroke-width="2"/>' % INK
+                if ears == "cat" else "")
+    return ear + head + eyes + nose + whiskers
+
+
+def shop_animals():
+    return [animal("#ffb74d", "cat", "dot"), animal("#8d6e63", "bear", "muzzle", "#d7ccc8"),
+            animal("#eeeeee", "bunny", "dot"), animal("#f48fb1", "none", "pig"),
+            animal("#9e9e9e", "bear", "dot"), animal("#66bb6a", "none", "frog"),
+            animal("#a1887f", "cat", "beak"), animal("#ff7043", "cat", "muzzle"),
+            animal("#424242", "cat", "dot"), animal("#fff176", "none", "beak"),
+            animal("#bcaaa4", "bunny", "muzzle", "#efebe9"), animal("#90a4ae", "bear", "muzzle")]
+
+
+def shop_signs():
+    star_sign = star(50, 52, 42, "#ffd54f").replace("/>", ' stroke="%s" stroke-width="4"/>' % INK)
+    return [
+        star_sign,
+        '<path d="M62 8 A42 42 0 1 0 92 64 A34 34 0 1 1 62 8 Z" fill="#fff59d" stroke="%s" stroke-width="4"/>' % INK,
+        '<circle cx="50" cy="50" r="22" fill="#ffb300" stroke="%s" stroke-width="4"/>' % INK
+        + "".join('<path d="M%.1f %.1f L%.1f %.1f" stroke="#ffb300" stroke-width="6" stroke-linecap="round"/>'
+                  % (50 + 30 * math.cos(a), 50 + 30 * math.sin(a), 50 + 44 * math.cos(a), 50 + 44 * math.sin(a))
+                  for a in [i * math.pi / 4 for i in range(8)]),
+        '<path d="M58 4 L22 56 H46 L38 96 L78 40 H54 Z" fill="#ffeb3b" stroke="%s" stroke-width="4" '
+        'stroke-linejoin="round"/>' % INK,
+        '<path d="M50 90 C10 62 8 32 28 22 C40 16 50 26 50 34 C50 26 60 16 72 22 C92 32 90 62 50 90 Z" '
+        'fill="#ab47bc" stroke="%s" stroke-width="4"/>' % INK,
+        "".join('<circle cx="%d" cy="%d" r="17" fill="#43a047" stroke="%s" stroke-width="3"/>' % (x, y, INK)
+                for x, y in ((50, 28), (30, 50), (70, 50), (50, 70)))
+        + '<path d="M50 56 Q54 80 64 94" fill="none" stroke="#2e7d32" stroke-width="5"/>',
+        '<path d="M50 6 L86 40 L50 94 L14 40 Z" fill="#4fc3f7" stroke="%s" stroke-width="4" stroke-linejoin="round"/>'
+        '<path d="M14 40 H86 M34 40 L50 94 L66 40 M32 22 L34 40 M68 22 L66 40" fill="none" stroke="%s" '
+        'stroke-width="2"/>' % (INK, INK),
+        '<path d="M50 6 Q80 46 80 64 Q80 94 50 94 Q20 94 20 64 Q20 46 50 6 Z" fill="#29b6f6" stroke="%s" '
+        'stroke-width="4"/>' % INK,
+        '<path d="M40 78 V18 L80 10 V70" fill="none" stroke="%s" stroke-width="6"/>'
+        '<ellipse cx="30" cy="78" rx="13" ry="10" fill="%s"/><ellipse cx="70" cy="70" rx="13" ry="10" fill="%s"/>'
+        % (INK, INK, INK),
+        '<circle cx="50" cy="50" r="44" fill="#43a047" stroke="%s" stroke-width="4"/>'
+        '<path d="M28 52 L44 68 L74 34" fill="none" stroke="#ffffff" stroke-width="10" stroke-linecap="round" '
+        'stroke-linejoin="round"/>' % INK,
+        '<circle cx="50" cy="50" r="44" fill="#e53935" stroke="%s" stroke-width="4"/>'
+        '<path d="M32 32 L68 68 M68 32 L32 68" stroke="#ffffff" stroke-width="10" stroke-linecap="round"/>' % INK,
+        '<circle cx="50" cy="50" r="44" fill="#1e88e5" stroke="%s" stroke-width="4"/>'
+        '<path d="M36 38 Q36 22 50 22 Q64 22 64 36 Q64 46 50 52 V62" fill="none" stroke="#ffffff" '
+        'stroke-width="9" stroke-linecap="round"/><circle cx="50" cy="78" r="6" fill="#ffffff"/>' % INK,
+    ]
+
+
+def shop_moods():
+    looks = [("#64b5f6", "round", "o", ""), ("#81c784", "dots", "zigzag", "sweat"), ("#ef5350", "angry", "frown", ""),
+             ("#ba68c8", "angry", "smile", "horns"), ("#f5f5f5", "round", "o", ""), ("#ffb74d", "happy", "teeth", ""),
+             ("#4dd0e1", "dots", "flat", "zzz"), ("#f06292", "hearts", "smile", "blush"),
+             ("#aed581", "wink", "tongue", ""), ("#90a4ae", "dots", "frown", "sweat"),
+             ("#ffd54f", "shades", "smile", "halo"), ("#ff8a65", "happy", "kiss", "blush")]
+    return [face(MOUTHS[m], e, EXTRAS[x], colour=c) for c, e, m, x in looks]
+
+
+def shop_game():
+    pictures = [die_face(v) for v in range(1, 7)]
+    pictures += [pawn_shape_at(50, 50, 0.9).replace("#ffffff", colour) for colour in COLOURS]
+    pictures.append('<path d="M12 78 L6 30 L32 52 L50 18 L68 52 L94 30 L88 78 Z" fill="#ffd24a" stroke="%s" '
+                    'stroke-width="5" stroke-linejoin="round"/>' % INK)
+    pictures.append('<path d="M28 10 H72 V38 Q72 62 50 62 Q28 62 28 38 Z" fill="#ffc107" stroke="%s" stroke-width="4"/>'
+                    '<path d="M28 18 H12 Q12 40 30 42 M72 18 H88 Q88 40 70 42" fill="none" stroke="%s" '
+                    'stroke-width="4"/><path d="M44 62 H56 V78 H44 Z M30 78 H70 V92 H30 Z" fill="#ffc107" '
+                    'stroke="%s" stroke-width="4"/>' % (INK, INK, INK))
+    return pictures
+
+
+def shop_emoji():
+    packs = [shop_faces(), shop_animals(), shop_signs(), shop_moods(), shop_game()]
+    first = 12
+    for pack in packs:
+        assert len(pack) == 12
+        for k, body in enumerate(pack):
+            write("emoji_%d" % (first + k), body, (128, 128))
+        first += 12
+    write("sparkle", '<path d="M50 4 Q56 44 96 50 Q56 56 50 96 Q44 56 4 50 Q44 44 50 4 Z" fill="#fff8c4" '
+                     'stroke="#ffd54f" stroke-width="3"/>', (128, 128))
+
+
 # ---- interface -----------------------------------------------------------
 
 # Digits 1..4 as strokes, centred on (50, 62).
@@ -441,4 +579,5 @@ if __name__ == "__main__":
     for i in range(8):
         avatar(i)
     emoji()
+    shop_emoji()
     interface()
