@@ -9,10 +9,17 @@ namespace economy {
 namespace {
 
 constexpr double kTicksPerSecond = 1e7;
+constexpr std::int64_t kWholeTicksPerSecond = 10'000'000;
+// Ticks between 0001-01-01 and 1970-01-01.
+constexpr std::int64_t kTicksAtUnixEpoch = 621'355'968'000'000'000;
 
 }  // namespace
 
 WheelClock& WheelClock::of(engine::Device& device) { return device.singleton<WheelClock>(); }
+
+std::int64_t WheelClock::ticksOfUnixTime(std::int64_t unixSeconds) {
+  return kTicksAtUnixEpoch + unixSeconds * kWholeTicksPerSecond;
+}
 
 void WheelClock::request() {
   if (serverTicks_ || asking_) return;

@@ -25,6 +25,8 @@ class WheelClock {
   using Source = std::function<void(Answer ok, Failure err)>;
 
   static WheelClock& of(engine::Device& device);
+  // The ticks of a moment given in Unix seconds (UTC).
+  static std::int64_t ticksOfUnixTime(std::int64_t unixSeconds);
 
   void setSource(Source source) { source_ = std::move(source); }
   // Asks the source unless now is known or a question is on its way; a

@@ -39,6 +39,11 @@ void EditProfileController::Start() {
   }
 }
 
+void EditProfileController::OnEnable() {
+  if (changeName) changeName->setText(match::GameManager::Instance().nameMy);
+  if (nameProblemText) nameProblemText->setActive(false);
+}
+
 void EditProfileController::addButton(const std::string& value, const std::string& picture) {
   ProfilePictureController& button = buttonPrefab(*gridView);
   button.gameObject().setName(value == "fb" ? "AvatarFb" : "Avatar" + value);

@@ -42,6 +42,8 @@ class EditProfileController : public engine::Component {
 
   // The stored choice, the shown name and one button per picture on offer.
   void Start() override;
+  // Opened again: the name as it is now, no old refusal.
+  void OnEnable() override;
   // Chooses the picture of `value` ("fb" or a decimal index); `border` turns green.
   void ClickButton(const std::string& value, engine::GameObject* border);
   // Stores name and picture, shows them in the menu and closes the editor.

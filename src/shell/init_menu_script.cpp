@@ -1,34 +1,87 @@
 #include "shell/init_menu_script.h"
 
 #include <charconv>
+#include <string>
 
 #include "ads/ad_mob_object_controller.h"
-#include "ads/ads_manager.h"
 #include "config/static_strings.h"
 #include "engine/device.h"
 #include "engine/game_object.h"
+#include "engine/image.h"
 #include "engine/log.h"
+#include "engine/prefs.h"
 #include "engine/text.h"
 #include "lobby/game_configration_controller.h"
 #include "lobby/random_game.h"
 #include "match/game_manager.h"
 
 namespace shell {
+namespace {
 
+using config::StaticStrings;
+
+void setText(engine::Text* text, const std::string& value) {
+  if (text) text->text = value;
+}
+
+void setShown(engine::GameObject* object, bool shown) {
+  if (object) object->setActive(shown);
+}
+
+}  // namespace
+
+// The cookies notice is the data-protection dialog: it stays due until the
+// player answers it there, which marks it; a notice closed with the game
+// unanswered comes back.
 void InitMenuScript::Start() {
+  engine::Prefs& prefs = device().prefs();
+  const auto& gm = device().singleton<match::GameManager>();
+  if (prefs.getInt("CookiesDialog") == 0) setShown(CookiesDialog, true);
+  device().audioVolume = prefs.getInt(StaticStrings::SoundsKey) != 0 ? 0.0 : 1.0;
+  setText(FacebookLinkReward, "+ " + std::to_string(StaticStrings::CoinsForLinkToFacebook));
+  if (!StaticStrings::isFourPlayerModeEnabled) setShown(FourPlayerMenuButton, false);
+  registerInGameManager();
+  const std::string videoReward = "+" + std::to_string(StaticStrings::rewardForVideoAd);
+  setText(videoRewardText, videoReward);
+  setText(videoRewardTextMenu, videoReward);
+  if (auto* name = playerName ? playerName->getComponent<engine::Text>() : nullptr) name->text = gm.nameMy;
+  if (prefs.getString("LoggedType") == "Facebook") setShown(FacebookLinkButton, false);
+  setText(FacebookInviteReward, std::to_string(StaticStrings::rewardCoinsForFriendInvite));
+  if (auto* avatar = playerAvatar ? playerAvatar->getComponent<engine::Image>() : nullptr) {
+    if (!gm.avatarMy.empty()) avatar->picture = gm.avatarMy;
+  }
+  if (StaticStrings::hideCoinsTabInShop) setShown(coinsTab, false);
+  setText(rewardDialogText, "1 Video = " + std::to_string(StaticStrings::rewardForVideoAd) + " Coins");
+  ads::AdMobObjectController::ShowAd(match::AdLocation::GameStart);
+  showRatingPrompt();
+}
+
+void InitMenuScript::registerInGameManager() {
   auto& gm = device().singleton<match::GameManager>();
+  gm.FacebookInviteFriendsButton = FacebookInviteFriendsButton;
+  gm.FacebookLinkButton = FacebookLinkButton;
   gm.dialog = dialog;
   gm.tablesCanvas = tablesCanvas;
   gm.matchPlayerObject = matchPlayer;
   gm.backButtonMatchPlayers = backButtonMatchPlayers;
   gm.MatchPlayersCanvas = MatchPlayersCanvas;
+  gm.myAvatarGameObject = playerAvatar;
+  gm.myNameGameObject = playerName;
+  gm.coinsTextMenu = coinsText;
+  gm.coinsTextShop = coinsTextShop;
   gm.initMenuScript = this;
-  if (!config::StaticStrings::isFourPlayerModeEnabled && FourPlayerMenuButton != nullptr) {
-    FourPlayerMenuButton->setActive(false);
-  }
-  // The menu's start: the house ad when the server lists it first, and the start's own ad.
-  if (ads::AdMobObjectController* house = ads::AdsManager::Instance().adsScript) house->LoadHouse();
-  ads::AdMobObjectController::ShowAd(match::AdLocation::GameStart);
+}
+
+// Every eighth return to the menu (a match left adds one to "GamesPlayed")
+// until the player has rated; counting on at once keeps the prompt from
+// showing again before eight more matches.
+void InitMenuScript::showRatingPrompt() {
+  engine::Prefs& prefs = device().prefs();
+  const int gamesPlayed = prefs.getInt("GamesPlayed", 1);
+  if ((gamesPlayed & 7) != 0 || prefs.getInt("GameRated") != 0) return;
+  setShown(rateWindow, true);
+  prefs.setInt("GamesPlayed", gamesPlayed + 1);
+  prefs.save();
 }
 
 void InitMenuScript::ShowGameConfiguration(int index) {
@@ -65,17 +118,17 @@ void InitMenuScript::setTableNumber() {
 
 void InitMenuScript::showSelectTableScene(bool) {
   const auto& gm = device().singleton<match::GameManager>();
-  if (onlineOnlyButton != nullptr) onlineOnlyButton->setActive(!gm.offlineMode);
-  if (menuCanvas != nullptr) menuCanvas->setActive(false);
-  if (gameTitle != nullptr) gameTitle->setActive(false);
-  if (tablesCanvas != nullptr) tablesCanvas->setActive(true);
+  setShown(onlineOnlyButton, !gm.offlineMode);
+  setShown(menuCanvas, false);
+  setShown(gameTitle, false);
+  setShown(tablesCanvas, true);
 }
 
 void InitMenuScript::backToMenuFromTableSelect() {
   device().singleton<match::GameManager>().offlineMode = false;
-  if (tablesCanvas != nullptr) tablesCanvas->setActive(false);
-  if (menuCanvas != nullptr) menuCanvas->setActive(true);
-  if (gameTitle != nullptr) gameTitle->setActive(true);
+  setShown(tablesCanvas, false);
+  setShown(menuCanvas, true);
+  setShown(gameTitle, true);
 }
 
 void InitMenuScript::playOffline() {

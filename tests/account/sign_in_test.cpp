@@ -88,7 +88,7 @@ TEST_F(SignIn, FirstGuestStartCreatesTheIdentifierAndTheAccountTheSecondReusesBo
   const std::string name = phone->gm().nameMy;
   EXPECT_TRUE(std::regex_match(name, kGuestName)) << name;
   EXPECT_NE(phone->read("MenuScene/TopBar/PlayerName").find(name), std::string::npos);
-  EXPECT_NE(phone->read("MenuScene/TopBar/CoinsText").find("text=\"5000\""), std::string::npos);
+  EXPECT_NE(phone->read("MenuScene/TopBar/CoinsText").find("text=\"5 000\""), std::string::npos);
   const services::UserData data = stored(*phone, id);
   EXPECT_EQ(data.at("TitleFirstLogin"), "1");
   EXPECT_EQ(data.at("LoggedType"), "Guest");

@@ -119,6 +119,10 @@ TEST_F(WindowMatchTest, AGuestClicksFromTheLoginScreenToTheResultsOfATwoPlayerMa
 
   const std::string two = "MenuScene/GameTypeButtons/TwoPlayerButton";
   client->run("await-scene MenuScene 30");
+  // A first visit answers the data-protection notice before anything else.
+  const std::string accept = "MenuScene/DataProtection/Dialog/AcceptButton";
+  client->run("waitfor " + accept + " tappable");
+  client->run("click " + accept);
   client->run("waitfor " + two + " tappable");
   client->run("wait 0.2");
   screenshot("2-menu");

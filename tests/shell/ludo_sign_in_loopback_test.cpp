@@ -58,7 +58,7 @@ TEST_F(LudoSignIn, GuestThenRegisteredEmailAccountReachTheMenu) {
   const ClientRun guest = ludo("guest", "sign-in-guest");
   ASSERT_EQ(guest.exitCode, 0) << guest.out;
   EXPECT_NE(guest.out.find("MenuScene/TopBar/PlayerName shown text=\"Guest"), std::string::npos) << guest.out;
-  EXPECT_NE(guest.out.find("MenuScene/TopBar/CoinsText shown text=\"5000\""), std::string::npos) << guest.out;
+  EXPECT_NE(guest.out.find("MenuScene/TopBar/CoinsText shown text=\"5 000\""), std::string::npos) << guest.out;
 
   const ClientRun again = ludo("guest", "sign-in-guest");  // signs in on its own as the same guest
   ASSERT_EQ(again.exitCode, 0) << again.out;
@@ -90,7 +90,7 @@ TEST_F(LudoSignIn, GuestThenRegisteredEmailAccountReachTheMenu) {
                                                                "read MenuScene/TopBar/CoinsText\n"));
   ASSERT_EQ(signedIn.exitCode, 0) << signedIn.out;
   EXPECT_NE(signedIn.out.find("PlayerName shown text=\"Looper\""), std::string::npos) << signedIn.out;
-  EXPECT_NE(signedIn.out.find("CoinsText shown text=\"5000\""), std::string::npos) << signedIn.out;
+  EXPECT_NE(signedIn.out.find("CoinsText shown text=\"5 000\""), std::string::npos) << signedIn.out;
   EXPECT_EQ(signedIn.out.find("secret-42"), std::string::npos) << signedIn.out;
 }
 
