@@ -109,6 +109,20 @@ void InitMenuScript::TakeScreenshot() {
 
 void InitMenuScript::showAdStore() { ads::AdMobObjectController::ShowAd(match::AdLocation::StoreWindow); }
 
+void InitMenuScript::showFacebookFriends() {
+  ads::AdMobObjectController::ShowAd(match::AdLocation::FacebookFriends);
+  if (lobby::PlayFabManager* manager = device().singleton<match::GameManager>().playfabManager) {
+    manager->GetPlayfabFriends();
+  }
+}
+
+void InitMenuScript::showLeaderboards() {
+  ads::AdMobObjectController::ShowAd(match::AdLocation::LeaderboardsWindow);
+  if (lobby::PlayFabManager* manager = device().singleton<match::GameManager>().playfabManager) {
+    manager->GetLeaderboards();
+  }
+}
+
 // Writes of this account still being re-sent are dropped: after the switch
 // they would land in the next account's record.
 void InitMenuScript::switchUser() {

@@ -71,6 +71,9 @@ class InitMenuScript : public engine::Component {
   // Saves the screen as "TestScreenshot.png" in the device's data folder.
   void TakeScreenshot();
   void showAdStore();
+  // The friends and leaderboard windows, each after its ad.
+  void showFacebookFriends();
+  void showLeaderboards();
   // Signs out completely and opens the login screen.
   void switchUser();
   void showChangeDialog();

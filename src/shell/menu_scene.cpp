@@ -1,6 +1,8 @@
 #include "shell/menu_scene.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "config/menu_settings.h"
 #include "economy/coin_format.h"
@@ -103,6 +105,15 @@ void onTap(engine::Button* button, std::function<void()> action) {
   if (button) button->addListener(std::move(action));
 }
 
+// The menu's own action in place of what a builder bound to the button.
+void rebind(GameObject& root, std::string_view path, std::function<void()> action) {
+  GameObject* object = root.findPath(path);
+  auto* button = object ? object->getComponent<engine::Button>() : nullptr;
+  if (!button) return;
+  button->removeAllListeners();
+  button->addListener(std::move(action));
+}
+
 engine::Button* buttonOf(GameObject& object) { return object.getComponent<engine::Button>(); }
 
 // The server's clock for the wheel's wait, so that setting the phone's clock
@@ -182,6 +193,8 @@ void buildMenuScene(engine::Device& device, GameObject& root) {
   onTap(&settingsButton, [&settings] { settings.gameObject().setActive(true); });
   onTap(&inviteButton, [&menu] { menu.InviteFbFriends(); });
   onTap(&linkButton, [&menu] { menu.LinkToFacebook(); });
+  rebind(root, "FriendsButton", [&menu] { menu.showFacebookFriends(); });
+  rebind(root, "LeaderboardsButton", [&menu] { menu.showLeaderboards(); });
   onTap(bar.avatarButton, [&card] { card.ShowPlayerInfo(0); });
   onTap(bar.editName, [&menu] { menu.showChangeDialog(); });
   onTap(buttonOf(*card.editProfileButton), [&card, &editor] {

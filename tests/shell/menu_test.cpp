@@ -4,6 +4,7 @@
 // buttons open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -252,7 +253,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Video>& info) { return std::string(info.param.what); });
 
 // Each button of the menu opens its window, and its close button (after the
-// window's hide animation) closes it; the shop asks for its ad.
+// window's hide animation) closes it; the shop, friends and leaderboard
+// windows ask for their ads.
 TEST_F(Menu, TheButtonsOpenTheirWindows) {
   ASSERT_TRUE(phone_->tap("MenuScene/DataProtection/Dialog/DeclineButton"));
   const struct {
@@ -265,6 +267,8 @@ TEST_F(Menu, TheButtonsOpenTheirWindows) {
       {"MenuScene/MenuButtons/SettingsButton", "MenuScene/SettingsWindow", true},
       {"MenuScene/TopBar/PlayerAvatar", "MenuScene/PlayerCard/Window", false},
       {"MenuScene/PlayerCard/Window/EditProfileButton", "MenuScene/ProfileEditor", true},
+      {"MenuScene/FriendsButton", "MenuScene/FriendsWindow", true},
+      {"MenuScene/LeaderboardsButton", "MenuScene/LeaderboardsWindow", true},
   };
   for (const auto& c : cases) {
     EXPECT_FALSE(phone_->shown(c.window)) << c.window;
@@ -277,7 +281,11 @@ TEST_F(Menu, TheButtonsOpenTheirWindows) {
     EXPECT_FALSE(phone_->shown(c.window)) << c.window;
   }
   EXPECT_EQ(text("MenuScene/ProfileEditor/NameInput"), phone_->gm().nameMy);
-  EXPECT_EQ(ads::AdMobObjectController::requested(*phone_->device).back(), match::AdLocation::StoreWindow);
+  const auto& ads = ads::AdMobObjectController::requested(*phone_->device);
+  for (const auto location : {match::AdLocation::StoreWindow, match::AdLocation::FacebookFriends,
+                              match::AdLocation::LeaderboardsWindow}) {
+    EXPECT_NE(std::find(ads.begin(), ads.end(), location), ads.end()) << static_cast<int>(location);
+  }
 }
 
 // The wheel's now comes from the server: the phone's clock set a year ahead
