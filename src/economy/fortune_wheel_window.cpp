@@ -55,7 +55,8 @@ FortuneWheelManager& buildFortuneWheelWindow(engine::GameObject& parent) {
   addLabel(window, "Title", "Fortune wheel", {0, 860}, {700, 100}, 64);
   addButton(window, "CloseButton", "X", {-460, 860}, {120, 120}, [&window] { window.setActive(false); });
   engine::GameObject& coins = addPicture(window, "CoinsFrame", "panel", {0, 700}, {420, 100});
-  wheel.CurrentCoinsText = addLabel(coins, "CurrentCoins", "", {0, 0}, {420, 100}, 52).getComponent<engine::Text>();
+  wheel.CurrentCoinsText =
+      addLabel(coins, "CurrentCoins", "", {0, 0}, {420, 100}, 52, kInk).getComponent<engine::Text>();
   wheel.DeltaCoinsText = addLabel(window, "DeltaCoins", "", {0, 590}, {300, 80}, 48).getComponent<engine::Text>();
 
   wheel.Circle = &addPicture(window, "Circle", "fortune_wheel", {0, 80}, {kWheelSize, kWheelSize});
@@ -66,7 +67,7 @@ FortuneWheelManager& buildFortuneWheelWindow(engine::GameObject& parent) {
   wheel.TimeToFreeTurnIndicator = &addLabel(window, "TimeToFreeTurnIndicator", "", {0, -420}, {500, 70}, 44);
   wheel.NextTurnTimerWrapper = &addPicture(window, "NextTurnTimer", "panel", {0, -520}, {420, 90});
   wheel.NextFreeTurnTimerText =
-      addLabel(*wheel.NextTurnTimerWrapper, "Text", "", {0, 0}, {420, 90}, 44).getComponent<engine::Text>();
+      addLabel(*wheel.NextTurnTimerWrapper, "Text", "", {0, 0}, {420, 90}, 44, kInk).getComponent<engine::Text>();
   auto spin = [&wheel] { wheel.TurnWheelButtonClick(); };
   wheel.FreeTurnButton =
       addButton(window, "FreeTurnButton", "Free spin", {0, -680}, {460, 130}, spin).getComponent<engine::Button>();

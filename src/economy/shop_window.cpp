@@ -27,7 +27,7 @@ constexpr double kEmojiSize = 110;
 engine::GameObject& addPriceAndButton(engine::GameObject& entry, engine::Text*& priceText,
                                       std::function<void()> onBuy) {
   engine::GameObject& price = addPicture(entry, "Price", "panel", {380, 55}, {220, 64});
-  priceText = addLabel(price, "Value", "", {0, 0}, {220, 64}, 40).getComponent<engine::Text>();
+  priceText = addLabel(price, "Value", "", {0, 0}, {220, 64}, 40, kInk).getComponent<engine::Text>();
   return addButton(entry, "BuyButton", "Buy", {380, -50}, {220, 90}, std::move(onBuy));
 }
 
@@ -36,12 +36,12 @@ ChatShopController& addChatEntry(engine::GameObject& container) {
   engine::GameObject& entry = addPicture(container, "ChatPack" + std::to_string(i), "panel",
                                          {0, 650 - i * 265.0}, kEntrySize);
   auto& shop = entry.addComponent<ChatShopController>();
-  shop.chatName = addLabel(entry, "Name", "", {-300, 85}, {360, 60}, 44).getComponent<engine::Text>();
+  shop.chatName = addLabel(entry, "Name", "", {-300, 85}, {360, 60}, 44, kInk).getComponent<engine::Text>();
   engine::GameObject& bubbles = addBox(entry, "Bubbles", {-120, -20}, {760, 150});
   for (int k = 0; k < 6; ++k) {
     engine::GameObject& bubble = addPicture(bubbles, "Bubble" + std::to_string(k), "chat_bubble",
                                             {-250 + (k % 3) * 250.0, 37 - (k / 3) * 75.0}, kBubbleSize);
-    addLabel(bubble, "Text", "", {0, 0}, kBubbleSize, 28);
+    addLabel(bubble, "Text", "", {0, 4}, kBubbleSize, 24, kInk);
     shop.bubbles.push_back(&bubble);
   }
   shop.button = &addPriceAndButton(entry, shop.priceText, [&shop] { shop.buyChat(); });
@@ -71,7 +71,7 @@ engine::GameObject& buildShopWindow(engine::GameObject& parent) {
   engine::GameObject& window = addPicture(parent, "ShopWindow", "background", {0, 0}, {1080, 1920});
   addLabel(window, "Title", "Shop", {0, 860}, {500, 100}, 64);
   engine::GameObject& coins = addPicture(window, "CoinsFrame", "panel", {330, 860}, {320, 90});
-  addLabel(coins, "Value", "0", {0, 0}, {320, 90}, 44).addComponent<UpdateCoinsFrameValue>();
+  addLabel(coins, "Value", "0", {0, 0}, {320, 90}, 44, kInk).addComponent<UpdateCoinsFrameValue>();
   addButton(window, "CloseButton", "X", {-460, 860}, {120, 120}, [&window] { window.setActive(false); });
 
   engine::GameObject& chats = addBox(window, "ChatsPage", {0, -100}, kPageSize);

@@ -22,9 +22,11 @@ engine::GameObject& addPicture(engine::GameObject& parent, std::string name, std
 }
 
 engine::GameObject& addLabel(engine::GameObject& parent, std::string name, std::string text, engine::Vec2 position,
-                             engine::Vec2 size, int fontSize) {
+                             engine::Vec2 size, int fontSize, engine::Color colour) {
   engine::GameObject& box = addBox(parent, std::move(name), position, size);
-  box.addComponent<engine::Text>(std::move(text)).fontSize = fontSize;
+  auto& label = box.addComponent<engine::Text>(std::move(text));
+  label.fontSize = fontSize;
+  label.color = colour;
   return box;
 }
 

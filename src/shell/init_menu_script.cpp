@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ads/ad_mob_object_controller.h"
+#include "ads/ads_manager.h"
 #include "config/static_strings.h"
 #include "engine/device.h"
 #include "engine/game_object.h"
@@ -37,6 +38,7 @@ void InitMenuScript::Start() {
   engine::Prefs& prefs = device().prefs();
   const auto& gm = device().singleton<match::GameManager>();
   if (prefs.getInt("CookiesDialog") == 0) setShown(CookiesDialog, true);
+  if (ads::AdMobObjectController* house = ads::AdsManager::Instance().adsScript) house->LoadHouse();
   device().audioVolume = prefs.getInt(StaticStrings::SoundsKey) != 0 ? 0.0 : 1.0;
   setText(FacebookLinkReward, "+ " + std::to_string(StaticStrings::CoinsForLinkToFacebook));
   if (!StaticStrings::isFourPlayerModeEnabled) setShown(FourPlayerMenuButton, false);

@@ -46,6 +46,7 @@ namespace w = widgets;
 constexpr Vec2 kSmallButton{230, 140};
 constexpr Vec2 kWideButton{500, 130};
 constexpr double kTransitionSeconds = 0.25;
+constexpr engine::Color kEditBlue{0.18, 0.45, 0.93, 1};
 
 struct TopBar {
   GameObject* avatar = nullptr;
@@ -65,6 +66,7 @@ TopBar buildTopBar(GameObject& root) {
   bar.avatarButton = &bar.avatar->addComponent<engine::Button>();
   bar.name = &w::label(panel, "PlayerName", gm.nameMy, {-130, 0}, {400, 80}, 48, w::kLightText).gameObject();
   bar.editName = &w::button(panel, "EditNameButton", "button_round", "Aa", {110, 0}, {80, 80}, 30);
+  bar.editName->gameObject().getComponent<engine::Image>()->tint = kEditBlue;
   w::picture(panel, "CoinIcon", "coin", {230, 0}, {80, 80});
   engine::Text& coins = w::label(panel, "CoinsText", economy::coinFormat(gm.myPlayerData.GetCoins()),
                                  {390, 0}, {220, 80}, 48, w::kLightText);

@@ -20,8 +20,8 @@ constexpr engine::Vec2 kRowSize{900, 150};
 // A row with its label and a switch placed on; returns the switch.
 engine::GameObject* addSwitch(engine::GameObject& window, const char* name, const char* label, int row) {
   engine::GameObject& line = addPicture(window, name, "panel", {0, 500 - row * 180.0}, kRowSize);
-  addLabel(line, "Label", label, {-150, 0}, {560, 100}, 44);
-  engine::GameObject& toggle = addPicture(line, "Toggle", "toggle_on", {330, 0}, {160, 90});
+  addLabel(line, "Label", label, {-150, 0}, {560, 100}, 44, economy::kInk);
+  engine::GameObject& toggle = addPicture(line, "Toggle", "toggle", {330, 0}, {160, 90});
   toggle.addComponent<engine::Toggle>().setIsOn(true, false);
   return &toggle;
 }

@@ -1,58 +1,12 @@
 // `ludo --headless` over real sockets: a ludo-server on a free loopback port,
 // the client signing in as a guest, registering an e-mail account and signing
 // in with it, and reaching the menu each time.
-#include <gtest/gtest.h>
+#include "ludo_client_run.h"
 
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <string>
-
-#include "server/loopback_support.h"
-
+namespace shell::test {
 namespace {
 
-namespace fs = std::filesystem;
-
-struct ClientRun {
-  int exitCode = -1;
-  std::string out;
-};
-
-class LudoSignIn : public ::testing::Test {
- protected:
-  LudoSignIn() : dir_(fs::temp_directory_path() / ("ludo-sign-in-" + std::to_string(::getpid()))) {
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  ~LudoSignIn() override { fs::remove_all(dir_); }
-
-  // Runs the client on its own data folder with a script; the paths are the
-  // test's own.
-  ClientRun ludo(const std::string& device, const std::string& script) {
-    const std::string command = std::string(LUDO_CLIENT_BINARY) + " --headless --server ws://127.0.0.1:" +
-                                std::to_string(server_.port()) + " --data " + (dir_ / device).string() +
-                                " --script " + script + " 2>&1";
-    ClientRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe)) run.out += buffer;
-    const int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-  }
-  std::string scriptFile(const std::string& name, const std::string& text) {
-    const fs::path file = dir_ / (name + ".txt");
-    std::ofstream(file) << text;
-    return file.string();
-  }
-
-  fs::path dir_;
-  server::test::ServerProcess server_{{}};
-};
+using LudoSignIn = LudoClients;
 
 TEST_F(LudoSignIn, GuestThenRegisteredEmailAccountReachTheMenu) {
   const ClientRun guest = ludo("guest", "sign-in-guest");
@@ -95,3 +49,4 @@ TEST_F(LudoSignIn, GuestThenRegisteredEmailAccountReachTheMenu) {
 }
 
 }  // namespace
+}  // namespace shell::test

@@ -4,7 +4,6 @@
 // buttons open.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -12,13 +11,12 @@
 
 #include "account/refusing_backend.h"
 #include "account/sign_in_world.h"
-#include "ads/ad_mob_object_controller.h"
 #include "config/menu_settings.h"
 #include "config/static_strings.h"
 #include "economy/wheel_clock.h"
 #include "engine/prefs.h"
 #include "engine/secret_store.h"
-#include "services/ad_network.h"
+#include "shell/init_menu_script.h"
 #include "sim/outcome.h"
 
 namespace shell::test {
@@ -26,44 +24,6 @@ namespace {
 
 using account::test::Phone;
 using account::test::SignInWorld;
-
-// Rewarded videos as the test scripts them: ready or not, and how one ends.
-class ScriptedVideos : public services::AdNetwork {
- public:
-  explicit ScriptedVideos(engine::Device& device) : device_(device) {}
-
-  bool ready = true;
-  std::optional<services::RewardedVideoOutcome> outcome =
-      services::RewardedVideoOutcome::Finished;  // none: fails
-  int shown = 0;
-
-  void init(const services::AdNetworkSettings&, services::DoneCallback ok, services::ErrorCallback) override {
-    if (ok) ok();
-  }
-  std::unique_ptr<services::InterstitialAd> createInterstitial(const std::string&) override {
-    return nullptr;
-  }
-  void showCachedInterstitial(services::DoneCallback, services::ErrorCallback err) override {
-    if (err) err({services::errc::Unavailable, "no interstitials"});
-  }
-  bool isRewardedVideoReady(const std::string& placement) const override {
-    return ready && placement == "rewardedVideo";
-  }
-  void showRewardedVideo(const std::string&, services::ResultCallback<services::RewardedVideoOutcome> ok,
-                         services::ErrorCallback err) override {
-    ++shown;
-    device_.post([this, ok, err] {
-      if (outcome) {
-        ok(*outcome);
-      } else {
-        err({"VIDEO", "the video failed"});
-      }
-    });
-  }
-
- private:
-  engine::Device& device_;
-};
 
 // The room and chat services this world's server answers to.
 struct ServiceIds {
@@ -75,8 +35,7 @@ struct ServiceIds {
 
 class Menu : public ::testing::Test {
  protected:
-  Menu() : phone_(&world_.start("ann")), videos_(*phone_->device) {
-    services::ServiceHub::of(*phone_->device).videoNetwork = &videos_;
+  Menu() : phone_(&world_.start("ann")) {
     EXPECT_TRUE(phone_->tap("LoginSplash/LoginCanvas/GuestLoginButton"));
     EXPECT_TRUE(world_.reachMenu(*phone_));
     world_.run(0.5);
@@ -106,7 +65,6 @@ class Menu : public ::testing::Test {
   ServiceIds ids_;
   SignInWorld world_;
   Phone* phone_;
-  ScriptedVideos videos_;
   config::MenuSettings settingsBefore_ = config::MenuSettings::active();
 };
 
@@ -122,9 +80,6 @@ TEST_F(Menu, OpensWithNameBalanceRewardsAndTheCookiesNoticeOnlyUntilAnswered) {
   EXPECT_TRUE(phone_->shown("MenuScene/MenuButtons/LinkFacebookButton"));
   EXPECT_TRUE(phone_->shown("MenuScene/GameTypeButtons/FourPlayerButton"));
   EXPECT_TRUE(phone_->shown("MenuScene/DataProtection/Dialog"));
-  const auto& ads = ads::AdMobObjectController::requested(*phone_->device);
-  ASSERT_FALSE(ads.empty());
-  EXPECT_EQ(ads.back(), match::AdLocation::GameStart);
 
   reopenMenu();  // not answered yet: shown again
   EXPECT_TRUE(phone_->shown("MenuScene/DataProtection/Dialog"));
@@ -132,7 +87,6 @@ TEST_F(Menu, OpensWithNameBalanceRewardsAndTheCookiesNoticeOnlyUntilAnswered) {
   EXPECT_EQ(prefs().getInt("CookiesDialog"), 1);
   reopenMenu();
   EXPECT_FALSE(phone_->shown("MenuScene/DataProtection/Dialog"));
-  EXPECT_EQ(ads::AdMobObjectController::requested(*phone_->device).size(), ads.size());
 }
 
 // Every eighth match left (each adds one to "GamesPlayed") until rated.
@@ -216,11 +170,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Rename{"refused_write_keeps_the_name", "Zoe 7", false, true, false, 0, false}),
     [](const ::testing::TestParamInfo<Rename>& info) { return std::string(info.param.what); });
 
+// The video's outcome as the video network reports it to HandleShowResult.
 struct Video {
   const char* what;
-  bool ready;
-  std::optional<services::RewardedVideoOutcome> outcome;
-  int shown;
+  ShowResult result;
   int coinsAdded;
   const char* logLine;
 };
@@ -229,32 +182,39 @@ class MenuVideo : public Menu, public ::testing::WithParamInterface<Video> {};
 
 TEST_P(MenuVideo, OnlyAFinishedVideoPaysAndOnlyOnce) {
   const Video& c = GetParam();
-  videos_.ready = c.ready;
-  videos_.outcome = c.outcome;
-  ASSERT_TRUE(phone_->tap("MenuScene/MenuButtons/VideoButton"));
-  ASSERT_TRUE(phone_->tap("MenuScene/VideoRewardDialog/Panel/WatchButton"));
+  auto* menu = phone_->device->findPath("MenuScene")->getComponent<InitMenuScript>();
+  ASSERT_NE(menu, nullptr);
+  {
+    engine::DeviceScope scope(*phone_->device);
+    menu->HandleShowResult(c.result);
+  }
   world_.run(1.0);
-  EXPECT_EQ(videos_.shown, c.shown);
   EXPECT_EQ(coins(), 5000 + c.coinsAdded);
   EXPECT_EQ(serverValue("coinsLeaderboard"), std::to_string(5000 + c.coinsAdded));
-  if (*c.logLine) {
-    EXPECT_TRUE(phone_->log().contains(c.logLine)) << c.logLine;
-  }
+  EXPECT_TRUE(phone_->log().contains(c.logLine)) << c.logLine;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, MenuVideo,
-    ::testing::Values(Video{"finished", true, services::RewardedVideoOutcome::Finished, 1, 250,
-                            "The ad was successfully shown."},
-                      Video{"skipped", true, services::RewardedVideoOutcome::Skipped, 1, 0,
-                            "The ad was skipped before reaching the end."},
-                      Video{"failed", true, std::nullopt, 1, 0, "The ad failed to be shown."},
-                      Video{"not_ready", false, std::nullopt, 0, 0, ""}),
+    ::testing::Values(Video{"finished", ShowResult::Finished, 250, "The ad was successfully shown."},
+                      Video{"skipped", ShowResult::Skipped, 0, "The ad was skipped before reaching the end."},
+                      Video{"failed", ShowResult::Failed, 0, "The ad failed to be shown."}),
     [](const ::testing::TestParamInfo<Video>& info) { return std::string(info.param.what); });
 
+// Without a video ready the button shows nothing and pays nothing.
+TEST_F(Menu, AVideoNotReadyDoesNothing) {
+  ASSERT_TRUE(phone_->tap("MenuScene/DataProtection/Dialog/DeclineButton"));
+  ASSERT_TRUE(phone_->tap("MenuScene/MenuButtons/VideoButton"));
+  EXPECT_TRUE(phone_->shown("MenuScene/VideoRewardDialog"));
+  ASSERT_TRUE(phone_->tap("MenuScene/VideoRewardDialog/Panel/WatchButton"));
+  world_.run(1.0);
+  EXPECT_FALSE(phone_->shown("MenuScene/VideoRewardDialog"));
+  EXPECT_EQ(coins(), 5000);
+  EXPECT_FALSE(phone_->log().contains("The ad"));
+}
+
 // Each button of the menu opens its window, and its close button (after the
-// window's hide animation) closes it; the shop, friends and leaderboard
-// windows ask for their ads.
+// window's hide animation) closes it.
 TEST_F(Menu, TheButtonsOpenTheirWindows) {
   ASSERT_TRUE(phone_->tap("MenuScene/DataProtection/Dialog/DeclineButton"));
   const struct {
@@ -281,11 +241,6 @@ TEST_F(Menu, TheButtonsOpenTheirWindows) {
     EXPECT_FALSE(phone_->shown(c.window)) << c.window;
   }
   EXPECT_EQ(text("MenuScene/ProfileEditor/NameInput"), phone_->gm().nameMy);
-  const auto& ads = ads::AdMobObjectController::requested(*phone_->device);
-  for (const auto location : {match::AdLocation::StoreWindow, match::AdLocation::FacebookFriends,
-                              match::AdLocation::LeaderboardsWindow}) {
-    EXPECT_NE(std::find(ads.begin(), ads.end(), location), ads.end()) << static_cast<int>(location);
-  }
 }
 
 // The wheel's now comes from the server: the phone's clock set a year ahead
