@@ -6,8 +6,8 @@
 #include <string>
 
 #include "config/ad_settings.h"
-#include "config/social_provider_settings.h"
 #include "config/menu_settings.h"
+#include "config/social_provider_settings.h"
 #include "config/wheel_settings.h"
 
 namespace config {

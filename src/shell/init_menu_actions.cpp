@@ -14,6 +14,7 @@
 #include "engine/game_object.h"
 #include "engine/input_field.h"
 #include "engine/log.h"
+#include "engine/object_edits.h"
 #include "engine/platform.h"
 #include "engine/prefs.h"
 #include "engine/scene_manager.h"
@@ -35,10 +36,6 @@ namespace {
 using config::StaticStrings;
 
 constexpr int kCoinsCommandReward = 1000000;
-
-void setShown(engine::GameObject* object, bool shown) {
-  if (object) object->setActive(shown);
-}
 
 // Coins change only through PlayFabManager, which lives as long as the session.
 void addCoins(engine::Device& device, int count) {
@@ -146,8 +143,8 @@ void InitMenuScript::switchUser() {
 }
 
 void InitMenuScript::showChangeDialog() {
-  setShown(tooShortText, false);
-  setShown(changeDialog, true);
+  engine::show(tooShortText, false);
+  engine::show(changeDialog, true);
 }
 
 // The coins command renames nobody; every other name must keep the name rule
@@ -157,17 +154,17 @@ void InitMenuScript::changeUserName() {
   const config::MenuSettings& settings = config::MenuSettings::active();
   if (settings.coinsCommandEnabled && name == settings.coinsCommandText) {
     addCoins(device(), kCoinsCommandReward);
-    setShown(changeDialog, false);
+    engine::show(changeDialog, false);
     return;
   }
   if (const auto problem = playerNameProblem(name)) {
-    setShown(tooShortText, true);
+    engine::show(tooShortText, true);
     if (auto* text = tooShortText ? tooShortText->getComponent<engine::Text>() : nullptr)
       text->text = *problem;
     return;
   }
-  setShown(tooShortText, false);
-  setShown(changeDialog, false);
+  engine::show(tooShortText, false);
+  engine::show(changeDialog, false);
   engine::Device& d = device();
   services::BackendService* backend = services::ServiceHub::of(d).backend;
   if (!backend) {

@@ -10,6 +10,7 @@
 #include "engine/game_object.h"
 #include "engine/image.h"
 #include "engine/log.h"
+#include "engine/object_edits.h"
 #include "engine/prefs.h"
 #include "engine/text.h"
 #include "lobby/game_configration_controller.h"
@@ -21,12 +22,9 @@ namespace {
 
 using config::StaticStrings;
 
-void setText(engine::Text* text, const std::string& value) {
+// The menu's labels are Text components of its own objects.
+void showText(engine::Text* text, const std::string& value) {
   if (text) text->text = value;
-}
-
-void setShown(engine::GameObject* object, bool shown) {
-  if (object) object->setActive(shown);
 }
 
 }  // namespace
@@ -37,23 +35,23 @@ void setShown(engine::GameObject* object, bool shown) {
 void InitMenuScript::Start() {
   engine::Prefs& prefs = device().prefs();
   const auto& gm = device().singleton<match::GameManager>();
-  if (prefs.getInt("CookiesDialog") == 0) setShown(CookiesDialog, true);
+  if (prefs.getInt("CookiesDialog") == 0) engine::show(CookiesDialog, true);
   if (ads::AdMobObjectController* house = ads::AdsManager::Instance().adsScript) house->LoadHouse();
   device().audioVolume = prefs.getInt(StaticStrings::SoundsKey) != 0 ? 0.0 : 1.0;
-  setText(FacebookLinkReward, "+ " + std::to_string(StaticStrings::CoinsForLinkToFacebook));
-  if (!StaticStrings::isFourPlayerModeEnabled) setShown(FourPlayerMenuButton, false);
+  showText(FacebookLinkReward, "+ " + std::to_string(StaticStrings::CoinsForLinkToFacebook));
+  if (!StaticStrings::isFourPlayerModeEnabled) engine::show(FourPlayerMenuButton, false);
   registerInGameManager();
   const std::string videoReward = "+" + std::to_string(StaticStrings::rewardForVideoAd);
-  setText(videoRewardText, videoReward);
-  setText(videoRewardTextMenu, videoReward);
+  showText(videoRewardText, videoReward);
+  showText(videoRewardTextMenu, videoReward);
   if (auto* name = playerName ? playerName->getComponent<engine::Text>() : nullptr) name->text = gm.nameMy;
-  if (prefs.getString("LoggedType") == "Facebook") setShown(FacebookLinkButton, false);
-  setText(FacebookInviteReward, std::to_string(StaticStrings::rewardCoinsForFriendInvite));
+  if (prefs.getString("LoggedType") == "Facebook") engine::show(FacebookLinkButton, false);
+  showText(FacebookInviteReward, std::to_string(StaticStrings::rewardCoinsForFriendInvite));
   if (auto* avatar = playerAvatar ? playerAvatar->getComponent<engine::Image>() : nullptr) {
     if (!gm.avatarMy.empty()) avatar->picture = gm.avatarMy;
   }
-  if (StaticStrings::hideCoinsTabInShop) setShown(coinsTab, false);
-  setText(rewardDialogText, "1 Video = " + std::to_string(StaticStrings::rewardForVideoAd) + " Coins");
+  if (StaticStrings::hideCoinsTabInShop) engine::show(coinsTab, false);
+  showText(rewardDialogText, "1 Video = " + std::to_string(StaticStrings::rewardForVideoAd) + " Coins");
   ads::AdMobObjectController::ShowAd(match::AdLocation::GameStart);
   showRatingPrompt();
 }
@@ -81,7 +79,7 @@ void InitMenuScript::showRatingPrompt() {
   engine::Prefs& prefs = device().prefs();
   const int gamesPlayed = prefs.getInt("GamesPlayed", 1);
   if ((gamesPlayed & 7) != 0 || prefs.getInt("GameRated") != 0) return;
-  setShown(rateWindow, true);
+  engine::show(rateWindow, true);
   prefs.setInt("GamesPlayed", gamesPlayed + 1);
   prefs.save();
 }
@@ -120,17 +118,17 @@ void InitMenuScript::setTableNumber() {
 
 void InitMenuScript::showSelectTableScene(bool) {
   const auto& gm = device().singleton<match::GameManager>();
-  setShown(onlineOnlyButton, !gm.offlineMode);
-  setShown(menuCanvas, false);
-  setShown(gameTitle, false);
-  setShown(tablesCanvas, true);
+  engine::show(onlineOnlyButton, !gm.offlineMode);
+  engine::show(menuCanvas, false);
+  engine::show(gameTitle, false);
+  engine::show(tablesCanvas, true);
 }
 
 void InitMenuScript::backToMenuFromTableSelect() {
   device().singleton<match::GameManager>().offlineMode = false;
-  setShown(tablesCanvas, false);
-  setShown(menuCanvas, true);
-  setShown(gameTitle, true);
+  engine::show(tablesCanvas, false);
+  engine::show(menuCanvas, true);
+  engine::show(gameTitle, true);
 }
 
 void InitMenuScript::playOffline() {

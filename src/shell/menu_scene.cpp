@@ -43,8 +43,8 @@ using engine::Vec2;
 namespace w = widgets;
 
 
-constexpr Vec2 kSmallButton{230, 140};
-constexpr Vec2 kWideButton{500, 130};
+constexpr Vec2 kMenuSmallButton{230, 140};
+constexpr Vec2 kMenuWideButton{500, 130};
 constexpr double kTransitionSeconds = 0.25;
 constexpr engine::Color kEditBlue{0.18, 0.45, 0.93, 1};
 
@@ -103,7 +103,7 @@ void addTransition(GameObject& window) {
   }
 }
 
-void onTap(engine::Button* button, std::function<void()> action) {
+void onMenuTap(engine::Button* button, std::function<void()> action) {
   if (button) button->addListener(std::move(action));
 }
 
@@ -144,21 +144,21 @@ void buildMenuScene(engine::Device& device, GameObject& root) {
 
   GameObject& buttons = w::panel(root, "MenuButtons", {0, 560}, {1080, 340});
   engine::Button& shopButton =
-      w::button(buttons, "ShopButton", "button_yellow", "Shop", {-375, 80}, kSmallButton, 40);
+      w::button(buttons, "ShopButton", "button_yellow", "Shop", {-375, 80}, kMenuSmallButton, 40);
   engine::Button& wheelButton =
-      w::button(buttons, "WheelButton", "button_green", "Wheel", {-125, 80}, kSmallButton, 40);
+      w::button(buttons, "WheelButton", "button_green", "Wheel", {-125, 80}, kMenuSmallButton, 40);
   engine::Button& videoButton =
-      w::button(buttons, "VideoButton", "button_blue", "Video", {125, 80}, kSmallButton, 40);
+      w::button(buttons, "VideoButton", "button_blue", "Video", {125, 80}, kMenuSmallButton, 40);
   engine::Button& settingsButton =
-      w::button(buttons, "SettingsButton", "button_grey", "Settings", {375, 80}, kSmallButton, 36);
+      w::button(buttons, "SettingsButton", "button_grey", "Settings", {375, 80}, kMenuSmallButton, 36);
   engine::Button& inviteButton = w::button(buttons, "InviteFriendsButton", "button_blue", "Invite friends",
-                                           {-270, -90}, kWideButton, 40);
-  engine::Text& inviteReward = rewardLabel(inviteButton, kWideButton);
-  w::label(inviteButton.gameObject(), "EarnText", "", {0, 40}, {kWideButton.x, 40}, 28, w::kLightText)
+                                           {-270, -90}, kMenuWideButton, 40);
+  engine::Text& inviteReward = rewardLabel(inviteButton, kMenuWideButton);
+  w::label(inviteButton.gameObject(), "EarnText", "", {0, 40}, {kMenuWideButton.x, 40}, 28, w::kLightText)
       .gameObject()
       .addComponent<InviteRewardTextScript>();
   engine::Button& linkButton =
-      w::button(buttons, "LinkFacebookButton", "button_blue", "Link account", {270, -90}, kWideButton, 40);
+      w::button(buttons, "LinkFacebookButton", "button_blue", "Link account", {270, -90}, kMenuWideButton, 40);
   addSparkle(buttons, "Sparkle0", {-20, 145});
   addSparkle(buttons, "Sparkle1", {480, -30});
 
@@ -170,8 +170,8 @@ void buildMenuScene(engine::Device& device, GameObject& root) {
   menu.FacebookInviteFriendsButton = &inviteButton.gameObject();
   menu.FacebookInviteReward = &inviteReward;
   menu.FacebookLinkButton = &linkButton.gameObject();
-  menu.FacebookLinkReward = &rewardLabel(linkButton, kWideButton);
-  menu.videoRewardTextMenu = &rewardLabel(videoButton, kSmallButton);
+  menu.FacebookLinkReward = &rewardLabel(linkButton, kMenuWideButton);
+  menu.videoRewardTextMenu = &rewardLabel(videoButton, kMenuSmallButton);
 
   GameObject& shop = economy::buildShopWindow(root);
   addTransition(shop);
@@ -187,19 +187,19 @@ void buildMenuScene(engine::Device& device, GameObject& root) {
   buildChangeNameDialog(root, menu);
   buildVideoRewardDialog(root, menu);
 
-  onTap(&shopButton, [&menu, &shop] {
+  onMenuTap(&shopButton, [&menu, &shop] {
     menu.showAdStore();
     shop.setActive(true);
   });
-  onTap(&wheelButton, [&wheel] { wheel.gameObject().setActive(true); });
-  onTap(&settingsButton, [&settings] { settings.gameObject().setActive(true); });
-  onTap(&inviteButton, [&menu] { menu.InviteFbFriends(); });
-  onTap(&linkButton, [&menu] { menu.LinkToFacebook(); });
+  onMenuTap(&wheelButton, [&wheel] { wheel.gameObject().setActive(true); });
+  onMenuTap(&settingsButton, [&settings] { settings.gameObject().setActive(true); });
+  onMenuTap(&inviteButton, [&menu] { menu.InviteFbFriends(); });
+  onMenuTap(&linkButton, [&menu] { menu.LinkToFacebook(); });
   rebind(root, "FriendsButton", [&menu] { menu.showFacebookFriends(); });
   rebind(root, "LeaderboardsButton", [&menu] { menu.showLeaderboards(); });
-  onTap(bar.avatarButton, [&card] { card.ShowPlayerInfo(0); });
-  onTap(bar.editName, [&menu] { menu.showChangeDialog(); });
-  onTap(buttonOf(*card.editProfileButton), [&card, &editor] {
+  onMenuTap(bar.avatarButton, [&card] { card.ShowPlayerInfo(0); });
+  onMenuTap(bar.editName, [&menu] { menu.showChangeDialog(); });
+  onMenuTap(buttonOf(*card.editProfileButton), [&card, &editor] {
     card.window->setActive(false);
     editor.gameObject().setActive(true);
   });
