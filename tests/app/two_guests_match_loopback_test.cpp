@@ -67,9 +67,13 @@ std::vector<std::string> lines(const std::string& text) {
 // Every value the menu's coin label showed, in order.
 std::vector<int> menuCoins(const std::string& out) {
   std::vector<int> coins;
-  const std::regex label("MenuScene/TopBar/CoinsText shown text=\"([0-9]+)\"");
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), label); it != std::sregex_iterator(); ++it)
-    coins.push_back(std::stoi((*it)[1].str()));
+  // The menu shows coins in the coin format, groups of three digits apart ("5 000").
+  const std::regex label("MenuScene/TopBar/CoinsText shown text=\"([0-9 ]+)\"");
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), label); it != std::sregex_iterator(); ++it) {
+    std::string digits = (*it)[1].str();
+    std::erase(digits, ' ');
+    coins.push_back(std::stoi(digits));
+  }
   return coins;
 }
 
