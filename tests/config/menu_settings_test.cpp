@@ -11,7 +11,7 @@ namespace {
 using config::DeploymentSettings;
 using config::MenuSettings;
 
-const std::string kIds =
+const std::string kMenuIds =
     "PhotonAppID = 0123abcd-0000-4000-8000-00000000beef\n"
     "PhotonChatID = fedcba98-7654-4321-8000-000000000001\n"
     "PlayFabTitleID = A1B2C\n"
@@ -19,13 +19,13 @@ const std::string kIds =
 
 TEST(MenuSettings, TheCoinsCommandIsOffUnlessSetAndItsTextDefaults) {
   std::string error;
-  auto settings = DeploymentSettings::parse(kIds, error);
+  auto settings = DeploymentSettings::parse(kMenuIds, error);
   ASSERT_TRUE(settings) << error;
   EXPECT_FALSE(settings->menu.coinsCommandEnabled);
   EXPECT_EQ(settings->menu.coinsCommandText, "Trick:GiveGold");
 
   settings = DeploymentSettings::parse(
-      kIds + "CoinsCommand = on\nCoinsCommandText = Give me gold\nPrivacyPolicyUrl = https://a.example/p\n",
+      kMenuIds + "CoinsCommand = on\nCoinsCommandText = Give me gold\nPrivacyPolicyUrl = https://a.example/p\n",
       error);
   ASSERT_TRUE(settings) << error;
   EXPECT_TRUE(settings->menu.coinsCommandEnabled);
@@ -48,7 +48,7 @@ TEST(MenuSettings, MalformedValuesAreRefusedNamingTheKey) {
   };
   for (const auto& c : cases) {
     std::string error;
-    EXPECT_FALSE(DeploymentSettings::parse(kIds + c.line, error)) << c.line;
+    EXPECT_FALSE(DeploymentSettings::parse(kMenuIds + c.line, error)) << c.line;
     EXPECT_NE(error.find(c.key), std::string::npos) << error;
   }
 }
