@@ -1,18 +1,23 @@
 // ludo-server: the room, chat and backend services behind one port.
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <unistd.h>
+
 #include <csignal>
 #include <exception>
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "server/ads/ad_folders.h"
 #include "server/backend/backend_core.h"
 #include "server/chat/chat_core.h"
+#include "server/cluster/cluster_node.h"
 #include "server/net/backend_frames.h"
 #include "server/net/backend_worker.h"
 #include "server/net/introspection_social_provider.h"
@@ -31,6 +36,26 @@ using server::ServerSettings;
 template <class Seconds>
 std::chrono::milliseconds millis(Seconds s) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(s));
+}
+
+// The node's part among several sharing a Redis, when the settings name one.
+std::unique_ptr<server::ClusterNode> joinCluster(const ServerSettings& settings, boost::asio::io_context& io,
+                                                 server::TimerQueue& timers, ServerLog& log) {
+  if (settings.redis.empty()) return nullptr;
+  std::string error;
+  server::ClusterNode::Options options{server::RedisAddress::parse(settings.redis, &error), settings.nodeId,
+                                       millis(settings.heartbeatIntervalSeconds),
+                                       millis(settings.heartbeatTimeoutSeconds)};
+  if (!error.empty()) throw std::runtime_error("redis: " + error);
+  if (options.nodeId.empty()) {
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    options.nodeId = std::string(host) + "-" + std::to_string(::getpid());
+  }
+  log.info("cluster: node " + options.nodeId + " on Redis " + options.redis.describe());
+  return std::make_unique<server::ClusterNode>(std::move(options), timers, log, [&io](std::function<void()> fn) {
+    boost::asio::post(io, std::move(fn));
+  });
 }
 
 // Serves until SIGINT or SIGTERM; every connection is closed before it returns.
@@ -83,7 +108,9 @@ int serve(ServerSettings settings, ServerLog& log) {
   server::RoomsCore rooms(
       timers, backend, log,
       {settings.roomAppId, millis(settings.backgroundTimeoutSeconds), std::random_device{}()});
-  server::ChatCore chat(backend, log, {settings.chatAppId});
+  const std::unique_ptr<server::ClusterNode> cluster = joinCluster(settings, io, timers, log);
+  server::ChatCore chat(backend, log, {settings.chatAppId, cluster.get()});
+  if (cluster) cluster->attachChat(chat);
   server::BackendFrames backendFrames(worker, io.get_executor(), log);
   server::NetFront front(io, timers, {rooms, chat, backendFrames, worker, &*ads}, log,
                          {settings.listen, settings.port, millis(settings.pingIntervalSeconds),

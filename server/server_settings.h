@@ -47,6 +47,12 @@ struct ServerSettings {
   // Ads: the picture folders served to the game, empty for none (docs/operations.md).
   std::filesystem::path adDir;
   std::filesystem::path houseAdsDir;
+  // Several nodes: the Redis they share ("" for a node on its own), this node's name among them
+  // ("" for the host name and process id), and the heartbeat that tells the others it is alive.
+  std::string redis;  // may hold a password: never logged
+  std::string nodeId;
+  double heartbeatIntervalSeconds = 1;
+  double heartbeatTimeoutSeconds = 5;
   // Password hashing
   std::size_t hashThreads = 0;  // 0: one per core
   std::size_t hashQueue = 256;

@@ -91,6 +91,7 @@ void ChatCore::authenticate(ChatConnection& c, const Request& r) {
     drop(*old->second, "signed in elsewhere");
   c.userId = userId;
   online_[c.userId] = &c;
+  if (options_.shared) options_.shared->online(c.userId, {}, false);
   sendOk(*c.peer, r, {{"userId", c.userId}});
 }
 
@@ -117,12 +118,19 @@ void ChatCore::setStatus(ChatConnection& c, const Request& r) {
   c.status = static_cast<int>(bodyInt(r.body, "status", 0));
   c.statusMessage = bodyText(r.body, "message");
   sendOk(*c.peer, r);
+  if (options_.shared) return options_.shared->online(c.userId, {c.status, c.statusMessage}, true);
   announceStatus(c);
 }
 
-// The sender is the authenticated user, whatever the client claims elsewhere.
+// The sender is the authenticated user, whatever the client claims elsewhere. A recipient connected
+// to another node gets the message through that node.
 void ChatCore::sendPrivateMessage(ChatConnection& c, const Request& r) {
-  auto target = online_.find(std::string(bodyText(r.body, "to")));
+  const std::string_view to = bodyText(r.body, "to");
+  auto target = online_.find(std::string(to));
+  if (target == online_.end() && options_.shared) {
+    const bool delivered = options_.shared->sendPrivateMessage(to, c.userId, bodyText(r.body, "message"));
+    return sendOk(*c.peer, r, {{"delivered", delivered}});
+  }
   const bool delivered = target != online_.end();
   sendOk(*c.peer, r, {{"delivered", delivered}});
   if (!delivered) return;
@@ -168,7 +176,14 @@ void ChatCore::goOffline(ChatConnection& c) {
   c.friends.clear();
   if (c.userId.empty()) return;
   auto me = online_.find(c.userId);
-  if (me != online_.end() && me->second == &c) online_.erase(me);
+  const bool current = me != online_.end() && me->second == &c;
+  if (current) online_.erase(me);
+  if (options_.shared) {
+    if (current) options_.shared->offline(c.userId, c.status != 0);
+    c.status = 0;
+    c.statusMessage.clear();
+    return;
+  }
   if (c.status != 0) {
     c.status = 0;
     c.statusMessage.clear();
@@ -176,24 +191,37 @@ void ChatCore::goOffline(ChatConnection& c) {
   }
 }
 
-void ChatCore::announceStatus(const ChatConnection& c) {
-  auto w = watchers_.find(c.userId);
-  if (w == watchers_.end()) return;
-  json::object body{{"userId", c.userId}, {"status", c.status}};
-  if (!c.statusMessage.empty()) body["message"] = c.statusMessage;
-  const Frame frame = pushFrame(ChatPush::StatusUpdate, body);
-  for (ChatConnection* watcher : w->second) {
-    if (!watcher->closing) watcher->peer->send(frame);
-  }
-}
+void ChatCore::announceStatus(const ChatConnection& c) { statusChanged(c.userId, {c.status, c.statusMessage}); }
 
 Frame ChatCore::statusFrame(std::string_view userId) const {
   json::object body{{"userId", userId}, {"status", 0}};
   if (auto it = online_.find(std::string(userId)); it != online_.end()) {
     body["status"] = it->second->status;
     if (!it->second->statusMessage.empty()) body["message"] = it->second->statusMessage;
+  } else if (options_.shared) {
+    if (auto elsewhere = options_.shared->statusOf(userId)) {
+      body["status"] = elsewhere->status;
+      if (!elsewhere->message.empty()) body["message"] = elsewhere->message;
+    }
   }
   return pushFrame(ChatPush::StatusUpdate, body);
+}
+
+void ChatCore::statusChanged(std::string_view userId, const PresenceStatus& status) {
+  auto w = watchers_.find(std::string(userId));
+  if (w == watchers_.end()) return;
+  json::object body{{"userId", userId}, {"status", status.status}};
+  if (!status.message.empty()) body["message"] = status.message;
+  const Frame frame = pushFrame(ChatPush::StatusUpdate, body);
+  for (ChatConnection* watcher : w->second) {
+    if (!watcher->closing) watcher->peer->send(frame);
+  }
+}
+
+void ChatCore::privateMessageArrived(std::string_view to, std::string_view sender, std::string_view message) {
+  auto target = online_.find(std::string(to));
+  if (target == online_.end() || target->second->closing) return;
+  target->second->peer->send(pushFrame(ChatPush::PrivateMessage, {{"sender", sender}, {"message", message}}));
 }
 
 void ChatCore::drop(ChatConnection& c, std::string_view reason) {

@@ -11,6 +11,7 @@
 #include "protocol/envelope.h"
 #include "server/backend_port.h"
 #include "server/chat/chat_connection.h"
+#include "server/chat/shared_presence.h"
 #include "server/core_dispatch.h"
 #include "server/frame_service.h"
 #include "server/server_log.h"
@@ -23,7 +24,8 @@ namespace server {
 class ChatCore : public CoreDispatch<ChatCore, ChatConnection> {
  public:
   struct Options {
-    std::string appId;  // the one chat application id accepted
+    std::string appId;                 // the one chat application id accepted
+    SharedPresence* shared = nullptr;  // the presence of every node, when this is one of several
   };
 
   ChatCore(const BackendPort& backend, ServerLog& log, Options options);
@@ -35,6 +37,12 @@ class ChatCore : public CoreDispatch<ChatCore, ChatConnection> {
   // Inspection
   // The status others hear for userId (0 when not connected).
   int statusOf(std::string_view userId) const;
+
+  // From the other nodes (when Options::shared is set)
+  // A user of any node, this one included, changed status: its watchers here hear of it.
+  void statusChanged(std::string_view userId, const PresenceStatus& status);
+  // A private message for a user connected here arrived from another node.
+  void privateMessageArrived(std::string_view to, std::string_view sender, std::string_view message);
 
  private:
   static const std::array<Handler, protocol::kChatOps> kHandlers;

@@ -62,9 +62,9 @@ class AckReader {
   std::vector<int> acks_;
 };
 
-enum class Engine { Sqlite, Postgres };
+enum class DurabilityEngine { Sqlite, Postgres };
 
-class BackendDurability : public ::testing::TestWithParam<Engine> {};
+class BackendDurability : public ::testing::TestWithParam<DurabilityEngine> {};
 
 // The writer is killed mid-stream; on PostgreSQL the database server is killed with it, so that
 // what was acknowledged must come back from PostgreSQL's own recovery.
@@ -72,7 +72,7 @@ TEST_P(BackendDurability, EveryAcknowledgedWriteSurvivesKillNine) {
   const auto program = writerProgram();
   ASSERT_TRUE(std::filesystem::exists(program)) << program << " was not built";
   std::string storageSetting = "sqlite";
-  if (GetParam() == Engine::Postgres) {
+  if (GetParam() == DurabilityEngine::Postgres) {
     if (auto why = PostgresTestServer::unavailable()) GTEST_SKIP() << *why;
     storageSetting = PostgresTestServer::shared().freshDatabase();
   }
@@ -98,7 +98,7 @@ TEST_P(BackendDurability, EveryAcknowledgedWriteSurvivesKillNine) {
   const auto deadline = std::chrono::steady_clock::now() + kSafetyLimit;
   const bool running = reader.readUntil(kAcksBeforeKill, deadline);
   ::kill(pid, SIGKILL);
-  if (GetParam() == Engine::Postgres) PostgresTestServer::shared().killAndRestart();
+  if (GetParam() == DurabilityEngine::Postgres) PostgresTestServer::shared().killAndRestart();
   reader.readUntil(kWriteLimit, deadline);  // the acks already in the pipe
   ::close(out[0]);
   int status = 0;
@@ -120,8 +120,8 @@ TEST_P(BackendDurability, EveryAcknowledgedWriteSurvivesKillNine) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, BackendDurability, ::testing::Values(Engine::Sqlite, Engine::Postgres),
-                         [](const auto& info) { return info.param == Engine::Sqlite ? "Sqlite" : "Postgres"; });
+INSTANTIATE_TEST_SUITE_P(Engines, BackendDurability, ::testing::Values(DurabilityEngine::Sqlite, DurabilityEngine::Postgres),
+                         [](const auto& info) { return info.param == DurabilityEngine::Sqlite ? "Sqlite" : "Postgres"; });
 
 }  // namespace
 }  // namespace server_test

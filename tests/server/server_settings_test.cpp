@@ -77,6 +77,12 @@ TEST_F(ServerSettingsTest, EveryMistakeIsOneClearLine) {
        "ping-timeout must be longer"},
       {"unknown storage", "", {"--storage", "mysql://db/ludo"}, "storage: must be sqlite or a postgresql://"},
       {"no connections", "storage-connections=0\n", {}, "storage-connections: must be a number from 1"},
+      {"redis not an address", "", {"--redis", "cache:6379"}, "redis: must be a redis://host:port address"},
+      {"redis without a shared secret", "", {"--redis", "redis://cache:6379"}, "every node must be given the same token-secret"},
+      {"heartbeat too short",
+       "",
+       {"--heartbeat-interval", "1", "--heartbeat-timeout", "2"},
+       "heartbeat-timeout must be more than twice heartbeat-interval"},
       {"missing config file", "", {"--config", "/nonexistent/ludo.conf"}, "ludo.conf: cannot be read"},
   };
   for (const Case& tc : cases) {

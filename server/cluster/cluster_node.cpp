@@ -1,0 +1,110 @@
+#include "server/cluster/cluster_node.h"
+
+#include <boost/json/parse.hpp>
+
+#include "server/chat/chat_core.h"
+
+namespace server {
+
+namespace json = boost::json;
+
+namespace {
+
+std::string textOf(const json::object& body, std::string_view key) {
+  const json::value* value = body.if_contains(key);
+  return value != nullptr && value->is_string() ? std::string(value->get_string()) : std::string();
+}
+
+}  // namespace
+
+ClusterNode::ClusterNode(Options options, TimerQueue& timers, ServerLog& log, Post post)
+    : options_(std::move(options)),
+      timers_(timers),
+      log_(log),
+      post_(std::move(post)),
+      redis_(options_.redis, std::chrono::seconds(2)),
+      rooms_(redis_, {options_.nodeId, options_.heartbeatTimeout, options_.prefix}),
+      presence_(redis_, {options_.nodeId, options_.prefix}) {
+  rooms_.beat();
+  subscribe();
+  timer_ = timers_.schedule(options_.heartbeatInterval, [this] { beat(); });
+}
+
+ClusterNode::~ClusterNode() { timers_.cancel(timer_); }
+
+bool ClusterNode::guarded(std::string_view what, const std::function<void()>& step) {
+  try {
+    step();
+    if (failing_) log_.info("cluster: Redis answers again");
+    failing_ = false;
+    return true;
+  } catch (const RedisError& error) {
+    if (!failing_) log_.error("cluster: " + std::string(what) + ": " + error.what());
+    failing_ = true;
+    return false;
+  }
+}
+
+void ClusterNode::subscribe() {
+  subscriber_.reset();
+  subscriber_ = std::make_unique<RedisSubscriber>(
+      options_.redis, std::vector<std::string>{presence_.statusChannel(), presence_.messageChannel()},
+      [this](const std::string& channel, const std::string& payload) {
+        post_([this, channel, payload] { heard(channel, payload); });
+      });
+}
+
+// A heartbeat, then a sweep: the node that finds a dead one tells every node its users went
+// offline. A subscription that broke is made again here.
+void ClusterNode::beat() {
+  guarded("heartbeat", [&] {
+    rooms_.beat();
+    if (!subscriber_ || subscriber_->broken()) subscribe();
+    for (const std::string& node : rooms_.sweep().nodes) {
+      const auto users = presence_.forgetNode(node);
+      log_.warn("cluster: node " + node + " stopped beating; " + std::to_string(users.size()) +
+                " of its users are offline now");
+    }
+  });
+  timer_ = timers_.schedule(options_.heartbeatInterval, [this] { beat(); });
+}
+
+// Messages come from nodes of the same deployment, but are checked like any outside text.
+void ClusterNode::heard(const std::string& channel, const std::string& payload) {
+  if (chat_ == nullptr) return;
+  boost::system::error_code ec;
+  const json::value value = json::parse(payload, ec);
+  if (ec || !value.is_object()) return;
+  const json::object& body = value.get_object();
+  if (channel == presence_.statusChannel()) {
+    const json::value* status = body.if_contains("status");
+    if (status == nullptr || !status->is_int64()) return;
+    chat_->statusChanged(textOf(body, "userId"), {static_cast<int>(status->get_int64()), textOf(body, "message")});
+  } else if (channel == presence_.messageChannel()) {
+    chat_->privateMessageArrived(textOf(body, "to"), textOf(body, "sender"), textOf(body, "message"));
+  }
+}
+
+void ClusterNode::online(std::string_view userId, const PresenceStatus& status, bool announce) {
+  guarded("presence", [&] { presence_.setOnline(userId, status.status, status.message, announce); });
+}
+
+void ClusterNode::offline(std::string_view userId, bool announce) {
+  guarded("presence", [&] { presence_.setOffline(userId, announce); });
+}
+
+std::optional<PresenceStatus> ClusterNode::statusOf(std::string_view userId) {
+  std::optional<PresenceStatus> found;
+  guarded("presence", [&] {
+    if (auto entry = presence_.find(userId)) found = PresenceStatus{entry->status, entry->message};
+  });
+  return found;
+}
+
+bool ClusterNode::sendPrivateMessage(std::string_view to, std::string_view sender, std::string_view message) {
+  bool delivered = false;
+  guarded("private message", [&] { delivered = presence_.sendPrivateMessage(to, sender, message); });
+  return delivered;
+}
+
+}  // namespace server

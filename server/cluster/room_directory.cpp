@@ -1,0 +1,168 @@
+#include "server/cluster/room_directory.h"
+
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
+#include <charconv>
+
+#include "server/cluster/room_directory_scripts.h"
+
+namespace server {
+
+namespace json = boost::json;
+
+namespace {
+
+int toInt(const RedisReply& reply) {
+  if (reply.kind == RedisReply::Kind::Integer) return static_cast<int>(reply.integer);
+  int value = 0;
+  std::from_chars(reply.text.data(), reply.text.data() + reply.text.size(), value);
+  return value;
+}
+
+// Directory texts were written by nodes from JSON objects; anything else reads as empty.
+json::object toObject(const RedisReply& reply) {
+  boost::system::error_code ec;
+  json::value value = json::parse(reply.text, ec);
+  if (ec || !value.is_object()) return {};
+  return std::move(value.as_object());
+}
+
+std::string flag(bool value) { return value ? "1" : "0"; }
+
+bool matches(const json::object& props, int max, const json::object& expected, int maxPlayers) {
+  if (maxPlayers != 0 && maxPlayers != max) return false;
+  for (const auto& kv : expected) {
+    const json::value* have = props.if_contains(kv.key());
+    if (have == nullptr ? !kv.value().is_null() : *have != kv.value()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+json::object DirectoryRoom::summaryJson() const {
+  return {{"name", name}, {"playerCount", players}, {"maxPlayers", maxPlayers}, {"props", lobbyProps}};
+}
+
+RoomDirectory::RoomDirectory(RedisConnection& redis, Options options)
+    : redis_(redis), options_(std::move(options)) {}
+
+// Every script is sent whole with its helper; Redis caches it by its digest.
+RedisReply RoomDirectory::script(std::string_view body, std::vector<std::string> keys,
+                                 std::vector<std::string> args) {
+  std::vector<std::string> command{"EVAL", std::string(directory_scripts::kPlaceSeats) + std::string(body),
+                                   std::to_string(keys.size())};
+  command.insert(command.end(), std::make_move_iterator(keys.begin()), std::make_move_iterator(keys.end()));
+  command.insert(command.end(), std::make_move_iterator(args.begin()), std::make_move_iterator(args.end()));
+  return redis_.command(command);
+}
+
+// Keys: the version is length-prefixed inside room keys, so that no version and name pair can
+// spell another pair's key.
+std::string RoomDirectory::nodeKey(std::string_view node) const { return options_.prefix + "node:" + std::string(node); }
+std::string RoomDirectory::roomKeyPrefix(std::string_view version) const {
+  return options_.prefix + "room:" + std::to_string(version.size()) + ":" + std::string(version) + ":";
+}
+std::string RoomDirectory::roomKey(std::string_view version, std::string_view name) const {
+  return roomKeyPrefix(version) + std::string(name);
+}
+std::string RoomDirectory::rooms(std::string_view version) const { return options_.prefix + "rooms:" + std::string(version); }
+std::string RoomDirectory::seats(std::string_view version) const { return options_.prefix + "seats:" + std::string(version); }
+std::string RoomDirectory::nodeRooms(std::string_view node) const {
+  return options_.prefix + "node-rooms:" + std::string(node);
+}
+
+// ---- heartbeat
+
+void RoomDirectory::beat() {
+  redis_.command({"SET", nodeKey(options_.nodeId), "1", "PX", std::to_string(options_.heartbeatTimeout.count())});
+  redis_.command({"SADD", options_.prefix + "nodes", options_.nodeId});
+}
+
+DirectorySweep RoomDirectory::sweep() {
+  const RedisReply reply = script(directory_scripts::kSweep, {options_.prefix + "nodes"},
+                                  {nodeKey(""), nodeRooms(""), rooms(""), seats("")});
+  DirectorySweep found;
+  for (const RedisReply& node : reply.elements.at(0).elements) found.nodes.push_back(node.text);
+  const auto& rooms = reply.elements.at(1).elements;
+  for (std::size_t i = 0; i + 1 < rooms.size(); i += 2) found.rooms.emplace_back(rooms[i].text, rooms[i + 1].text);
+  return found;
+}
+
+// ---- rooms of this node
+
+bool RoomDirectory::create(std::string_view version, const DirectoryRoom& room) {
+  const RedisReply reply = script(
+      directory_scripts::kCreate,
+      {roomKey(version, room.name), rooms(version), seats(version), options_.prefix + "age", nodeRooms(options_.nodeId)},
+      {options_.nodeId, nodeKey(""), room.name, std::to_string(room.capacity), std::to_string(room.maxPlayers),
+       flag(room.isOpen), flag(room.isVisible), json::serialize(room.props), json::serialize(room.lobbyProps),
+       std::string(version), nodeRooms("")});
+  return reply.integer == 1;
+}
+
+void RoomDirectory::update(std::string_view version, const DirectoryRoom& room) {
+  script(directory_scripts::kUpdate, {roomKey(version, room.name), seats(version)},
+         {options_.nodeId, room.name, flag(room.isOpen), flag(room.isVisible), json::serialize(room.props),
+          json::serialize(room.lobbyProps)});
+}
+
+void RoomDirectory::release(std::string_view version, std::string_view name) {
+  script(directory_scripts::kRelease, {roomKey(version, name), seats(version)}, {options_.nodeId, std::string(name)});
+}
+
+void RoomDirectory::remove(std::string_view version, std::string_view name) {
+  script(directory_scripts::kRemove, {roomKey(version, name), rooms(version), seats(version), nodeRooms(options_.nodeId)},
+         {options_.nodeId, std::string(name)});
+}
+
+// ---- seats
+
+SeatClaim RoomDirectory::claim(std::string_view version, std::string_view name) {
+  const RedisReply reply =
+      script(directory_scripts::kClaim, {roomKey(version, name), seats(version)}, {nodeKey(""), std::string(name)});
+  SeatClaim result;
+  result.name = name;
+  const std::string& outcome = reply.elements.at(0).text;
+  if (outcome == "ok") {
+    result.outcome = SeatClaim::Outcome::Claimed;
+    result.node = reply.elements.at(1).text;
+  } else if (outcome == "closed") {
+    result.outcome = SeatClaim::Outcome::Closed;
+  } else if (outcome == "full") {
+    result.outcome = SeatClaim::Outcome::Full;
+  }
+  return result;
+}
+
+// Matching runs here, with the same JSON equality as a room of one node; a candidate filled by
+// another claim in between is passed over for the next.
+SeatClaim RoomDirectory::claimRandom(std::string_view version, const json::object& expected, int maxPlayers) {
+  const RedisReply candidates =
+      script(directory_scripts::kCandidates, {seats(version)}, {nodeKey(""), roomKeyPrefix(version)});
+  for (std::size_t i = 0; i + 2 < candidates.elements.size(); i += 3) {
+    const int max = toInt(candidates.elements[i + 1]);
+    if (!matches(toObject(candidates.elements[i + 2]), max, expected, maxPlayers)) continue;
+    SeatClaim claimed = claim(version, candidates.elements[i].text);
+    if (claimed.outcome == SeatClaim::Outcome::Claimed) return claimed;
+  }
+  return {};
+}
+
+// ---- lobby
+
+std::vector<DirectoryRoom> RoomDirectory::listed(std::string_view version) {
+  const RedisReply reply = script(directory_scripts::kListed, {rooms(version)}, {nodeKey(""), roomKeyPrefix(version)});
+  std::vector<DirectoryRoom> out;
+  for (std::size_t i = 0; i + 3 < reply.elements.size(); i += 4) {
+    DirectoryRoom room;
+    room.name = reply.elements[i].text;
+    room.players = toInt(reply.elements[i + 1]);
+    room.maxPlayers = toInt(reply.elements[i + 2]);
+    room.lobbyProps = toObject(reply.elements[i + 3]);
+    out.push_back(std::move(room));
+  }
+  return out;
+}
+
+}  // namespace server

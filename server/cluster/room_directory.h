@@ -1,0 +1,104 @@
+#pragma once
+
+#include <boost/json/object.hpp>
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "server/cluster/redis_connection.h"
+
+namespace server {
+
+// A room as every node's lobby and matchmaking see it.
+struct DirectoryRoom {
+  std::string name;
+  std::string node;       // the node the room lives on
+  int maxPlayers = 0;     // as its creator asked (0: the service's cap)
+  int capacity = 0;       // seats in all
+  int players = 0;        // seats taken, claims included
+  bool isOpen = true;
+  bool isVisible = true;
+  boost::json::object props;       // every property, for matching
+  boost::json::object lobbyProps;  // the lobby-visible ones, for lists
+
+  // The room's entry in a lobby list: name, player count, maximum, lobby-visible properties.
+  boost::json::object summaryJson() const;
+};
+
+// What a sweep found: the nodes whose heartbeat expired, and (game version, room name) of each
+// room they held.
+struct DirectorySweep {
+  std::vector<std::string> nodes;
+  std::vector<std::pair<std::string, std::string>> rooms;
+};
+
+// The outcome of a seat claim: the room's name and node when a seat was taken.
+struct SeatClaim {
+  enum class Outcome { Claimed, NotFound, Closed, Full };
+  Outcome outcome = Outcome::NotFound;
+  std::string name;
+  std::string node;
+};
+
+// The rooms of every node, kept in Redis: which node each lives on, its lobby listing and its free
+// seats. A node writes only its own rooms; any node claims seats in any room. A claim runs as one
+// Lua script, so however many nodes claim at once, a room never gives out more seats than it has.
+// Each node beats a heartbeat; rooms of a node whose heartbeat has expired are no longer listed,
+// matched or claimed, and the next sweep forgets them. Calls block on Redis and throw RedisError.
+class RoomDirectory {
+ public:
+  struct Options {
+    std::string nodeId;                                   // unique among the nodes sharing the Redis
+    std::chrono::milliseconds heartbeatTimeout{5000};     // a node silent this long counts as dead
+    std::string prefix = "ludo:";                         // of every key this directory writes
+  };
+
+  RoomDirectory(RedisConnection& redis, Options options);
+
+  // Heartbeat
+  // Marks this node alive for the heartbeat timeout; beat well within it.
+  void beat();
+  // Forgets the nodes whose heartbeat expired and their rooms, for the lobbies and the presence of
+  // those nodes' users to be told.
+  DirectorySweep sweep();
+
+  // Rooms of this node
+  // Lists a new room with its creator in its first seat; false when a room of a live node has the
+  // name, whichever node that is.
+  bool create(std::string_view version, const DirectoryRoom& room);
+  // The room's flags or properties changed.
+  void update(std::string_view version, const DirectoryRoom& room);
+  // A player left the room; its seat is free again.
+  void release(std::string_view version, std::string_view name);
+  // The room is gone.
+  void remove(std::string_view version, std::string_view name);
+
+  // Seats, in rooms of any node
+  // Takes a seat in the named room when it exists, is open and has one free.
+  SeatClaim claim(std::string_view version, std::string_view name);
+  // Takes a seat in the oldest listed room with a free seat whose properties match expected (every
+  // key equal; an expected null: the key absent) and, unless maxPlayers is 0, whose maximum is
+  // maxPlayers. NotFound when none has.
+  SeatClaim claimRandom(std::string_view version, const boost::json::object& expected, int maxPlayers);
+
+  // Lobby
+  // The open and visible rooms of live nodes, oldest first.
+  std::vector<DirectoryRoom> listed(std::string_view version);
+
+  const std::string& nodeId() const { return options_.nodeId; }
+
+ private:
+  RedisReply script(std::string_view body, std::vector<std::string> keys, std::vector<std::string> args);
+  std::string nodeKey(std::string_view node) const;
+  std::string roomKeyPrefix(std::string_view version) const;
+  std::string roomKey(std::string_view version, std::string_view name) const;
+  std::string rooms(std::string_view version) const;
+  std::string seats(std::string_view version) const;
+  std::string nodeRooms(std::string_view node) const;
+
+  RedisConnection& redis_;
+  Options options_;
+};
+
+}  // namespace server

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <string_view>
+
+// The Lua scripts of the shared room directory. Redis runs each one whole before any other command,
+// which is what makes a seat claim atomic across nodes. Room keys hold the hash of one room: node,
+// capacity, max, open, visible, players, props, lobby, version, name, age.
+namespace server::directory_scripts {
+
+// Keeps a room in its version's seats set exactly while it is listed and has a free seat.
+inline constexpr std::string_view kPlaceSeats = R"lua(
+local function placeSeats(room, seats, name)
+  local f = redis.call('HMGET', room, 'open', 'visible', 'players', 'capacity', 'age')
+  if f[1] == '1' and f[2] == '1' and tonumber(f[3]) < tonumber(f[4]) then
+    redis.call('ZADD', seats, f[5], name)
+  else
+    redis.call('ZREM', seats, name)
+  end
+end
+)lua";
+
+// KEYS: room, rooms, seats, age counter, this node's rooms. ARGV: node, node key prefix, name,
+// capacity, max, open, visible, props, lobby, version, node rooms prefix.
+// 1 when created with the creator in its first seat; 0 when a room of a live node has the name.
+inline constexpr std::string_view kCreate = R"lua(
+local holder = redis.call('HGET', KEYS[1], 'node')
+if holder and redis.call('EXISTS', ARGV[2] .. holder) == 1 then return 0 end
+if holder then redis.call('SREM', ARGV[11] .. holder, KEYS[1]) end
+local age = redis.call('INCR', KEYS[4])
+redis.call('DEL', KEYS[1])
+redis.call('HSET', KEYS[1], 'node', ARGV[1], 'capacity', ARGV[4], 'max', ARGV[5], 'open', ARGV[6],
+           'visible', ARGV[7], 'players', 1, 'props', ARGV[8], 'lobby', ARGV[9], 'version', ARGV[10],
+           'name', ARGV[3], 'age', age)
+redis.call('ZADD', KEYS[2], age, ARGV[3])
+redis.call('SADD', KEYS[5], KEYS[1])
+placeSeats(KEYS[1], KEYS[3], ARGV[3])
+return 1
+)lua";
+
+// KEYS: room, seats. ARGV: node key prefix, name.
+// {'ok', node} with a seat taken; {'missing'}, {'closed'} or {'full'} with nothing changed.
+inline constexpr std::string_view kClaim = R"lua(
+local f = redis.call('HMGET', KEYS[1], 'node', 'open', 'players', 'capacity')
+if not f[1] or redis.call('EXISTS', ARGV[1] .. f[1]) == 0 then return {'missing'} end
+if f[2] ~= '1' then return {'closed'} end
+if tonumber(f[3]) >= tonumber(f[4]) then return {'full'} end
+redis.call('HINCRBY', KEYS[1], 'players', 1)
+placeSeats(KEYS[1], KEYS[2], ARGV[2])
+return {'ok', f[1]}
+)lua";
+
+// KEYS: seats. ARGV: node key prefix, room key prefix of the version.
+// name, max, props of every room with a free seat on a live node, oldest first.
+inline constexpr std::string_view kCandidates = R"lua(
+local out = {}
+for _, name in ipairs(redis.call('ZRANGE', KEYS[1], 0, -1)) do
+  local f = redis.call('HMGET', ARGV[2] .. name, 'node', 'max', 'props')
+  if f[1] and redis.call('EXISTS', ARGV[1] .. f[1]) == 1 then
+    table.insert(out, name)
+    table.insert(out, f[2])
+    table.insert(out, f[3])
+  end
+end
+return out
+)lua";
+
+// KEYS: room, seats. ARGV: node, name, open, visible, props, lobby. Only the room's own node
+// changes it; 1 when it did.
+inline constexpr std::string_view kUpdate = R"lua(
+if redis.call('HGET', KEYS[1], 'node') ~= ARGV[1] then return 0 end
+redis.call('HSET', KEYS[1], 'open', ARGV[3], 'visible', ARGV[4], 'props', ARGV[5], 'lobby', ARGV[6])
+placeSeats(KEYS[1], KEYS[2], ARGV[2])
+return 1
+)lua";
+
+// KEYS: room, seats. ARGV: node, name. A player left the room: its seat is free again.
+inline constexpr std::string_view kRelease = R"lua(
+if redis.call('HGET', KEYS[1], 'node') ~= ARGV[1] then return 0 end
+if tonumber(redis.call('HGET', KEYS[1], 'players')) > 0 then redis.call('HINCRBY', KEYS[1], 'players', -1) end
+placeSeats(KEYS[1], KEYS[2], ARGV[2])
+return 1
+)lua";
+
+// KEYS: room, rooms, seats, this node's rooms. ARGV: node, name.
+inline constexpr std::string_view kRemove = R"lua(
+if redis.call('HGET', KEYS[1], 'node') ~= ARGV[1] then return 0 end
+redis.call('DEL', KEYS[1])
+redis.call('ZREM', KEYS[2], ARGV[2])
+redis.call('ZREM', KEYS[3], ARGV[2])
+redis.call('SREM', KEYS[4], KEYS[1])
+return 1
+)lua";
+
+// KEYS: rooms. ARGV: node key prefix, room key prefix of the version.
+// name, players, max, lobby of every open and visible room on a live node, oldest first.
+inline constexpr std::string_view kListed = R"lua(
+local out = {}
+for _, name in ipairs(redis.call('ZRANGE', KEYS[1], 0, -1)) do
+  local f = redis.call('HMGET', ARGV[2] .. name, 'node', 'open', 'visible', 'players', 'max', 'lobby')
+  if f[1] and f[2] == '1' and f[3] == '1' and redis.call('EXISTS', ARGV[1] .. f[1]) == 1 then
+    table.insert(out, name)
+    table.insert(out, f[4])
+    table.insert(out, f[5])
+    table.insert(out, f[6])
+  end
+end
+return out
+)lua";
+
+// KEYS: nodes. ARGV: node key prefix, node rooms prefix, rooms prefix, seats prefix.
+// Forgets every node whose heartbeat expired and the rooms it held: {nodes, {version, name, ...}}.
+// A node is forgotten by exactly one sweep, however many nodes sweep at once.
+inline constexpr std::string_view kSweep = R"lua(
+local dead, out = {}, {}
+for _, node in ipairs(redis.call('SMEMBERS', KEYS[1])) do
+  if redis.call('EXISTS', ARGV[1] .. node) == 0 then
+    table.insert(dead, node)
+    for _, room in ipairs(redis.call('SMEMBERS', ARGV[2] .. node)) do
+      local f = redis.call('HMGET', room, 'node', 'version', 'name')
+      if f[1] == node then
+        redis.call('DEL', room)
+        redis.call('ZREM', ARGV[3] .. f[2], f[3])
+        redis.call('ZREM', ARGV[4] .. f[2], f[3])
+        table.insert(out, f[2])
+        table.insert(out, f[3])
+      end
+    end
+    redis.call('DEL', ARGV[2] .. node)
+    redis.call('SREM', KEYS[1], node)
+  end
+end
+return {dead, out}
+)lua";
+
+}  // namespace server::directory_scripts
