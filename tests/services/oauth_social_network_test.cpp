@@ -1,14 +1,18 @@
 // The social network as a desktop app signs in with the tests' own OAuth provider on loopback:
 // the browser's round trip with state and PKCE, the redeemed token kept in the protected store
-// and out of the log, and every way a sign-in fails; graph requests carry the token.
+// and, with the code and its verifier, out of the log and the preferences, and every way a
+// sign-in fails; graph requests carry the token.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <thread>
 
 #include "engine/desktop_platform.h"
 #include "engine/log.h"
+#include "engine/prefs.h"
 #include "engine/secret_store.h"
 #include "oauth_test_provider.h"
 #include "services/blocking_http.h"
@@ -95,8 +99,16 @@ TEST(OAuthSignIn, TheBrowsersRoundTripGivesATokenKeptInTheProtectedStoreAndOutOf
   EXPECT_EQ(queryValue(query, "code_challenge").size(), 43u);
 
   EXPECT_EQ(device->secrets().get(OAuthSocialNetwork::kTokenKey), login.token->tokenString);
-  for (const std::string& line : device->log().lines())
-    EXPECT_EQ(line.find(login.token->tokenString), std::string::npos) << line;
+  std::vector<std::string> secrets = provider.redeemedSecrets();
+  ASSERT_EQ(secrets.size(), 2u) << "one code and its verifier";
+  secrets.push_back(login.token->tokenString);
+  std::ifstream prefsFile(device->prefs().file());
+  const std::string prefs{std::istreambuf_iterator<char>(prefsFile), std::istreambuf_iterator<char>()};
+  for (const std::string& secret : secrets) {
+    EXPECT_EQ(prefs.find(secret), std::string::npos) << secret << " in the preferences";
+    for (const std::string& line : device->log().lines())
+      EXPECT_EQ(line.find(secret), std::string::npos) << line;
+  }
 
   // The next start signs in again with the kept token, without the browser.
   OAuthSocialNetwork again(*device, providerAt(provider));

@@ -85,6 +85,13 @@ class TestProvider {
   // How many requests reached the introspection endpoint.
   std::atomic<int> introspections{0};
 
+  // Every authorization code and PKCE verifier a client redeemed, for tests that look for them
+  // where they must not be.
+  std::vector<std::string> redeemedSecrets() {
+    std::lock_guard lock(mutex_);
+    return redeemed_;
+  }
+
  private:
   struct Code {
     std::string clientId;
@@ -119,6 +126,8 @@ class TestProvider {
         return answer(400, R"({"error":"invalid_grant"})");
       }
       const std::string clientId = code->second.clientId;
+      redeemed_.push_back(code->first);
+      redeemed_.push_back(services::queryValue(form, "code_verifier"));
       codes_.erase(code);
       const std::string token = "token-" + std::to_string(++issued_);
       tokens_[token] = {clientId, subject, static_cast<long long>(std::time(nullptr)) + 3600};
@@ -188,6 +197,7 @@ class TestProvider {
   int issued_ = 0;
   std::map<std::string, Code> codes_;
   std::map<std::string, Token> tokens_;
+  std::vector<std::string> redeemed_;
 };
 
 }  // namespace oauth_test
