@@ -5,10 +5,8 @@
 // tell the same match, and each balance, in the menu and on the server, must
 // be the old one less the fee plus the prize of its place.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "server/loopback_support.h"
+#include "support/headless_client.h"
 
 namespace {
 
@@ -26,35 +25,10 @@ namespace fs = std::filesystem;
 constexpr int kFee = 500;
 constexpr int kFirstPrize = 2 * kFee;
 
-// One client process on its own data folder, started at once, read to its end later.
-class Client {
- public:
-  Client(const fs::path& data, unsigned short port, const std::string& script) {
-    const std::string command = std::string(LUDO_CLIENT_BINARY) +
-                                " --headless --server ws://127.0.0.1:" + std::to_string(port) + " --data " +
-                                data.string() + " --script " + script + " 2>&1";
-    pipe_ = ::popen(command.c_str(), "r");
-  }
-  ~Client() { finish(); }
-  Client(const Client&) = delete;
-  Client& operator=(const Client&) = delete;
-
-  // Reads the output to the end; the exit code of the client.
-  int finish() {
-    if (pipe_ == nullptr) return exitCode_;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe_)) out += buffer;
-    const int status = ::pclose(pipe_);
-    pipe_ = nullptr;
-    exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return exitCode_;
-  }
-
-  std::string out;
-
- private:
-  FILE* pipe_ = nullptr;
-  int exitCode_ = -1;
+// A client of the test's server, with one of the bundled scripts.
+struct Client : testing_support::HeadlessClient {
+  Client(const fs::path& data, unsigned short port, const std::string& script)
+      : HeadlessClient(LUDO_CLIENT_BINARY, data, port, script) {}
 };
 
 std::vector<std::string> lines(const std::string& text) {
@@ -75,11 +49,6 @@ std::vector<int> menuCoins(const std::string& out) {
     coins.push_back(std::stoi(digits));
   }
   return coins;
-}
-
-std::string playerName(const std::string& out) {
-  std::smatch m;
-  return std::regex_search(out, m, std::regex("TopBar/PlayerName shown text=\"([^\"]*)\"")) ? m[1].str() : "";
 }
 
 // What every device of the match must tell alike: the moves and captures
@@ -128,8 +97,8 @@ TEST(TwoGuestsMatch, TwoHeadlessClientsPlayATwoPlayerMatchToTheResultsAndArePaid
   ASSERT_EQ(ann.finish(), 0) << ann.out;
   ASSERT_EQ(bob.finish(), 0) << bob.out;
 
-  const std::string annName = playerName(ann.out);
-  const std::string bobName = playerName(bob.out);
+  const std::string annName = ann.playerName();
+  const std::string bobName = bob.playerName();
   ASSERT_FALSE(annName.empty()) << ann.out;
   ASSERT_FALSE(bobName.empty()) << bob.out;
   for (const Client* c : {&ann, &bob}) {
@@ -154,7 +123,7 @@ TEST(TwoGuestsMatch, TwoHeadlessClientsPlayATwoPlayerMatchToTheResultsAndArePaid
   // Each balance: the old one, less the fee, plus the prize of its place (nothing for second).
   std::map<std::string, int> after;
   for (const Client* c : {&ann, &bob}) {
-    const std::string name = playerName(c->out);
+    const std::string name = c->playerName();
     const auto coins = menuCoins(c->out);
     ASSERT_EQ(coins.size(), 2u) << c->out;
     const int prize = standings.at(1) == name ? kFirstPrize : 0;
@@ -169,7 +138,7 @@ TEST(TwoGuestsMatch, TwoHeadlessClientsPlayATwoPlayerMatchToTheResultsAndArePaid
   for (const auto& [device, name] : {std::pair{"ann", annName}, std::pair{"bob", bobName}}) {
     Client again(dir / device, server.port(), "sign-in-guest");
     ASSERT_EQ(again.finish(), 0) << again.out;
-    EXPECT_EQ(playerName(again.out), name) << again.out;
+    EXPECT_EQ(again.playerName(), name) << again.out;
     const auto coins = menuCoins(again.out);
     ASSERT_EQ(coins.size(), 1u) << again.out;
     EXPECT_EQ(coins[0], after[name]) << again.out;

@@ -4,52 +4,23 @@
 // A's private room, where A starts the match.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <thread>
 
 #include "server/loopback_support.h"
+#include "support/headless_client.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// One client process, started at once, read to its end later.
-class Client {
- public:
-  Client(const fs::path& data, unsigned short port, const std::string& script) {
-    const std::string command = std::string(LUDO_CLIENT_BINARY) + " --headless --server ws://127.0.0.1:" +
-                                std::to_string(port) + " --data " + data.string() + " --script " + script + " 2>&1";
-    pipe_ = ::popen(command.c_str(), "r");
-  }
-  ~Client() {
-    if (pipe_ != nullptr) finish();
-  }
-  int finish() {
-    if (pipe_ == nullptr) return exitCode_;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe_)) out += buffer;
-    const int status = ::pclose(pipe_);
-    pipe_ = nullptr;
-    exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return exitCode_;
-  }
-  std::string playerName() const {
-    std::smatch m;
-    return std::regex_search(out, m, std::regex("TopBar/PlayerName shown text=\"([^\"]*)\"")) ? m[1].str() : "";
-  }
-  bool says(const std::string& fragment) const { return out.find(fragment) != std::string::npos; }
-
-  std::string out;
-
- private:
-  FILE* pipe_ = nullptr;
-  int exitCode_ = -1;
+// A client of the test's server, with one of the bundled scripts.
+struct Client : testing_support::HeadlessClient {
+  Client(const fs::path& data, unsigned short port, const std::string& script)
+      : HeadlessClient(LUDO_CLIENT_BINARY, data, port, script) {}
 };
 
 TEST(SocialLoopback, FriendsFromAMatchChatSeeEachOtherOnlineAndTheChallengedFriendJoinsThePrivateRoom) {

@@ -3,53 +3,23 @@
 // table and both requesting the match scene.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <thread>
 
 #include "server/loopback_support.h"
+#include "support/headless_client.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// One client process, started at once, read to its end later.
-class Client {
- public:
-  Client(const fs::path& data, unsigned short port) {
-    const std::string command = std::string(LUDO_CLIENT_BINARY) + " --headless --server ws://127.0.0.1:" +
-                                std::to_string(port) + " --data " + data.string() + " --script play-random-two 2>&1";
-    pipe_ = ::popen(command.c_str(), "r");
-  }
-  ~Client() {
-    if (pipe_ != nullptr) finish();
-  }
-  // Reads the output to the end; the exit code of the client.
-  int finish() {
-    if (pipe_ == nullptr) return exitCode_;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe_)) out += buffer;
-    const int status = ::pclose(pipe_);
-    pipe_ = nullptr;
-    exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return exitCode_;
-  }
-  // The name the client's player has in the menu.
-  std::string playerName() const {
-    std::smatch m;
-    return std::regex_search(out, m, std::regex("TopBar/PlayerName shown text=\"([^\"]*)\"")) ? m[1].str() : "";
-  }
-
-  std::string out;
-
- private:
-  FILE* pipe_ = nullptr;
-  int exitCode_ = -1;
+// A client of the test's server playing the bundled play-random-two script.
+struct Client : testing_support::HeadlessClient {
+  Client(const fs::path& data, unsigned short port)
+      : HeadlessClient(LUDO_CLIENT_BINARY, data, port, "play-random-two") {}
 };
 
 TEST(LudoRandomTable, TwoHeadlessClientsMeetAtTheTwoPlayerTableAndBothRequestTheMatch) {
