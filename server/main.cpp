@@ -105,12 +105,15 @@ int serve(ServerSettings settings, ServerLog& log) {
                                 {settings.addressAccountRate, settings.addressAccountBurst},
                                 {settings.addressRecoveryRate, settings.addressRecoveryBurst},
                                 addressSignIns});
-  server::RoomsCore rooms(
-      timers, backend, log,
-      {settings.roomAppId, millis(settings.backgroundTimeoutSeconds), std::random_device{}()});
   const std::unique_ptr<server::ClusterNode> cluster = joinCluster(settings, io, timers, log);
+  server::RoomsCore rooms(timers, backend, log,
+                          {settings.roomAppId, millis(settings.backgroundTimeoutSeconds), std::random_device{}(),
+                           cluster ? &cluster->sharedRooms() : nullptr});
   server::ChatCore chat(backend, log, {settings.chatAppId, cluster.get()});
-  if (cluster) cluster->attachChat(chat);
+  if (cluster) {
+    cluster->attachChat(chat);
+    cluster->attachRooms(rooms);
+  }
   server::BackendFrames backendFrames(worker, io.get_executor(), log);
   server::NetFront front(io, timers, {rooms, chat, backendFrames, worker, &*ads}, log,
                          {settings.listen, settings.port, millis(settings.pingIntervalSeconds),

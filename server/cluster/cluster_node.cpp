@@ -3,6 +3,7 @@
 #include <boost/json/parse.hpp>
 
 #include "server/chat/chat_core.h"
+#include "server/rooms/rooms_core.h"
 
 namespace server {
 
@@ -24,13 +25,24 @@ ClusterNode::ClusterNode(Options options, TimerQueue& timers, ServerLog& log, Po
       post_(std::move(post)),
       redis_(options_.redis, std::chrono::seconds(2)),
       rooms_(redis_, {options_.nodeId, options_.heartbeatTimeout, options_.prefix}),
-      presence_(redis_, {options_.nodeId, options_.prefix}) {
+      presence_(redis_, {options_.nodeId, options_.prefix}),
+      publisher_(options_.redis, std::chrono::seconds(2),
+                 [this](const std::string& why) {
+                   post_([this, why] { log_.error("cluster: publishing relayed frames: " + why); });
+                 }),
+      relay_({options_.nodeId, options_.prefix}, publisher_, log_, post_),
+      sharedRooms_(rooms_, relay_, log_) {
   rooms_.beat();
   subscribe();
   timer_ = timers_.schedule(options_.heartbeatInterval, [this] { beat(); });
 }
 
 ClusterNode::~ClusterNode() { timers_.cancel(timer_); }
+
+void ClusterNode::attachRooms(RoomsCore& rooms) {
+  relay_.attachRooms(rooms);
+  sharedRooms_.attachRooms(rooms);
+}
 
 bool ClusterNode::guarded(std::string_view what, const std::function<void()>& step) {
   try {
@@ -48,7 +60,9 @@ bool ClusterNode::guarded(std::string_view what, const std::function<void()>& st
 void ClusterNode::subscribe() {
   subscriber_.reset();
   subscriber_ = std::make_unique<RedisSubscriber>(
-      options_.redis, std::vector<std::string>{presence_.statusChannel(), presence_.messageChannel()},
+      options_.redis,
+      std::vector<std::string>{presence_.statusChannel(), presence_.messageChannel(), rooms_.lobbyChannel(),
+                               rooms_.goneChannel(), relay_.channel()},
       [this](const std::string& channel, const std::string& payload) {
         post_([this, channel, payload] { heard(channel, payload); });
       });
@@ -71,6 +85,12 @@ void ClusterNode::beat() {
 
 // Messages come from nodes of the same deployment, but are checked like any outside text.
 void ClusterNode::heard(const std::string& channel, const std::string& payload) {
+  if (channel == relay_.channel()) return relay_.heard(payload);
+  if (channel == rooms_.lobbyChannel()) return sharedRooms_.heardLobby(payload);
+  if (channel == rooms_.goneChannel()) {
+    if (payload == options_.nodeId) log_.error("cluster: the other nodes gave this node up: it missed its heartbeat");
+    return relay_.nodeGone(payload);
+  }
   if (chat_ == nullptr) return;
   boost::system::error_code ec;
   const json::value value = json::parse(payload, ec);

@@ -6,21 +6,26 @@
 #include <string>
 
 #include "server/chat/shared_presence.h"
+#include "server/cluster/cluster_rooms.h"
 #include "server/cluster/presence_directory.h"
 #include "server/cluster/redis_connection.h"
+#include "server/cluster/redis_publisher.h"
 #include "server/cluster/redis_subscriber.h"
 #include "server/cluster/room_directory.h"
+#include "server/cluster/room_relay.h"
 #include "server/server_log.h"
 #include "server/timer_queue.h"
 
 namespace server {
 
 class ChatCore;
+class RoomsCore;
 
 // One ludo-server's part in a group of nodes that share a Redis: it beats its heartbeat and sweeps
-// dead nodes on the server's timers, keeps the presence of its chat users in the shared state, and
-// hands what other nodes publish to it (status changes, private messages) to the chat core on the
-// server's loop. A failure of Redis is logged once and otherwise answered as if the user were on no
+// dead nodes on the server's timers, keeps the presence of its chat users in the shared state, is
+// the rooms core's shared rooms (directory and relay), and hands what other nodes publish to it
+// (status changes, private messages, lobby changes, relayed frames, nodes gone) to the chat and
+// rooms cores on the server's loop. A failure of Redis is logged once and otherwise answered as if the user were on no
 // node; the heartbeat and the subscription come back by themselves once Redis does.
 class ClusterNode : public SharedPresence {
  public:
@@ -42,6 +47,10 @@ class ClusterNode : public SharedPresence {
 
   // Status changes and private messages for this node's users go to chat from now on.
   void attachChat(ChatCore& chat) { chat_ = &chat; }
+  // Lobby changes, relayed players and nodes gone go to rooms from now on.
+  void attachRooms(RoomsCore& rooms);
+  // What the rooms core is given as Options::shared.
+  SharedRooms& sharedRooms() { return sharedRooms_; }
 
   // SharedPresence
   void online(std::string_view userId, const PresenceStatus& status, bool announce) override;
@@ -65,6 +74,9 @@ class ClusterNode : public SharedPresence {
   RedisConnection redis_;
   RoomDirectory rooms_;
   PresenceDirectory presence_;
+  RedisPublisher publisher_;
+  RoomRelay relay_;
+  ClusterRooms sharedRooms_;
   std::unique_ptr<RedisSubscriber> subscriber_;
   ChatCore* chat_ = nullptr;
   TimerQueue::TimerId timer_ = 0;

@@ -135,4 +135,32 @@ RedisReply RedisConnection::command(const std::vector<std::string>& args) {
   return out;
 }
 
+void RedisConnection::pipeline(const std::vector<std::vector<std::string>>& commands) {
+  if (context_ == nullptr) connect();
+  for (const auto& args : commands) {
+    std::vector<const char*> argv;
+    std::vector<std::size_t> lengths;
+    for (const std::string& arg : args) {
+      argv.push_back(arg.data());
+      lengths.push_back(arg.size());
+    }
+    redisAppendCommandArgv(context_, static_cast<int>(argv.size()), argv.data(), lengths.data());
+  }
+  std::string refused;
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    void* answer = nullptr;
+    if (redisGetReply(context_, &answer) != REDIS_OK) {
+      const std::string why = context_->errstr;
+      disconnect();
+      throw RedisError("Redis at " + address_.describe() + ": " + why);
+    }
+    auto* reply = static_cast<redisReply*>(answer);
+    if (reply->type == REDIS_REPLY_ERROR && refused.empty()) {
+      refused = "Redis " + commands[i].front() + ": " + std::string(reply->str, reply->len);
+    }
+    freeReplyObject(reply);
+  }
+  if (!refused.empty()) throw RedisError(refused);
+}
+
 }  // namespace server

@@ -44,16 +44,49 @@ json::object DirectoryRoom::summaryJson() const {
   return {{"name", name}, {"playerCount", players}, {"maxPlayers", maxPlayers}, {"props", lobbyProps}};
 }
 
+// Announcements come from the directory's own scripts, but are checked like any outside text.
+std::optional<LobbyAnnouncement> LobbyAnnouncement::parse(std::string_view payload) {
+  boost::system::error_code ec;
+  const json::value value = json::parse(payload, ec);
+  if (ec || !value.is_object()) return std::nullopt;
+  const json::object& body = value.get_object();
+  const json::value* version = body.if_contains("v");
+  if (version == nullptr || !version->is_string()) return std::nullopt;
+  LobbyAnnouncement out;
+  out.version = version->get_string();
+  if (const json::value* removed = body.if_contains("removed"); removed != nullptr && removed->is_string()) {
+    out.removed = true;
+    out.room.name = removed->get_string();
+    return out;
+  }
+  const json::value* name = body.if_contains("name");
+  const json::value* players = body.if_contains("players");
+  const json::value* max = body.if_contains("max");
+  const json::value* lobby = body.if_contains("lobby");
+  if (name == nullptr || !name->is_string() || players == nullptr || !players->is_number() || max == nullptr ||
+      !max->is_number() || lobby == nullptr || !lobby->is_string()) {
+    return std::nullopt;
+  }
+  out.room.name = name->get_string();
+  out.room.players = static_cast<int>(players->to_number<double>());
+  out.room.maxPlayers = static_cast<int>(max->to_number<double>());
+  RedisReply text;
+  text.text = lobby->get_string();
+  out.room.lobbyProps = toObject(text);
+  return out;
+}
+
 RoomDirectory::RoomDirectory(RedisConnection& redis, Options options)
     : redis_(redis), options_(std::move(options)) {}
 
-// Every script is sent whole with its helper; Redis caches it by its digest.
+// Every script is sent whole with its helpers, the lobby channel last; Redis caches it by its digest.
 RedisReply RoomDirectory::script(std::string_view body, std::vector<std::string> keys,
                                  std::vector<std::string> args) {
-  std::vector<std::string> command{"EVAL", std::string(directory_scripts::kPlaceSeats) + std::string(body),
+  std::vector<std::string> command{"EVAL", std::string(directory_scripts::kHelpers) + std::string(body),
                                    std::to_string(keys.size())};
   command.insert(command.end(), std::make_move_iterator(keys.begin()), std::make_move_iterator(keys.end()));
   command.insert(command.end(), std::make_move_iterator(args.begin()), std::make_move_iterator(args.end()));
+  command.push_back(lobbyChannel());
   return redis_.command(command);
 }
 
@@ -81,7 +114,7 @@ void RoomDirectory::beat() {
 
 DirectorySweep RoomDirectory::sweep() {
   const RedisReply reply = script(directory_scripts::kSweep, {options_.prefix + "nodes"},
-                                  {nodeKey(""), nodeRooms(""), rooms(""), seats("")});
+                                  {nodeKey(""), nodeRooms(""), rooms(""), seats(""), goneChannel()});
   DirectorySweep found;
   for (const RedisReply& node : reply.elements.at(0).elements) found.nodes.push_back(node.text);
   const auto& rooms = reply.elements.at(1).elements;

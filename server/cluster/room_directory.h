@@ -2,6 +2,7 @@
 
 #include <boost/json/object.hpp>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,18 @@ struct DirectoryRoom {
 
   // The room's entry in a lobby list: name, player count, maximum, lobby-visible properties.
   boost::json::object summaryJson() const;
+};
+
+// A change of the lobby listing, as the directory publishes it on its lobby channel: a room of
+// some node listed or changed (its entry: name, players, maximum, lobby-visible properties), or
+// removed from the list.
+struct LobbyAnnouncement {
+  std::string version;
+  bool removed = false;
+  DirectoryRoom room;  // only the name when removed
+
+  // Reads a published announcement; nothing when the text is not one.
+  static std::optional<LobbyAnnouncement> parse(std::string_view payload);
 };
 
 // What a sweep found: the nodes whose heartbeat expired, and (game version, room name) of each
@@ -60,7 +73,7 @@ class RoomDirectory {
   // Marks this node alive for the heartbeat timeout; beat well within it.
   void beat();
   // Forgets the nodes whose heartbeat expired and their rooms, for the lobbies and the presence of
-  // those nodes' users to be told.
+  // those nodes' users to be told. Every node hears each forgotten node on the gone channel.
   DirectorySweep sweep();
 
   // Rooms of this node
@@ -87,6 +100,10 @@ class RoomDirectory {
   std::vector<DirectoryRoom> listed(std::string_view version);
 
   const std::string& nodeId() const { return options_.nodeId; }
+  // Channels to subscribe to: every change of a lobby listing (LobbyAnnouncement), made by the
+  // script that changed it; the id of every node a sweep forgot.
+  std::string lobbyChannel() const { return options_.prefix + "lobby"; }
+  std::string goneChannel() const { return options_.prefix + "gone"; }
 
  private:
   RedisReply script(std::string_view body, std::vector<std::string> keys, std::vector<std::string> args);

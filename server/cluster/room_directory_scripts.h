@@ -4,17 +4,36 @@
 
 // The Lua scripts of the shared room directory. Redis runs each one whole before any other command,
 // which is what makes a seat claim atomic across nodes. Room keys hold the hash of one room: node,
-// capacity, max, open, visible, players, props, lobby, version, name, age.
+// capacity, max, open, visible, players, props, lobby, version, name, age. Every script's last
+// argument is the lobby channel: a change of a room's lobby listing is published there by the
+// script that makes it, so that every node's lobby hears the changes in the order Redis made them.
 namespace server::directory_scripts {
 
-// Keeps a room in its version's seats set exactly while it is listed and has a free seat.
-inline constexpr std::string_view kPlaceSeats = R"lua(
+// Helpers of every script. placeSeats keeps a room in its version's seats set exactly while it is
+// listed and has a free seat. announce publishes the room's lobby entry while it is listed, and its
+// removal when it was listed before the change and is no longer; unannounce, before a room goes.
+inline constexpr std::string_view kHelpers = R"lua(
 local function placeSeats(room, seats, name)
   local f = redis.call('HMGET', room, 'open', 'visible', 'players', 'capacity', 'age')
   if f[1] == '1' and f[2] == '1' and tonumber(f[3]) < tonumber(f[4]) then
     redis.call('ZADD', seats, f[5], name)
   else
     redis.call('ZREM', seats, name)
+  end
+end
+local function announce(room, name, wasListed)
+  local f = redis.call('HMGET', room, 'open', 'visible', 'players', 'max', 'lobby', 'version')
+  if f[1] == '1' and f[2] == '1' then
+    redis.call('PUBLISH', ARGV[#ARGV], cjson.encode({v = f[6], name = name, players = tonumber(f[3]),
+                                                      max = tonumber(f[4]), lobby = f[5]}))
+  elseif wasListed then
+    redis.call('PUBLISH', ARGV[#ARGV], cjson.encode({v = f[6], removed = name}))
+  end
+end
+local function unannounce(room, name)
+  local f = redis.call('HMGET', room, 'open', 'visible', 'version')
+  if f[1] == '1' and f[2] == '1' then
+    redis.call('PUBLISH', ARGV[#ARGV], cjson.encode({v = f[3], removed = name}))
   end
 end
 )lua";
@@ -34,6 +53,7 @@ redis.call('HSET', KEYS[1], 'node', ARGV[1], 'capacity', ARGV[4], 'max', ARGV[5]
 redis.call('ZADD', KEYS[2], age, ARGV[3])
 redis.call('SADD', KEYS[5], KEYS[1])
 placeSeats(KEYS[1], KEYS[3], ARGV[3])
+announce(KEYS[1], ARGV[3], false)
 return 1
 )lua";
 
@@ -46,6 +66,7 @@ if f[2] ~= '1' then return {'closed'} end
 if tonumber(f[3]) >= tonumber(f[4]) then return {'full'} end
 redis.call('HINCRBY', KEYS[1], 'players', 1)
 placeSeats(KEYS[1], KEYS[2], ARGV[2])
+announce(KEYS[1], ARGV[2], false)
 return {'ok', f[1]}
 )lua";
 
@@ -65,11 +86,16 @@ return out
 )lua";
 
 // KEYS: room, seats. ARGV: node, name, open, visible, props, lobby. Only the room's own node
-// changes it; 1 when it did.
+// changes it; 1 when it did. The lobby hears of it when the listing or its entry changed.
 inline constexpr std::string_view kUpdate = R"lua(
-if redis.call('HGET', KEYS[1], 'node') ~= ARGV[1] then return 0 end
+local before = redis.call('HMGET', KEYS[1], 'node', 'open', 'visible', 'lobby')
+if before[1] ~= ARGV[1] then return 0 end
+local wasListed = before[2] == '1' and before[3] == '1'
 redis.call('HSET', KEYS[1], 'open', ARGV[3], 'visible', ARGV[4], 'props', ARGV[5], 'lobby', ARGV[6])
 placeSeats(KEYS[1], KEYS[2], ARGV[2])
+if wasListed ~= (ARGV[3] == '1' and ARGV[4] == '1') or before[4] ~= ARGV[6] then
+  announce(KEYS[1], ARGV[2], wasListed)
+end
 return 1
 )lua";
 
@@ -78,12 +104,14 @@ inline constexpr std::string_view kRelease = R"lua(
 if redis.call('HGET', KEYS[1], 'node') ~= ARGV[1] then return 0 end
 if tonumber(redis.call('HGET', KEYS[1], 'players')) > 0 then redis.call('HINCRBY', KEYS[1], 'players', -1) end
 placeSeats(KEYS[1], KEYS[2], ARGV[2])
+announce(KEYS[1], ARGV[2], false)
 return 1
 )lua";
 
 // KEYS: room, rooms, seats, this node's rooms. ARGV: node, name.
 inline constexpr std::string_view kRemove = R"lua(
 if redis.call('HGET', KEYS[1], 'node') ~= ARGV[1] then return 0 end
+unannounce(KEYS[1], ARGV[2])
 redis.call('DEL', KEYS[1])
 redis.call('ZREM', KEYS[2], ARGV[2])
 redis.call('ZREM', KEYS[3], ARGV[2])
@@ -107,9 +135,10 @@ end
 return out
 )lua";
 
-// KEYS: nodes. ARGV: node key prefix, node rooms prefix, rooms prefix, seats prefix.
+// KEYS: nodes. ARGV: node key prefix, node rooms prefix, rooms prefix, seats prefix, gone channel.
 // Forgets every node whose heartbeat expired and the rooms it held: {nodes, {version, name, ...}}.
-// A node is forgotten by exactly one sweep, however many nodes sweep at once.
+// A node is forgotten by exactly one sweep, however many nodes sweep at once; every node hears of
+// it on the gone channel, after the lobbies heard its rooms go.
 inline constexpr std::string_view kSweep = R"lua(
 local dead, out = {}, {}
 for _, node in ipairs(redis.call('SMEMBERS', KEYS[1])) do
@@ -118,6 +147,7 @@ for _, node in ipairs(redis.call('SMEMBERS', KEYS[1])) do
     for _, room in ipairs(redis.call('SMEMBERS', ARGV[2] .. node)) do
       local f = redis.call('HMGET', room, 'node', 'version', 'name')
       if f[1] == node then
+        unannounce(room, f[3])
         redis.call('DEL', room)
         redis.call('ZREM', ARGV[3] .. f[2], f[3])
         redis.call('ZREM', ARGV[4] .. f[2], f[3])
@@ -127,6 +157,7 @@ for _, node in ipairs(redis.call('SMEMBERS', KEYS[1])) do
     end
     redis.call('DEL', ARGV[2] .. node)
     redis.call('SREM', KEYS[1], node)
+    redis.call('PUBLISH', ARGV[5], node)
   end
 end
 return {dead, out}

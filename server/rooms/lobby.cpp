@@ -22,16 +22,15 @@ Frame listFrame(json::array updated, json::array removed) {
 }  // namespace
 
 // The list goes out in pushes of a bounded number of rooms, so that no frame outgrows what clients read.
-void Lobby::join(RoomConnection& client, const Rooms& rooms) {
+void Lobby::join(RoomConnection& client, const std::vector<json::object>& listed) {
   client.inLobby = true;
   client.lobbyIndex = members_.size();
   members_.push_back(&client);
   client.peer->send(pushFrame(RoomsPush::JoinedLobby));
   json::array chunk;
   bool sentOne = false;
-  for (const auto& [age, room] : rooms) {
-    if (!room->isListed()) continue;
-    chunk.push_back(room->summaryJson());
+  for (const json::object& room : listed) {
+    chunk.push_back(room);
     if (chunk.size() == protocol::kMaxRoomsPerListPush) {
       client.peer->send(listFrame(std::move(chunk), {}));
       chunk = {};
@@ -68,6 +67,10 @@ void Lobby::roomRemoved(Room& room) {
   if (!room.shownInLobby) return;
   room.shownInLobby = false;
   if (!members_.empty()) broadcast(listFrame({}, json::array{json::value(room.name())}));
+}
+
+void Lobby::announce(json::array updated, json::array removed) {
+  if (!members_.empty()) broadcast(listFrame(std::move(updated), std::move(removed)));
 }
 
 void Lobby::broadcast(const Frame& frame) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <boost/json/array.hpp>
+#include <boost/json/object.hpp>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -14,14 +16,16 @@ struct RoomConnection;
 
 // The default lobby of one game version: who is in it, and keeping their room list current. Listed
 // rooms are the open and visible ones; members hear of every listed room that appears, changes or
-// goes.
+// goes. On one node the lobby follows its own rooms; among several nodes it is told of every node's
+// rooms by the shared directory instead (announce) and its own rooms' changes come back that way.
 class Lobby {
  public:
   using Rooms = std::map<std::uint64_t, std::unique_ptr<Room>>;
 
   // Membership
-  // Adds the client, tells it JoinedLobby and then the listed rooms (at least one list push).
-  void join(RoomConnection& client, const Rooms& rooms);
+  // Adds the client, tells it JoinedLobby and then the listed rooms, given as lobby list entries (at
+  // least one list push).
+  void join(RoomConnection& client, const std::vector<boost::json::object>& listed);
   // Removes the client; tells it LeftLobby unless its connection is ending.
   void leave(RoomConnection& client);
 
@@ -30,6 +34,8 @@ class Lobby {
   void roomChanged(Room& room);
   // The room is about to be deleted.
   void roomRemoved(Room& room);
+  // Rooms of any node that were listed or changed (lobby list entries), or left the list.
+  void announce(boost::json::array updated, boost::json::array removed);
 
  private:
   void broadcast(const Frame& frame);

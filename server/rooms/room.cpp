@@ -13,10 +13,11 @@ namespace json = boost::json;
 Room::Room(std::string name, std::uint64_t age, Options options)
     : name_(std::move(name)), age_(age), options_(std::move(options)) {}
 
-bool Room::isFull() const {
-  const int cap = options_.maxPlayers == 0 ? protocol::kMaxPlayersLimit : options_.maxPlayers;
-  return members_.size() >= static_cast<std::size_t>(cap);
+int Room::capacity() const {
+  return options_.maxPlayers == 0 ? protocol::kMaxPlayersLimit : options_.maxPlayers;
 }
+
+bool Room::isFull() const { return members_.size() >= static_cast<std::size_t>(capacity()); }
 
 bool Room::hasUser(std::string_view userId) const {
   return std::any_of(members_.begin(), members_.end(),
@@ -93,15 +94,16 @@ bool Room::matches(const json::object& expected, int maxPlayers) const {
   return true;
 }
 
-json::object Room::summaryJson() const {
+json::object Room::lobbyProps() const {
   json::object visible;
   for (const std::string& key : options_.lobbyKeys) {
     if (const json::value* v = options_.props.if_contains(key)) visible[key] = *v;
   }
-  return {{"name", name_},
-          {"playerCount", members_.size()},
-          {"maxPlayers", options_.maxPlayers},
-          {"props", std::move(visible)}};
+  return visible;
+}
+
+json::object Room::summaryJson() const {
+  return {{"name", name_}, {"playerCount", members_.size()}, {"maxPlayers", options_.maxPlayers}, {"props", lobbyProps()}};
 }
 
 json::object Room::fullJson() const {

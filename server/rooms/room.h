@@ -39,6 +39,9 @@ class Room {
   bool isVisible() const { return options_.isVisible; }
   bool isListed() const { return options_.isOpen && options_.isVisible; }
   bool isFull() const;
+  int maxPlayers() const { return options_.maxPlayers; }
+  // Seats in all: the maximum, or the service's cap when the room has none of its own.
+  int capacity() const;
   bool isEmpty() const { return members_.empty(); }
   const std::vector<Member>& members() const { return members_; }
   int masterActor() const { return members_.empty() ? 0 : members_.front().actor; }
@@ -68,6 +71,7 @@ class Room {
   static bool printableName(std::string_view text);
 
   // Encoding
+  boost::json::object lobbyProps() const;   // the lobby-visible properties that are set
   boost::json::object summaryJson() const;  // name, player count, maximum, lobby-visible properties
   boost::json::object fullJson() const;     // name, maximum, flags, all properties, lobby-visible keys
   boost::json::array playersJson() const;

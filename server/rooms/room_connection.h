@@ -23,6 +23,9 @@ struct RoomConnection : ClientSlot {
   RoomSpace* space = nullptr;  // the rooms of the client's game version; set by Authenticate
   Room* room = nullptr;
   int actor = 0;               // in room
+  std::uint64_t link = 0;      // in a room of another node, relayed over this link of the shared rooms
+  bool stranded = false;       // that room's node died: the client is alone in a room that is gone
+  std::string claimed;         // relayed here from another node: the room whose seat it claimed
   std::size_t lobbyIndex = 0;  // position in the lobby's member list while in the lobby
   bool inLobby = false;
   bool closing = false;  // the core ended the connection; frames are ignored until detach
@@ -30,6 +33,9 @@ struct RoomConnection : ClientSlot {
   TimerQueue::Duration backgroundTimeout;
   TimerQueue::Duration backgroundSince{0};
   TimerQueue::TimerId backgroundTimer = 0;
+
+  // In a room as the client sees it: one of this node, one of another node, or one that is gone.
+  bool inRoom() const { return room != nullptr || link != 0 || stranded; }
 };
 
 }  // namespace server

@@ -26,6 +26,14 @@ Room* RoomSpace::findRandom(const boost::json::object& expected, int maxPlayers)
   return nullptr;
 }
 
+std::vector<boost::json::object> RoomSpace::listed() const {
+  std::vector<boost::json::object> out;
+  for (const auto& [age, room] : byAge_) {
+    if (room->isListed()) out.push_back(room->summaryJson());
+  }
+  return out;
+}
+
 void RoomSpace::remove(Room& room) {
   assert(room.isEmpty());
   lobby_.roomRemoved(room);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "server/rooms/lobby.h"
 #include "server/rooms/room.h"
@@ -15,6 +16,9 @@ namespace server {
 // spaces and never meet.
 class RoomSpace {
  public:
+  explicit RoomSpace(std::string version) : version_(std::move(version)) {}
+  const std::string& version() const { return version_; }
+
   // Rooms
   Room* find(std::string_view name);
   // Creates a room under a name no room of this space has.
@@ -24,12 +28,15 @@ class RoomSpace {
   // Deletes an empty room, telling the lobby.
   void remove(Room& room);
   const Lobby::Rooms& rooms() const { return byAge_; }
+  // The lobby list entries of the listed rooms, oldest first.
+  std::vector<boost::json::object> listed() const;
 
   // Lobby and connections
   Lobby& lobby() { return lobby_; }
   std::size_t clients = 0;  // connections authenticated with this version
 
  private:
+  std::string version_;
   std::uint64_t nextAge_ = 1;
   Lobby::Rooms byAge_;
   std::unordered_map<std::string, Room*> byName_;

@@ -72,6 +72,7 @@ void RoomsCore::detach(ClientSlot& slot) {
     if (c.space != nullptr) c.space->lobby().leave(c);
   }
   timers_.cancel(c.backgroundTimer);
+  if (c.link != 0) leaveRemote(c);
   if (c.space != nullptr && --c.space->clients == 0 && c.space->rooms().empty()) {
     auto space = std::find_if(spaces_.begin(), spaces_.end(),
                               [&](const auto& kv) { return kv.second.get() == c.space; });
@@ -95,21 +96,18 @@ void RoomsCore::authenticate(RoomConnection& c, const Request& r) {
     return fail(c, r, ErrorCode::BadBody, "field \"nickname\" must not contain control characters");
   c.userId = userId;
   c.nickname = b.contains("nickname") ? std::string(bodyText(b, "nickname")) : c.userId;
-  const std::string version(bodyText(b, "gameVersion"));
-  auto& space = spaces_[version];
-  if (!space) space = std::make_unique<RoomSpace>();
-  c.space = space.get();
-  ++space->clients;
+  c.space = &space(bodyText(b, "gameVersion"));
+  ++c.space->clients;
   sendOk(*c.peer, r, {{"userId", c.userId}, {"nickname", c.nickname}});
   c.peer->send(pushFrame(RoomsPush::ConnectedToMaster));
 }
 
 void RoomsCore::joinLobby(RoomConnection& c, const Request& r) {
-  if (c.room != nullptr)
-    return fail(c, r, ErrorCode::AlreadyInRoom, "leave the room before joining the lobby");
+  if (c.inRoom()) return fail(c, r, ErrorCode::AlreadyInRoom, "leave the room before joining the lobby");
   if (c.inLobby) return sendOk(*c.peer, r);
   sendOk(*c.peer, r);
-  c.space->lobby().join(c, c.space->rooms());
+  c.space->lobby().join(c, options_.shared != nullptr ? options_.shared->listedRooms(c.space->version())
+                                                      : c.space->listed());
 }
 
 void RoomsCore::leaveLobby(RoomConnection& c, const Request& r) {
@@ -119,9 +117,16 @@ void RoomsCore::leaveLobby(RoomConnection& c, const Request& r) {
 }
 
 void RoomsCore::joinRandomRoom(RoomConnection& c, const Request& r) {
-  if (c.room != nullptr) return fail(c, r, ErrorCode::AlreadyInRoom, "leave the current room first");
+  if (c.inRoom()) return fail(c, r, ErrorCode::AlreadyInRoom, "leave the current room first");
+  if (!c.claimed.empty()) return enterClaimed(c, r);
   const int maxPlayers = static_cast<int>(bodyInt(r.body, "maxPlayers", 0));
-  Room* room = c.space->findRandom(bodyObject(r.body, "expected"), maxPlayers);
+  const json::object& expected = bodyObject(r.body, "expected");
+  if (options_.shared != nullptr) {
+    const SharedSeat seat = options_.shared->claimRandomSeat(c.space->version(), expected, maxPlayers);
+    if (seat.outcome == SharedSeat::Outcome::Claimed) return enterSeat(c, seat, r);
+    if (seat.outcome != SharedSeat::Outcome::Unreachable) return fail(c, r, ErrorCode::NoMatchFound, "No match found");
+  }
+  Room* room = c.space->findRandom(expected, maxPlayers);
   if (room == nullptr) return fail(c, r, ErrorCode::NoMatchFound, "No match found");
   enter(c, *room, r);
 }
@@ -129,7 +134,7 @@ void RoomsCore::joinRandomRoom(RoomConnection& c, const Request& r) {
 // Properties with a null value are not stored; lobby-visible keys are kept once each, in order.
 void RoomsCore::createRoom(RoomConnection& c, const Request& r) {
   const json::object& b = r.body;
-  if (c.room != nullptr) return fail(c, r, ErrorCode::AlreadyInRoom, "leave the current room first");
+  if (c.inRoom()) return fail(c, r, ErrorCode::AlreadyInRoom, "leave the current room first");
   std::string name(bodyText(b, "name"));
   if (!Room::printableName(name))
     return fail(c, r, ErrorCode::BadBody, "field \"name\" must not contain control characters");
@@ -156,13 +161,29 @@ void RoomsCore::createRoom(RoomConnection& c, const Request& r) {
   }
   if (name.empty()) name = freshRoomName(*c.space);
   Room& room = c.space->create(std::move(name), std::move(options));
+  if (options_.shared != nullptr && !options_.shared->listRoom(c.space->version(), room)) {
+    c.space->remove(room);
+    return fail(c, r, ErrorCode::RoomNameTaken, "A room with this name already exists");
+  }
   log_.info("rooms: " + who(c) + " created room " + room.name());
   enter(c, room, r);
 }
 
 void RoomsCore::joinRoom(RoomConnection& c, const Request& r) {
-  if (c.room != nullptr) return fail(c, r, ErrorCode::AlreadyInRoom, "leave the current room first");
-  Room* room = c.space->find(bodyText(r.body, "name"));
+  if (c.inRoom()) return fail(c, r, ErrorCode::AlreadyInRoom, "leave the current room first");
+  if (!c.claimed.empty()) return enterClaimed(c, r);
+  const std::string_view name = bodyText(r.body, "name");
+  if (options_.shared != nullptr) {
+    const SharedSeat seat = options_.shared->claimSeat(c.space->version(), name);
+    switch (seat.outcome) {
+      case SharedSeat::Outcome::Claimed: return enterSeat(c, seat, r);
+      case SharedSeat::Outcome::NotFound: return fail(c, r, ErrorCode::RoomNotFound, "Game does not exist");
+      case SharedSeat::Outcome::Closed: return fail(c, r, ErrorCode::RoomClosed, "Game closed");
+      case SharedSeat::Outcome::Full: return fail(c, r, ErrorCode::RoomFull, "Game full");
+      case SharedSeat::Outcome::Unreachable: break;
+    }
+  }
+  Room* room = c.space->find(name);
   if (room == nullptr) return fail(c, r, ErrorCode::RoomNotFound, "Game does not exist");
   if (!room->isOpen()) return fail(c, r, ErrorCode::RoomClosed, "Game closed");
   if (room->isFull()) return fail(c, r, ErrorCode::RoomFull, "Game full");
@@ -172,13 +193,19 @@ void RoomsCore::joinRoom(RoomConnection& c, const Request& r) {
 // "inactive" is accepted for the client's sake; players are not kept for a rejoin, so an inactive
 // leave is a leave.
 void RoomsCore::leaveRoom(RoomConnection& c, const Request& r) {
-  if (c.room == nullptr) return fail(c, r, ErrorCode::NotInRoom, "not in a room");
-  exitRoom(c);
+  if (!c.inRoom()) return fail(c, r, ErrorCode::NotInRoom, "not in a room");
+  if (c.room != nullptr) {
+    exitRoom(c);
+  } else {
+    leaveRemote(c);
+  }
   sendOk(*c.peer, r);
   c.peer->send(pushFrame(RoomsPush::ConnectedToMaster));
 }
 
 void RoomsCore::setRoomFlags(RoomConnection& c, const Request& r) {
+  if (c.link != 0) return options_.shared->relay(c.link, r);
+  if (c.stranded) return answerStranded(c, r);
   if (c.room == nullptr) return fail(c, r, ErrorCode::NotInRoom, "not in a room");
   Room& room = *c.room;
   const bool changed = room.setFlags(bodyBool(r.body, "isOpen"), bodyBool(r.body, "isVisible"));
@@ -187,11 +214,14 @@ void RoomsCore::setRoomFlags(RoomConnection& c, const Request& r) {
   sendToOthers(
       room, &c,
       pushFrame(RoomsPush::RoomFlagsChanged, {{"isOpen", room.isOpen()}, {"isVisible", room.isVisible()}}));
-  c.space->lobby().roomChanged(room);
+  if (options_.shared != nullptr) options_.shared->updateRoom(c.space->version(), room);
+  listingChanged(*c.space, room);
 }
 
 // Every player, the setter included, hears of the change.
 void RoomsCore::setRoomProperties(RoomConnection& c, const Request& r) {
+  if (c.link != 0) return options_.shared->relay(c.link, r);
+  if (c.stranded) return answerStranded(c, r);
   if (c.room == nullptr) return fail(c, r, ErrorCode::NotInRoom, "not in a room");
   Room& room = *c.room;
   const json::object& changes = bodyObject(r.body, "props");
@@ -200,11 +230,15 @@ void RoomsCore::setRoomProperties(RoomConnection& c, const Request& r) {
   sendOk(*c.peer, r);
   sendToOthers(room, nullptr,
                pushFrame(RoomsPush::RoomPropertiesChanged, {{"props", json::object(changes, {})}}));
-  if (merged.value()) c.space->lobby().roomChanged(room);
+  // Every property takes part in matching, so the directory hears of every change.
+  if (options_.shared != nullptr) options_.shared->updateRoom(c.space->version(), room);
+  if (merged.value()) listingChanged(*c.space, room);
 }
 
 // The sender's actor number is the server's to set; the sender never hears its own event.
 void RoomsCore::raiseEvent(RoomConnection& c, const Request& r) {
+  if (c.link != 0) return options_.shared->relay(c.link, r);
+  if (c.stranded) return answerStranded(c, r);
   if (c.room == nullptr) return fail(c, r, ErrorCode::NotInRoom, "join a room before raising events");
   const json::value* content = r.body.if_contains("content");
   json::object body(r.body.storage());  // in the request's buffer: relaying allocates only the frame
@@ -242,11 +276,46 @@ void RoomsCore::setBackground(RoomConnection& c, const Request& r) {
 
 // ---- shared steps
 
+// A relayed player's seat was claimed by the node it came through; it enters that room whatever it
+// asked for, or hears the refusal its request would have had if the room went in between. A relay
+// that did not enter has nothing more to do here and is closed.
+void RoomsCore::enterClaimed(RoomConnection& c, const Request& r) {
+  Room* room = c.space->find(c.claimed);
+  c.claimed.clear();
+  if (room != nullptr) {
+    enter(c, *room, r);
+  } else if (r.op == "JoinRandomRoom") {
+    fail(c, r, ErrorCode::NoMatchFound, "No match found");
+  } else {
+    fail(c, r, ErrorCode::RoomNotFound, "Game does not exist");
+  }
+  if (c.room == nullptr) c.peer->close("the relayed player entered no room");
+}
+
+// A claimed seat in a room of this node is entered here; one of another node is reached by relay.
+void RoomsCore::enterSeat(RoomConnection& c, const SharedSeat& seat, const Request& r) {
+  if (!seat.here) {
+    c.link = options_.shared->openRelay(seat.node, {c.space->version(), seat.name, c.userId, c.nickname}, r,
+                                        *c.peer);
+    links_.emplace(c.link, &c);
+    log_.info("rooms: " + who(c) + " joins room " + seat.name + " on node " + seat.node);
+    return;
+  }
+  Room* room = c.space->find(seat.name);
+  if (room != nullptr) return enter(c, *room, r);
+  // The directory's entry outlived the room here: nobody can ever enter it.
+  options_.shared->unlistRoom(c.space->version(), seat.name);
+  if (r.op == "JoinRandomRoom") return fail(c, r, ErrorCode::NoMatchFound, "No match found");
+  fail(c, r, ErrorCode::RoomNotFound, "Game does not exist");
+}
+
 // Entering a room leaves the lobby first; the joiner's answer carries the room and its players, the
 // others hear of the newcomer.
 void RoomsCore::enter(RoomConnection& c, Room& room, const Request& r) {
-  if (room.hasUser(c.userId))
+  if (room.hasUser(c.userId)) {
+    if (options_.shared != nullptr) options_.shared->releaseSeat(c.space->version(), room.name());
     return fail(c, r, ErrorCode::AlreadyInRoom, "this user is in the room already, on another connection");
+  }
   c.space->lobby().leave(c);
   c.actor = room.add(c);
   c.room = &room;
@@ -260,7 +329,7 @@ void RoomsCore::enter(RoomConnection& c, Room& room, const Request& r) {
       pushFrame(
           RoomsPush::PlayerEntered,
           {{"player", json::object{{"actor", c.actor}, {"userId", c.userId}, {"nickname", c.nickname}}}}));
-  c.space->lobby().roomChanged(room);
+  listingChanged(*c.space, room);
 }
 
 // The last player out deletes the room; otherwise the others hear of the leave and, when the master
@@ -272,19 +341,46 @@ void RoomsCore::exitRoom(RoomConnection& c) {
   c.room = nullptr;
   c.actor = 0;
   if (room.isEmpty()) {
+    if (options_.shared != nullptr) options_.shared->unlistRoom(c.space->version(), room.name());
     c.space->remove(room);
     return;
   }
+  if (options_.shared != nullptr) options_.shared->releaseSeat(c.space->version(), room.name());
   sendToOthers(room, nullptr, pushFrame(RoomsPush::PlayerLeft, {{"actor", actor}, {"userId", c.userId}}));
   if (wasMaster)
     sendToOthers(room, nullptr, pushFrame(RoomsPush::MasterClientSwitched, {{"actor", room.masterActor()}}));
-  c.space->lobby().roomChanged(room);
+  listingChanged(*c.space, room);
+}
+
+// The room's node hears the leave as a disconnect and tells the others; the client is answered here.
+void RoomsCore::leaveRemote(RoomConnection& c) {
+  if (c.link != 0) {
+    options_.shared->closeRelay(c.link);
+    links_.erase(c.link);
+  }
+  c.link = 0;
+  c.stranded = false;
+}
+
+// Alone in a room whose node is gone, nobody hears the client's changes and events; the setter of
+// properties hears them as it would in any room.
+void RoomsCore::answerStranded(RoomConnection& c, const Request& r) {
+  sendOk(*c.peer, r);
+  if (r.op == "SetRoomProperties") {
+    c.peer->send(pushFrame(RoomsPush::RoomPropertiesChanged, {{"props", json::object(bodyObject(r.body, "props"), {})}}));
+  }
+}
+
+// Among several nodes the directory tells every lobby, this node's too.
+void RoomsCore::listingChanged(RoomSpace& space, Room& room) {
+  if (options_.shared == nullptr) space.lobby().roomChanged(room);
 }
 
 void RoomsCore::drop(RoomConnection& c, std::string_view reason) {
   log_.info("rooms: " + who(c) + " dropped: " + std::string(reason));
   c.closing = true;
   if (c.room != nullptr) exitRoom(c);
+  if (c.link != 0) leaveRemote(c);
   if (c.space != nullptr) c.space->lobby().leave(c);
   c.peer->close(reason);
 }
@@ -303,6 +399,48 @@ void RoomsCore::sendToOthers(const Room& room, const RoomConnection* except, con
   for (const Room::Member& m : room.members()) {
     if (m.client != except) m.client->peer->send(frame);
   }
+}
+
+RoomSpace& RoomsCore::space(std::string_view version) {
+  auto& space = spaces_[std::string(version)];
+  if (!space) space = std::make_unique<RoomSpace>(std::string(version));
+  return *space;
+}
+
+// ---- from the other nodes
+
+void RoomsCore::roomListed(std::string_view version, const json::object& entry) {
+  auto it = spaces_.find(std::string(version));
+  if (it != spaces_.end()) it->second->lobby().announce(json::array{entry}, {});
+}
+
+void RoomsCore::roomUnlisted(std::string_view version, std::string_view name) {
+  auto it = spaces_.find(std::string(version));
+  if (it != spaces_.end()) it->second->lobby().announce({}, json::array{json::value(name)});
+}
+
+ClientSlot& RoomsCore::attachRelayed(Peer& peer, const RelayOpening& opening) {
+  RoomConnection& c = adopt(std::make_unique<RoomConnection>(peer, nextSerial(), options_.backgroundTimeout));
+  c.userId = opening.userId;
+  c.nickname = opening.nickname;
+  c.claimed = opening.room;
+  c.space = &space(opening.version);
+  ++c.space->clients;
+  return c;
+}
+
+void RoomsCore::relayEntered(std::uint64_t link) {
+  auto it = links_.find(link);
+  if (it != links_.end()) it->second->space->lobby().leave(*it->second);
+}
+
+void RoomsCore::relayEnded(std::uint64_t link, bool stranded) {
+  auto it = links_.find(link);
+  if (it == links_.end()) return;
+  RoomConnection& c = *it->second;
+  links_.erase(it);
+  c.link = 0;
+  c.stranded = stranded;
 }
 
 std::string RoomsCore::freshRoomName(RoomSpace& space) {

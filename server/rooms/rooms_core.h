@@ -16,6 +16,7 @@
 #include "server/frame_service.h"
 #include "server/rooms/room_connection.h"
 #include "server/rooms/room_space.h"
+#include "server/rooms/shared_rooms.h"
 #include "server/server_log.h"
 #include "server/timer_queue.h"
 
@@ -23,13 +24,17 @@ namespace server {
 
 // The realtime room service on /rooms: authentication, the lobby, rooms and their players,
 // properties and events, background timeouts. Socket-free and single-threaded; time comes only from
-// the timer queue, so the same core runs on virtual time in tests and in the simulator.
+// the timer queue, so the same core runs on virtual time in tests and in the simulator. As one of
+// several nodes (Options::shared) it lists its rooms in the shared directory, claims every seat
+// there first, and reaches rooms of other nodes through the shared rooms' relay; the players of
+// other nodes relayed into its own rooms are connections like any other.
 class RoomsCore : public CoreDispatch<RoomsCore, RoomConnection> {
  public:
   struct Options {
     std::string appId;                                                  // the one application id accepted
     TimerQueue::Duration backgroundTimeout = std::chrono::seconds(60);  // until a client sets its own
     std::uint64_t seed = 1;                                             // names of rooms created without one
+    SharedRooms* shared = nullptr;  // the rooms of every node, when this is one of several
   };
 
   RoomsCore(TimerQueue& timers, const BackendPort& backend, ServerLog& log, Options options);
@@ -38,6 +43,22 @@ class RoomsCore : public CoreDispatch<RoomsCore, RoomConnection> {
   // Connections (FrameService; frames go through CoreDispatch)
   ClientSlot& attach(Peer& peer) override;
   void detach(ClientSlot& client) override;
+
+  // From the other nodes (when Options::shared is set)
+  // A room of some node was listed or its entry changed (a lobby list entry), or it left the list.
+  void roomListed(std::string_view version, const boost::json::object& entry);
+  void roomUnlisted(std::string_view version, std::string_view name);
+  // A player of another node relayed here: authenticated there, with a seat claimed in a room of
+  // this node that its first request (JoinRoom or JoinRandomRoom) enters. Its frames come through
+  // receive and its end through detach, as for any connection.
+  ClientSlot& attachRelayed(Peer& peer, const RelayOpening& opening);
+  // The client of this link entered the other node's room; called before the answer reaches it, so
+  // that it leaves the lobby first, as on one node.
+  void relayEntered(std::uint64_t link);
+  // The link of a client of this node in another node's room ended. Not stranded: entering failed
+  // and the client is back where it was; stranded: the room's node is gone, the client was told that
+  // everybody else left, and it stays in the room alone until it leaves.
+  void relayEnded(std::uint64_t link, bool stranded);
 
   // Inspection
   std::size_t roomCount() const;
@@ -62,7 +83,12 @@ class RoomsCore : public CoreDispatch<RoomsCore, RoomConnection> {
   void setBackground(RoomConnection& c, const Request& r);
 
   // Steps shared by the handlers
+  void enterClaimed(RoomConnection& c, const Request& r);
+  void enterSeat(RoomConnection& c, const SharedSeat& seat, const Request& r);
   void enter(RoomConnection& c, Room& room, const Request& r);
+  void answerStranded(RoomConnection& c, const Request& r);
+  void leaveRemote(RoomConnection& c);
+  void listingChanged(RoomSpace& space, Room& room);
   void exitRoom(RoomConnection& c);
   void drop(RoomConnection& c, std::string_view reason);
   void armBackgroundTimer(RoomConnection& c);
@@ -74,7 +100,9 @@ class RoomsCore : public CoreDispatch<RoomsCore, RoomConnection> {
   ServerLog& log_;
   Options options_;
   std::mt19937_64 random_;
+  RoomSpace& space(std::string_view version);
   std::unordered_map<std::string, std::unique_ptr<RoomSpace>> spaces_;  // by game version
+  std::unordered_map<std::uint64_t, RoomConnection*> links_;           // clients relayed to other nodes
   std::uint64_t eventsRelayed_ = 0;
 };
 

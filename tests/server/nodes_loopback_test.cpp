@@ -1,6 +1,9 @@
 // Several ludo-server nodes sharing one PostgreSQL and one Redis, all started by this binary on
-// loopback: what one node writes or announces, another reads or delivers, and the users of a node
-// killed with kill -9 go offline for everyone within the heartbeat timeout.
+// loopback: what one node writes or announces, another reads or delivers; players signed in on
+// different nodes share one lobby and meet in rooms, whichever node a room lives on; and the users
+// and rooms of a node killed with kill -9 are gone for everyone within the heartbeat timeout.
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +47,73 @@ json::object chatAuth(const Player& p) {
           {"userId", p.id},
           {"username", p.id},
           {"Token", p.token}};
+}
+
+json::object roomAuth(const Player& p) {
+  return {{"appId", kRoomApp},
+          {"gameVersion", "1.0_com.ludo.qorvi.new2020"},
+          {"userId", p.id},
+          {"username", p.id},
+          {"Token", p.token}};
+}
+
+// A player signed up through a node and connected to that node's room service.
+struct RoomsPlayer {
+  Player account;
+  std::unique_ptr<WsClient> rooms;
+  WsClient* operator->() const { return rooms.get(); }
+};
+
+RoomsPlayer roomsPlayer(unsigned short port, const std::string& customId, bool joinLobby = true) {
+  RoomsPlayer p{signUp(port, customId), nullptr};
+  p.account.token = roomToken(port, p.account);
+  p.rooms = std::make_unique<WsClient>(port, "/rooms");
+  EXPECT_TRUE(p->call("Authenticate", roomAuth(p.account)).ok);
+  EXPECT_TRUE(p->push("ConnectedToMaster"));
+  if (joinLobby) {
+    EXPECT_TRUE(p->call("JoinLobby").ok);
+    EXPECT_TRUE(p->push("JoinedLobby"));
+  }
+  return p;
+}
+
+// A lobby's room list as its pushes build it: entries by room name.
+class LobbyList {
+ public:
+  explicit LobbyList(WsClient& client) : client_(client) {}
+  // Applies list pushes until done holds for the list; false when the pushes stopped first.
+  bool until(const std::function<bool(const std::map<std::string, json::object>&)>& done) {
+    while (!done(rooms_)) {
+      const auto changed = client_.push("RoomListChanged");
+      if (!changed) return false;
+      for (const json::value& room : changed->at("updated").as_array()) {
+        rooms_[std::string(room.at("name").as_string())] = room.as_object();
+      }
+      for (const json::value& name : changed->at("removed").as_array()) rooms_.erase(std::string(name.as_string()));
+    }
+    return true;
+  }
+  bool untilListed(const std::string& name, std::int64_t players) {
+    return until([&](const auto& rooms) { return rooms.contains(name) && rooms.at(name).at("playerCount") == players; });
+  }
+  bool untilGone(const std::string& name) {
+    return until([&](const auto& rooms) { return !rooms.contains(name); });
+  }
+  const std::map<std::string, json::object>& rooms() const { return rooms_; }
+
+ private:
+  WsClient& client_;
+  std::map<std::string, json::object> rooms_;
+};
+
+std::vector<std::string> userIdsIn(const protocol::Reply& joined) {
+  std::vector<std::string> ids;
+  for (const json::value& p : joined.body.at("players").as_array()) ids.emplace_back(p.at("userId").as_string());
+  return ids;
+}
+
+json::object privateRoom(const std::string& code) {
+  return {{"name", code}, {"maxPlayers", 4}, {"props", {{"pc", 500}, {"rt", 1}}}, {"lobbyProps", {"pc", "rt"}}};
 }
 
 // The next status update that shows status. A node hears of a status change through Redis a moment
@@ -157,6 +227,206 @@ TEST_F(SeveralNodes, AKilledNodesUsersGoOfflineForTheOthersWhoCarryOn) {
   EXPECT_TRUE(i.call("SetStatus", {{"status", 1}}).ok);
   const Player jon = signUp(port(1), "nodes-jon");
   EXPECT_FALSE(jon.id.empty());
+}
+
+TEST_F(SeveralNodes, PlayersOnDifferentNodesSeeOneLobbyList) {
+  RoomsPlayer ann = roomsPlayer(port(0), "lobby-ann", false);
+  RoomsPlayer bob = roomsPlayer(port(1), "lobby-bob", false);
+  RoomsPlayer cat = roomsPlayer(port(2), "lobby-cat");
+  RoomsPlayer dan = roomsPlayer(port(2), "lobby-dan", false);
+  LobbyList list(*cat.rooms);
+  ASSERT_TRUE(ann->call("CreateRoom", {{"name", "lobby-a"}, {"maxPlayers", 4}, {"props", {{"m", "ClassicFourPlayer500"}, {"bt", "1;2"}}}, {"lobbyProps", {"m"}}}).ok);
+  ASSERT_TRUE(bob->call("CreateRoom", {{"name", "lobby-b"}, {"maxPlayers", 2}}).ok);
+  ASSERT_TRUE(list.untilListed("lobby-a", 1));
+  ASSERT_TRUE(list.untilListed("lobby-b", 1));
+  EXPECT_EQ(list.rooms().at("lobby-a"), (json::object{{"name", "lobby-a"}, {"playerCount", 1}, {"maxPlayers", 4}, {"props", {{"m", "ClassicFourPlayer500"}}}}));
+
+  ASSERT_TRUE(dan->call("JoinRoom", {{"name", "lobby-a"}}).ok);  // from node 2 into node 0's room
+  EXPECT_TRUE(list.untilListed("lobby-a", 2));
+  ASSERT_TRUE(ann->call("SetRoomProperties", {{"props", {{"m", "ClassicFourPlayer1000"}}}}).ok);
+  EXPECT_TRUE(list.until([](const auto& rooms) { return rooms.at("lobby-a").at("props").at("m") == "ClassicFourPlayer1000"; }));
+  ASSERT_TRUE(ann->call("SetRoomFlags", {{"isVisible", false}}).ok);
+  EXPECT_TRUE(list.untilGone("lobby-a"));
+  ASSERT_TRUE(bob->call("LeaveRoom").ok);
+  EXPECT_TRUE(list.untilGone("lobby-b"));
+
+  // One who joins the lobby later, on yet another node, reads the same list from the directory.
+  ASSERT_TRUE(ann->call("SetRoomFlags", {{"isVisible", true}}).ok);
+  RoomsPlayer eve = roomsPlayer(port(1), "lobby-eve");
+  LobbyList late(*eve.rooms);
+  EXPECT_TRUE(late.untilListed("lobby-a", 2));
+  EXPECT_FALSE(late.rooms().contains("lobby-b"));
+}
+
+TEST_F(SeveralNodes, TwoPlayersOnDifferentNodesChoosingOneTableMeetAndHearEachOtherInOrder) {
+  const json::object table{{"m", "QuickTwoPlayer10000"}};
+  RoomsPlayer fay = roomsPlayer(port(0), "table-fay");
+  RoomsPlayer gus = roomsPlayer(port(1), "table-gus");
+  EXPECT_EQ(fay->call("JoinRandomRoom", {{"expected", table}}).code, "NO_MATCH_FOUND");
+  const auto created = fay->call("CreateRoom", {{"maxPlayers", 2}, {"props", {{"m", "QuickTwoPlayer10000"}, {"fp", 1}}}, {"lobbyProps", {"m", "v"}}});
+  ASSERT_TRUE(created.ok);
+  const auto joined = gus->call("JoinRandomRoom", {{"expected", table}});
+  ASSERT_TRUE(joined.ok) << joined.code;
+  EXPECT_TRUE(gus->push("LeftLobby"));
+  EXPECT_EQ(joined.body.at("room").at("name"), created.body.at("room").at("name"));
+  EXPECT_EQ(joined.body.at("room").at("props").at("fp"), 1);
+  EXPECT_EQ(userIdsIn(joined), (std::vector<std::string>{fay.account.id, gus.account.id}));
+  const auto entered = fay->push("PlayerEntered");
+  ASSERT_TRUE(entered);
+  EXPECT_EQ(entered->at("player").at("userId"), json::value(gus.account.id));
+  const auto fayActor = created.body.at("actor");
+  const auto gusActor = joined.body.at("actor");
+
+  // Events both ways, sent without waiting, arrive whole and in order with the sender set by the server.
+  constexpr int kEvents = 40;
+  for (int i = 0; i < kEvents; ++i) {
+    gus->send("RaiseEvent", {{"code", 2}, {"content", "move;" + std::to_string(i)}});
+    fay->send("RaiseEvent", {{"code", 3}, {"content", i}});
+  }
+  for (int i = 0; i < kEvents; ++i) {
+    const auto atFay = fay->push("Event");
+    ASSERT_TRUE(atFay) << "event " << i;
+    EXPECT_EQ(atFay->at("content"), json::value("move;" + std::to_string(i)));
+    EXPECT_EQ(atFay->at("sender"), gusActor);
+    const auto atGus = gus->push("Event");
+    ASSERT_TRUE(atGus) << "event " << i;
+    EXPECT_EQ(atGus->at("content"), i);
+    EXPECT_EQ(atGus->at("code"), 3);
+    EXPECT_EQ(atGus->at("sender"), fayActor);
+  }
+  ASSERT_TRUE(gus->call("SetRoomProperties", {{"props", {{"turn", 2}}}}).ok);
+  EXPECT_EQ(fay->push("RoomPropertiesChanged")->at("props"), (json::object{{"turn", 2}}));
+  EXPECT_EQ(gus->push("RoomPropertiesChanged")->at("props"), (json::object{{"turn", 2}}));
+  ASSERT_TRUE(fay->call("SetRoomFlags", {{"isOpen", false}, {"isVisible", false}}).ok);
+  EXPECT_EQ(gus->push("RoomFlagsChanged")->at("isOpen"), false);
+  EXPECT_EQ(gus->call("JoinLobby").code, "ALREADY_IN_ROOM");
+
+  ASSERT_TRUE(gus->call("LeaveRoom").ok);
+  EXPECT_TRUE(gus->push("ConnectedToMaster"));
+  const auto left = fay->push("PlayerLeft");
+  ASSERT_TRUE(left);
+  EXPECT_EQ(left->at("userId"), json::value(gus.account.id));
+  EXPECT_EQ(gus->call("RaiseEvent", {{"code", 1}}).code, "NOT_IN_ROOM");
+  EXPECT_TRUE(gus->call("JoinLobby").ok);
+}
+
+TEST_F(SeveralNodes, APrivateRoomMadeOnOneNodeIsJoinedByItsCodeThroughTheOthers) {
+  RoomsPlayer hal = roomsPlayer(port(1), "code-hal", false);
+  RoomsPlayer ivy = roomsPlayer(port(2), "code-ivy", false);
+  RoomsPlayer jon = roomsPlayer(port(0), "code-jon", false);
+  const auto created = hal->call("CreateRoom", privateRoom("04711235"));
+  ASSERT_TRUE(created.ok);
+  EXPECT_EQ(jon->call("CreateRoom", privateRoom("04711235")).code, "ROOM_NAME_TAKEN");
+  EXPECT_EQ(ivy->call("JoinRoom", {{"name", "04711236"}}).code, "ROOM_NOT_FOUND");
+  const auto ivyIn = ivy->call("JoinRoom", {{"name", "04711235"}});
+  ASSERT_TRUE(ivyIn.ok) << ivyIn.code;
+  EXPECT_EQ(ivyIn.body.at("room").at("props").at("pc"), 500);
+  const auto jonIn = jon->call("JoinRoom", {{"name", "04711235"}});
+  ASSERT_TRUE(jonIn.ok) << jonIn.code;
+  EXPECT_EQ(userIdsIn(jonIn), (std::vector<std::string>{hal.account.id, ivy.account.id, jon.account.id}));
+  EXPECT_EQ(ivy->push("PlayerEntered")->at("player").at("userId"), json::value(jon.account.id));
+
+  // The master's connection ends on its node: the players relayed from the other two hear it.
+  hal.rooms.reset();
+  for (RoomsPlayer* p : {&ivy, &jon}) {
+    const auto left = (*p)->push("PlayerLeft");
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->at("userId"), json::value(hal.account.id));
+    EXPECT_EQ((*p)->push("MasterClientSwitched")->at("actor"), ivyIn.body.at("actor"));
+  }
+  ASSERT_TRUE(ivy->call("SetRoomFlags", {{"isOpen", false}}).ok);
+  RoomsPlayer kim = roomsPlayer(port(1), "code-kim", false);
+  EXPECT_EQ(kim->call("JoinRoom", {{"name", "04711235"}}).code, "ROOM_CLOSED");
+}
+
+// The racers' requests go out before any answer is read, so that the three nodes claim at once.
+TEST_F(SeveralNodes, TwentyPlayersRacingThroughThreeNodesForTheLastSeatGiveItToExactlyOne) {
+  RoomsPlayer owner = roomsPlayer(port(0), "race-owner", false);
+  ASSERT_TRUE(owner->call("CreateRoom", {{"name", "race"}, {"maxPlayers", 4}, {"props", {{"m", "race-table"}}}}).ok);
+  RoomsPlayer second = roomsPlayer(port(1), "race-second", false);
+  RoomsPlayer third = roomsPlayer(port(2), "race-third", false);
+  ASSERT_TRUE(second->call("JoinRoom", {{"name", "race"}}).ok);
+  ASSERT_TRUE(third->call("JoinRandomRoom", {{"expected", {{"m", "race-table"}}}}).ok);
+  std::vector<RoomsPlayer> racers;
+  for (int i = 0; i < 20; ++i) racers.push_back(roomsPlayer(port(i % 3), "racer-" + std::to_string(i), false));
+  for (int i = 0; i < 20; ++i) {
+    if (i % 2 == 0) {
+      racers[i]->send("JoinRoom", {{"name", "race"}}, 1);
+    } else {
+      racers[i]->send("JoinRandomRoom", {{"expected", {{"m", "race-table"}}}}, 1);
+    }
+  }
+  std::vector<std::string> winners;
+  for (int i = 0; i < 20; ++i) {
+    const protocol::Reply reply = racers[i]->replyTo(1);
+    if (reply.ok) {
+      winners.push_back(racers[i].account.id);
+      EXPECT_EQ(userIdsIn(reply).size(), 4u);
+    } else {
+      EXPECT_EQ(reply.code, i % 2 == 0 ? "ROOM_FULL" : "NO_MATCH_FOUND") << "racer " << i;
+    }
+  }
+  ASSERT_EQ(winners.size(), 1u);
+  for (RoomsPlayer* p : {&owner, &second, &third}) {
+    std::vector<std::string> entered;
+    for (auto e = (*p)->push("PlayerEntered"); e; e = (*p)->push("PlayerEntered")) {
+      entered.emplace_back(e->at("player").at("userId").as_string());
+      if (entered.back() == winners.front()) break;
+    }
+    EXPECT_EQ(entered.back(), winners.front());
+  }
+}
+
+// A node killed with kill -9 takes its rooms with it: players relayed into them from the other
+// nodes hear everybody else leave, the lobbies drop its rooms, and the players it relayed into rooms
+// of the others leave those rooms; the other nodes carry on.
+TEST_F(SeveralNodes, AKilledNodesRoomsAndPlayersAreGoneForTheOthersWhoCarryOn) {
+  auto doomed = startNode("node-doomed-rooms");
+  RoomsPlayer lee = roomsPlayer(port(2), "kill-lee");
+  LobbyList list(*lee.rooms);
+  RoomsPlayer ivy = roomsPlayer(doomed->port(), "kill-ivy", false);
+  RoomsPlayer jon = roomsPlayer(port(0), "kill-jon", false);
+  RoomsPlayer kim = roomsPlayer(port(1), "kill-kim", false);
+  ASSERT_TRUE(ivy->call("CreateRoom", {{"name", "doomed-room"}, {"maxPlayers", 4}}).ok);
+  const auto jonIn = jon->call("JoinRoom", {{"name", "doomed-room"}});
+  ASSERT_TRUE(jonIn.ok) << jonIn.code;
+  const auto kimIn = kim->call("JoinRoom", {{"name", "doomed-room"}});
+  ASSERT_TRUE(kimIn.ok) << kimIn.code;
+  ASSERT_TRUE(list.untilListed("doomed-room", 3));
+  RoomsPlayer ned = roomsPlayer(port(0), "kill-ned", false);
+  RoomsPlayer mia = roomsPlayer(doomed->port(), "kill-mia", false);
+  ASSERT_TRUE(ned->call("CreateRoom", {{"name", "surviving-room"}, {"maxPlayers", 4}}).ok);
+  ASSERT_TRUE(mia->call("JoinRoom", {{"name", "surviving-room"}}).ok);
+  ASSERT_TRUE(ned->push("PlayerEntered"));
+  ASSERT_TRUE(list.untilListed("surviving-room", 2));
+
+  ::kill(doomed->pid(), SIGKILL);
+  const auto jonActor = jonIn.body.at("actor");
+  const auto kimActor = kimIn.body.at("actor");
+  // As on one node if ivy, then kim, had disconnected (jon's view), or ivy, then jon (kim's view).
+  const auto ivyLeft = jon->push("PlayerLeft");
+  ASSERT_TRUE(ivyLeft) << "a player relayed into the killed node's room was never told";
+  EXPECT_EQ(ivyLeft->at("userId"), json::value(ivy.account.id));
+  EXPECT_EQ(jon->push("MasterClientSwitched")->at("actor"), jonActor);
+  EXPECT_EQ(jon->push("PlayerLeft")->at("userId"), json::value(kim.account.id));
+  EXPECT_EQ(kim->push("PlayerLeft")->at("userId"), json::value(ivy.account.id));
+  EXPECT_EQ(kim->push("MasterClientSwitched")->at("actor"), jonActor);
+  EXPECT_EQ(kim->push("PlayerLeft")->at("userId"), json::value(jon.account.id));
+  EXPECT_EQ(kim->push("MasterClientSwitched")->at("actor"), kimActor);
+  EXPECT_EQ(ned->push("PlayerLeft")->at("userId"), json::value(mia.account.id));
+  EXPECT_TRUE(list.untilGone("doomed-room"));
+  EXPECT_TRUE(list.untilListed("surviving-room", 1));
+
+  // Alone in a room that is gone, a player still plays it out and leaves it; then it carries on.
+  EXPECT_TRUE(jon->call("RaiseEvent", {{"code", 1}, {"content", "alone"}}).ok);
+  ASSERT_TRUE(jon->call("LeaveRoom").ok);
+  EXPECT_TRUE(jon->push("ConnectedToMaster"));
+  EXPECT_EQ(jon->call("JoinRoom", {{"name", "doomed-room"}}).code, "ROOM_NOT_FOUND");
+  const auto rejoined = jon->call("JoinRoom", {{"name", "surviving-room"}});
+  ASSERT_TRUE(rejoined.ok) << rejoined.code;
+  EXPECT_EQ(userIdsIn(rejoined), (std::vector<std::string>{ned.account.id, jon.account.id}));
+  ASSERT_TRUE(kim->call("LeaveRoom").ok);
+  EXPECT_TRUE(kim->call("CreateRoom", {{"name", "doomed-room"}}).ok);  // the name is free again
 }
 
 }  // namespace

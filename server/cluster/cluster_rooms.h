@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "server/cluster/room_directory.h"
+#include "server/cluster/room_relay.h"
+#include "server/rooms/shared_rooms.h"
+#include "server/server_log.h"
+
+namespace server {
+
+class RoomsCore;
+
+// The rooms core's view of the rooms every node shares: the room directory for listing and seat
+// claims, the relay for rooms of other nodes, and the directory's lobby announcements handed to the
+// core's lobbies. A failure of Redis is logged once (until a call succeeds again) and answered as
+// SharedRooms promises: claims Unreachable, listing calls without effect.
+class ClusterRooms : public SharedRooms {
+ public:
+  ClusterRooms(RoomDirectory& directory, RoomRelay& relay, ServerLog& log);
+
+  void attachRooms(RoomsCore& rooms) { rooms_ = &rooms; }
+  // Heard on the directory's lobby channel.
+  void heardLobby(std::string_view payload);
+
+  // SharedRooms
+  bool listRoom(std::string_view version, const Room& room) override;
+  void updateRoom(std::string_view version, const Room& room) override;
+  void releaseSeat(std::string_view version, std::string_view name) override;
+  void unlistRoom(std::string_view version, std::string_view name) override;
+  SharedSeat claimSeat(std::string_view version, std::string_view name) override;
+  SharedSeat claimRandomSeat(std::string_view version, const boost::json::object& expected, int maxPlayers) override;
+  std::vector<boost::json::object> listedRooms(std::string_view version) override;
+  std::uint64_t openRelay(std::string_view node, const RelayOpening& opening, const protocol::Request& entering,
+                          Peer& player) override;
+  void relay(std::uint64_t link, const protocol::Request& request) override;
+  void closeRelay(std::uint64_t link) override;
+
+ private:
+  // Runs a directory step; on failure logs once and returns false.
+  bool guarded(std::string_view what, const std::function<void()>& step);
+  SharedSeat seatOf(const SeatClaim& claim) const;
+
+  RoomDirectory& directory_;
+  RoomRelay& relay_;
+  ServerLog& log_;
+  RoomsCore* rooms_ = nullptr;
+  bool failing_ = false;
+};
+
+}  // namespace server

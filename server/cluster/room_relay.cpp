@@ -1,0 +1,222 @@
+#include "server/cluster/room_relay.h"
+
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
+#include <vector>
+
+#include "server/rooms/rooms_core.h"
+
+namespace server {
+
+namespace json = boost::json;
+
+namespace {
+
+std::string headerText(const json::object& body, std::string_view key) {
+  const json::value* value = body.if_contains(key);
+  return value != nullptr && value->is_string() ? std::string(value->get_string()) : std::string();
+}
+
+std::uint64_t linkOf(const json::object& header) {
+  const json::value* link = header.if_contains("l");
+  return link != nullptr && link->is_uint64() ? link->get_uint64()
+         : link != nullptr && link->is_int64() && link->get_int64() > 0 ? static_cast<std::uint64_t>(link->get_int64())
+                                                                         : 0;
+}
+
+// Pushes start with their name (encodePush writes "ev" first); only those about players change a
+// room's view, so only they are decoded on the way.
+bool aboutPlayers(std::string_view frame) {
+  return frame.starts_with(R"({"ev":"Player)") || frame.starts_with(R"({"ev":"MasterClientSwitched")");
+}
+
+}  // namespace
+
+// The room's node's end of a link: what its rooms core sends the player goes back on the player's
+// node's channel; closing it tells that node and ends the connection here on the next turn of the loop.
+class RoomRelay::LinkPeer : public Peer {
+ public:
+  LinkPeer(RoomRelay& relay, IncomingKey key) : relay_(relay), key_(std::move(key)) {}
+
+  void send(const Frame& frame) override {
+    if (!closed_) relay_.send(key_.first, header("out"), *frame);
+  }
+  void close(std::string_view) override {
+    if (closed_) return;
+    closed_ = true;
+    relay_.send(key_.first, header("end"), {});
+    relay_.post_([relay = &relay_, key = key_] { relay->ended(key); });
+  }
+  // The player's node is gone: nothing more is sent to it.
+  void silence() { closed_ = true; }
+
+ private:
+  std::string header(std::string_view kind) const {
+    return json::serialize(json::object{{"k", kind}, {"l", key_.second}});
+  }
+
+  RoomRelay& relay_;
+  IncomingKey key_;
+  bool closed_ = false;
+};
+
+RoomRelay::RoomRelay(Options options, RedisPublisher& publisher, ServerLog& log, Post post)
+    : options_(std::move(options)), publisher_(publisher), log_(log), post_(std::move(post)) {}
+
+RoomRelay::~RoomRelay() = default;
+
+void RoomRelay::send(std::string_view node, const std::string& header, std::string_view frame) {
+  std::string message;
+  message.reserve(header.size() + 1 + frame.size());
+  message.append(header).append(1, '\n').append(frame);
+  publisher_.publish(channelOf(node), std::move(message));
+}
+
+// ---- the player's side
+
+std::uint64_t RoomRelay::open(std::string_view node, const RelayOpening& opening, const protocol::Request& entering,
+                              Peer& player) {
+  const std::uint64_t link = nextLink_++;
+  const json::object header{{"k", "open"},          {"from", options_.nodeId}, {"l", link},
+                            {"v", opening.version}, {"room", opening.room},    {"user", opening.userId},
+                            {"nick", opening.nickname}};
+  send(node, json::serialize(header), protocol::encodeRequest(entering));
+  Outgoing out;
+  out.node = node;
+  out.player = &player;
+  out.entering = entering.id;
+  out.random = entering.op == "JoinRandomRoom";
+  outgoing_.emplace(link, std::move(out));
+  return link;
+}
+
+void RoomRelay::relay(std::uint64_t link, const protocol::Request& request) {
+  auto it = outgoing_.find(link);
+  if (it == outgoing_.end()) return;
+  const json::object header{{"k", "req"}, {"from", options_.nodeId}, {"l", link}};
+  send(it->second.node, json::serialize(header), protocol::encodeRequest(request));
+}
+
+void RoomRelay::close(std::uint64_t link) {
+  auto it = outgoing_.find(link);
+  if (it == outgoing_.end()) return;
+  send(it->second.node, json::serialize(json::object{{"k", "close"}, {"from", options_.nodeId}, {"l", link}}), {});
+  outgoing_.erase(it);
+}
+
+// The answer to the entering request decides the link: the player leaves the lobby before it hears
+// it was let in, and a refusal ends the link (the room's node ends its side by itself).
+void RoomRelay::towardsPlayer(std::uint64_t link, std::string_view frame) {
+  auto it = outgoing_.find(link);
+  if (it == outgoing_.end()) return;
+  Outgoing& out = it->second;
+  if (!out.entered || aboutPlayers(frame)) {
+    auto decoded = protocol::decodeServerFrame(frame);
+    if (!decoded.ok()) return;
+    if (const auto* reply = std::get_if<protocol::Reply>(&decoded.value()); reply != nullptr && !out.entered &&
+                                                                            reply->re == out.entering) {
+      if (!reply->ok) {
+        Peer& player = *out.player;
+        outgoing_.erase(it);
+        player.send(makeFrame(std::string(frame)));
+        rooms_->relayEnded(link, false);
+        return;
+      }
+      out.entered = true;
+      out.view.entered(reply->body);
+      rooms_->relayEntered(link);
+    } else if (const auto* push = std::get_if<protocol::Push>(&decoded.value())) {
+      out.view.heard(push->ev, push->body);
+    }
+  }
+  out.player->send(makeFrame(std::string(frame)));
+}
+
+// ---- heard on this node's channel
+
+// A message is a header (a JSON object) and, after a newline, the frame it carries. Messages come
+// from nodes of the same deployment, but are checked like any outside text.
+void RoomRelay::heard(std::string_view payload) {
+  if (rooms_ == nullptr) return;
+  const std::size_t eol = payload.find('\n');
+  if (eol == std::string_view::npos) return;
+  boost::system::error_code ec;
+  const json::value parsed = json::parse(payload.substr(0, eol), ec);
+  if (ec || !parsed.is_object()) return;
+  const json::object& header = parsed.get_object();
+  const std::string_view frame = payload.substr(eol + 1);
+  const std::string kind = headerText(header, "k");
+  const std::uint64_t link = linkOf(header);
+  if (link == 0) return;
+  if (kind == "out") return towardsPlayer(link, frame);
+  if (kind == "end") {
+    auto it = outgoing_.find(link);
+    if (it == outgoing_.end()) return;
+    Peer& player = *it->second.player;
+    const bool entered = it->second.entered;
+    outgoing_.erase(it);
+    rooms_->relayEnded(link, false);
+    if (entered) player.close("the room's node ended the connection");
+    return;
+  }
+  const IncomingKey key{headerText(header, "from"), link};
+  if (kind == "open") return opened(key, header, frame);
+  if (kind == "close") return ended(key);
+  if (kind != "req") return;
+  auto it = incoming_.find(key);
+  if (it != incoming_.end()) rooms_->receive(*it->second.slot, frame);
+}
+
+void RoomRelay::opened(const IncomingKey& key, const json::object& header, std::string_view frame) {
+  if (incoming_.contains(key)) return;
+  Incoming& in = incoming_[key];
+  in.peer = std::make_unique<LinkPeer>(*this, key);
+  const RelayOpening opening{headerText(header, "v"), headerText(header, "room"), headerText(header, "user"),
+                             headerText(header, "nick")};
+  in.slot = &rooms_->attachRelayed(*in.peer, opening);
+  rooms_->receive(*in.slot, frame);
+}
+
+void RoomRelay::ended(const IncomingKey& key) {
+  auto it = incoming_.find(key);
+  if (it == incoming_.end()) return;
+  rooms_->detach(*it->second.slot);
+  incoming_.erase(it);
+}
+
+// The players this node relayed to the dead node hear what they would if everybody else had left
+// (or, still on their way in, that the room is gone); the players the dead node relayed here leave
+// their rooms as if they had disconnected.
+void RoomRelay::nodeGone(const std::string& node) {
+  if (rooms_ == nullptr) return;
+  std::vector<std::uint64_t> links;
+  for (const auto& [link, out] : outgoing_) {
+    if (out.node == node) links.push_back(link);
+  }
+  for (std::uint64_t link : links) {
+    Outgoing out = std::move(outgoing_.at(link));
+    outgoing_.erase(link);
+    if (out.entered) {
+      for (const Frame& frame : out.view.everybodyElseLeaves()) out.player->send(frame);
+    } else if (out.entering != 0) {
+      out.player->send(makeFrame(out.random ? protocol::encodeError(out.entering, protocol::ErrorCode::NoMatchFound,
+                                                                    "No match found")
+                                            : protocol::encodeError(out.entering, protocol::ErrorCode::RoomNotFound,
+                                                                    "Game does not exist")));
+    }
+    rooms_->relayEnded(link, out.entered);
+  }
+  std::vector<IncomingKey> keys;
+  for (auto& [key, in] : incoming_) {
+    if (key.first != node) continue;
+    in.peer->silence();
+    keys.push_back(key);
+  }
+  for (const IncomingKey& key : keys) ended(key);
+  if (!links.empty() || !keys.empty()) {
+    log_.warn("cluster: node " + node + " is gone: " + std::to_string(links.size()) + " players here were in its rooms, " +
+              std::to_string(keys.size()) + " of its players were in rooms here");
+  }
+}
+
+}  // namespace server

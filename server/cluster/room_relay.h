@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "protocol/envelope.h"
+#include "server/cluster/redis_publisher.h"
+#include "server/cluster/remote_room_view.h"
+#include "server/frame_service.h"
+#include "server/rooms/shared_rooms.h"
+#include "server/server_log.h"
+
+namespace server {
+
+class RoomsCore;
+
+// Players in rooms of other nodes, relayed over Redis pub/sub: every node reads a relay channel of
+// its own. On the player's node a link carries the player's room requests to the room's node; on
+// the room's node the link is a connection of its rooms core like any other, whose frames go back
+// on the player's node's channel. Each side publishes through one RedisPublisher and reads through
+// one subscription, so the frames of a link arrive in the order they were sent. Everything runs on
+// the server's loop; what is heard is handed in by the node.
+class RoomRelay {
+ public:
+  struct Options {
+    std::string nodeId;
+    std::string prefix = "ludo:";
+  };
+  // Runs a function on the server's loop later, never inside the call.
+  using Post = std::function<void(std::function<void()>)>;
+
+  RoomRelay(Options options, RedisPublisher& publisher, ServerLog& log, Post post);
+  ~RoomRelay();
+  RoomRelay(const RoomRelay&) = delete;
+  RoomRelay& operator=(const RoomRelay&) = delete;
+
+  // The rooms core of this node: relayed players arrive in it, links report to it.
+  void attachRooms(RoomsCore& rooms) { rooms_ = &rooms; }
+  // This node's relay channel, to subscribe to.
+  std::string channel() const { return channelOf(options_.nodeId); }
+
+  // The player's side (SharedRooms)
+  std::uint64_t open(std::string_view node, const RelayOpening& opening, const protocol::Request& entering,
+                     Peer& player);
+  void relay(std::uint64_t link, const protocol::Request& request);
+  void close(std::uint64_t link);
+
+  // Heard on this node's relay channel.
+  void heard(std::string_view payload);
+  // A node stopped beating: players relayed to its rooms stay alone in rooms that are gone; players
+  // it relayed here are disconnected.
+  void nodeGone(const std::string& node);
+
+ private:
+  class LinkPeer;
+  // A link of a player of this node to a room of another.
+  struct Outgoing {
+    std::string node;
+    Peer* player = nullptr;
+    std::int64_t entering = 0;  // the id of the entering request, until its answer came
+    bool random = false;        // the entering request was JoinRandomRoom
+    bool entered = false;
+    RemoteRoomView view;
+  };
+  // A player of another node relayed into a room of this one.
+  struct Incoming {
+    std::unique_ptr<LinkPeer> peer;
+    ClientSlot* slot = nullptr;
+  };
+  using IncomingKey = std::pair<std::string, std::uint64_t>;  // the player's node and its link id
+
+  std::string channelOf(std::string_view node) const { return options_.prefix + "relay:" + std::string(node); }
+  void send(std::string_view node, const std::string& header, std::string_view frame);
+  void towardsPlayer(std::uint64_t link, std::string_view frame);
+  void opened(const IncomingKey& key, const boost::json::object& header, std::string_view frame);
+  void ended(const IncomingKey& key);
+
+  Options options_;
+  RedisPublisher& publisher_;
+  ServerLog& log_;
+  Post post_;
+  RoomsCore* rooms_ = nullptr;
+  std::uint64_t nextLink_ = 1;
+  std::unordered_map<std::uint64_t, Outgoing> outgoing_;
+  std::map<IncomingKey, Incoming> incoming_;
+};
+
+}  // namespace server
