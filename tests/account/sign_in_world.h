@@ -121,11 +121,13 @@ class SignInWorld {
     std::filesystem::remove_all(dataDir_, ec);
   }
 
-  // Switches a phone on (again, with the data it kept) and opens the start scene.
-  Phone& start(const std::string& name) {
+  // Switches a phone on (again, with the data it kept) and opens the start scene; `prepare` runs
+  // on the phone first, for what a test installs before the game starts (its ad servers).
+  Phone& start(const std::string& name, const std::function<void(Phone&)>& prepare = {}) {
     phones_.erase(name);
     auto phone = std::make_unique<Phone>(name, 100 + seeds_++, dataDir_ / name, server_.endpoint());
     engine::DeviceScope current(*phone->device);
+    if (prepare) prepare(*phone);
     phone->device->scenes().loadScene("LoginSplash");
     phone->device->runFrame(0);
     return *phones_.emplace(name, std::move(phone)).first->second;
