@@ -14,10 +14,12 @@ namespace testing_support {
 
 class HeadlessClient {
  public:
+  // `options`: further command-line options of the client ("--settings FILE --seed 5").
   HeadlessClient(const std::string& binary, const std::filesystem::path& data, unsigned short port,
-                 const std::string& script) {
+                 const std::string& script, const std::string& options = "") {
     const std::string command = binary + " --headless --server ws://127.0.0.1:" + std::to_string(port) +
-                                " --data " + data.string() + " --script " + script + " 2>&1";
+                                " --data " + data.string() + " --script " + script +
+                                (options.empty() ? "" : " " + options) + " 2>&1";
     pipe_ = ::popen(command.c_str(), "r");
   }
   ~HeadlessClient() { finish(); }
