@@ -12,6 +12,7 @@
 #include "engine/image.h"
 #include "engine/log.h"
 #include "engine/object_edits.h"
+#include "engine/scene_widgets.h"
 #include "engine/text.h"
 #include "match/game_enums.h"
 #include "match/game_manager.h"
@@ -102,7 +103,7 @@ void ChatWindowController::SendMessageEventEmoji(int index) {
 
 void ChatWindowController::closeAndShowBubble(bool emoji) {
   show(chatWindow, false);
-  if (auto* label = textOf(ChatButton)) label->text = "CHAT";
+  if (auto* label = engine::widgets::caption(ChatButton)) label->text = "CHAT";
   show(myChatBubbleImage, emoji);
   show(myChatBubbleText, !emoji);
   if (myChatBubble == nullptr) return;

@@ -8,6 +8,7 @@
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
+#include "engine/scene_widgets.h"
 #include "engine/text.h"
 #include "game/game_finish_window_controller.h"
 #include "game/game_gui_controller.h"
@@ -150,7 +151,7 @@ void GameGUIController::ShowHideChatWindow() {
   if (!ChatWindow) return;
   const bool open = !ChatWindow->activeSelf();
   ChatWindow->setActive(open);
-  if (auto* label = ChatButton ? ChatButton->getComponent<engine::Text>() : nullptr) label->text = open ? "X" : "CHAT";
+  if (auto* label = engine::widgets::caption(ChatButton)) label->text = open ? "X" : "CHAT";
 }
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "engine/button.h"
 #include "engine/game_object.h"
 #include "engine/image.h"
+#include "engine/scene_widgets.h"
 #include "engine/text.h"
 #include "game/game_finish_window_controller.h"
 #include "game/game_gui_controller.h"
@@ -24,43 +25,33 @@ namespace game {
 namespace {
 
 constexpr double kBubbleSeconds = 3.0;
+constexpr int kButtonFont = 36;
 
 // Frames sit in the corners outside the board, position 0 bottom-left and
 // the others clockwise, as the board's yards do.
 constexpr std::array<engine::Vec2, rules::BoardLayout::kPositions> kFramePlaces = {{{-330, -760}, {-330, 760}, {330, 760}, {330, -760}}};
 constexpr engine::Vec2 kFrameSize{200, 200};
 
-engine::GameObject& add(engine::GameObject& parent, std::string name, engine::Vec2 at, engine::Vec2 size) {
-  engine::GameObject& object = parent.addChild(std::move(name));
-  object.rect().anchoredPosition = at;
-  object.rect().size = size;
-  return object;
-}
-
-engine::GameObject& picture(engine::GameObject& parent, std::string name, std::string asset, engine::Vec2 at,
-                            engine::Vec2 size) {
-  engine::GameObject& object = add(parent, std::move(name), at, size);
-  object.addComponent<engine::Image>(std::move(asset));
-  return object;
-}
+using engine::widgets::panel;
+using engine::widgets::picture;
 
 engine::GameObject& label(engine::GameObject& parent, std::string name, std::string text, engine::Vec2 at,
                           engine::Vec2 size, int fontSize) {
-  engine::GameObject& object = add(parent, std::move(name), at, size);
-  object.addComponent<engine::Text>(std::move(text)).fontSize = fontSize;
-  return object;
+  return engine::widgets::label(parent, std::move(name), std::move(text), at, size, fontSize,
+                                engine::widgets::kLightText)
+      .gameObject();
 }
 
 engine::GameObject& button(engine::GameObject& parent, std::string name, std::string asset, std::string text,
                            engine::Vec2 at, engine::Vec2 size, std::function<void()> onTap) {
-  engine::GameObject& object = picture(parent, std::move(name), std::move(asset), at, size);
-  object.addComponent<engine::Button>().addListener(std::move(onTap));
-  if (!text.empty()) object.addComponent<engine::Text>(std::move(text)).fontSize = 36;
-  return object;
+  engine::Button& button = engine::widgets::button(parent, std::move(name), std::move(asset), std::move(text), at,
+                                                   size, kButtonFont);
+  button.addListener(std::move(onTap));
+  return button.gameObject();
 }
 
 void buildFrame(engine::GameObject& players, GameGUIController& gui, engine::GameObject& guiObject, int p) {
-  engine::GameObject& frame = add(players, "Player" + std::to_string(p), kFramePlaces[p], kFrameSize);
+  engine::GameObject& frame = panel(players, "Player" + std::to_string(p), kFramePlaces[p], kFrameSize);
   auto& avatar = frame.addComponent<PlayerAvatarController>();
   avatar.MainObject = &picture(frame, "Main", "avatar_frame", {0, 0}, kFrameSize);
   avatar.Avatar = &picture(frame, "Avatar", "avatar_0", {0, 0}, {160, 160});
@@ -73,7 +64,7 @@ void buildFrame(engine::GameObject& players, GameGUIController& gui, engine::Gam
   avatar.Position->setActive(false);
   avatar.PositionSprites = {"place_1", "place_2", "place_3", "place_4"};
   avatar.PlayerLeftRoomAudio = &frame.addComponent<engine::AudioSource>("player_left_room");
-  engine::GameObject& tap = add(frame, "AvatarButton", {0, 0}, kFrameSize);
+  engine::GameObject& tap = panel(frame, "AvatarButton", {0, 0}, kFrameSize);
   tap.addComponent<engine::Button>();
 
   engine::GameObject& clock = picture(frame, "Timer", "timer_ring", {0, 0}, {210, 210});
@@ -141,7 +132,7 @@ void buildControls(engine::GameObject& root, GameGUIController& gui) {
 }
 
 void buildDialogs(engine::GameObject& root, GameGUIController& gui) {
-  engine::GameObject& card = add(root, "PlayerInfoWindow", {0, 0}, {kCanvasWidth, kCanvasHeight});
+  engine::GameObject& card = panel(root, "PlayerInfoWindow", {0, 0}, {kCanvasWidth, kCanvasHeight});
   auto& info = card.addComponent<PlayerInfoCard>();
   info.Window = &picture(card, "Window", "panel", {0, 0}, {900, 1000});
   info.Avatar = &picture(*info.Window, "Avatar", "avatar_0", {0, 300}, {240, 240});
@@ -153,16 +144,16 @@ void buildDialogs(engine::GameObject& root, GameGUIController& gui) {
   info.Window->setActive(false);
   gui.PlayerInfoWindow = &card;
 
-  gui.ScreenShotController = &add(root, "ScreenShotController", {0, 0}, {0, 0});
+  gui.ScreenShotController = &panel(root, "ScreenShotController", {0, 0}, {0, 0});
 }
 
 void buildResults(engine::GameObject& root, GameGUIController& gui) {
-  engine::GameObject& holder = add(root, "GameFinishWindow", {0, 0}, {kCanvasWidth, kCanvasHeight});
+  engine::GameObject& holder = panel(root, "GameFinishWindow", {0, 0}, {kCanvasWidth, kCanvasHeight});
   auto& results = holder.addComponent<GameFinishWindowController>();
   engine::GameObject& window = picture(holder, "Window", "results_window", {0, 0}, {1000, 1500});
   label(window, "Title", "RESULTS", {0, 640}, {800, 90}, 64);
   for (int r = 0; r < 4; ++r) {
-    engine::GameObject& row = add(window, "Row" + std::to_string(r), {0, 400.0 - 190 * r}, {900, 170});
+    engine::GameObject& row = panel(window, "Row" + std::to_string(r), {0, 400.0 - 190 * r}, {900, 170});
     results.AvatarsMain[r] = &row;
     results.Backgrounds[r] = &picture(row, "Background", "row_highlight", {0, 0}, {900, 170});
     results.Backgrounds[r]->setActive(false);

@@ -17,18 +17,19 @@
 #include "engine/input_field.h"
 #include "engine/text.h"
 #include "lobby/play_fab_manager.h"
-#include "shell/scene_widgets.h"
+#include "engine/scene_widgets.h"
 
 namespace shell {
 namespace {
 
 using engine::GameObject;
 using engine::Vec2;
-namespace w = widgets;
+namespace w = engine::widgets;
 
 constexpr Vec2 kWideButton{720, 180};
 constexpr Vec2 kDialogButton{560, 140};
 constexpr Vec2 kInput{750, 150};
+constexpr const char* kInputPicture = "input_field";
 constexpr Vec2 kCloseButton{110, 110};
 constexpr int kButtonFont = 44;
 constexpr int kTitleFont = 60;
@@ -121,8 +122,8 @@ EmailDialog buildEmailDialog(GameObject& root) {
   EmailDialog d;
   d.dialog = &dialogPanel(root, "IdLoginDialog", "Sign in with e-mail", 1250);
   GameObject& panel = panelOf(*d.dialog);
-  d.email = &w::input(panel, "EmailInput", "E-mail", {0, 330}, kInput);
-  d.password = &w::input(panel, "PasswordInput", "Password", {0, 150}, kInput);
+  d.email = &w::input(panel, "EmailInput", kInputPicture, "E-mail", {0, 330}, kInput);
+  d.password = &w::input(panel, "PasswordInput", kInputPicture, "Password", {0, 150}, kInput);
   d.password->masked = true;
   d.invalid = &hiddenMessage(panel, "InvalidText", {0, 30}, w::kErrorText);
   d.invalid->getComponent<engine::Text>()->text = "Invalid e-mail or password";
@@ -137,10 +138,11 @@ RegisterDialog buildRegisterDialog(GameObject& root) {
   RegisterDialog d;
   d.dialog = &dialogPanel(root, "IdRegisterDialog", "Create an account", 1250);
   GameObject& panel = panelOf(*d.dialog);
-  d.email = &w::input(panel, "EmailInput", "E-mail", {0, 330}, kInput);
-  d.password = &w::input(panel, "PasswordInput", "Password (6 characters or more)", {0, 150}, kInput);
+  d.email = &w::input(panel, "EmailInput", kInputPicture, "E-mail", {0, 330}, kInput);
+  d.password =
+      &w::input(panel, "PasswordInput", kInputPicture, "Password (6 characters or more)", {0, 150}, kInput);
   d.password->masked = true;
-  d.nickname = &w::input(panel, "NicknameInput", "Nickname", {0, -30}, kInput);
+  d.nickname = &w::input(panel, "NicknameInput", kInputPicture, "Nickname", {0, -30}, kInput);
   d.invalid = &hiddenMessage(panel, "InvalidText", {0, -150}, w::kErrorText);
   w::button(panel, "RegisterButton", "button_green", "Create account", {0, -320}, kDialogButton, kButtonFont);
   w::button(panel, "CloseButton", "icon_close", "", {410, 555}, kCloseButton, kButtonFont);
@@ -151,7 +153,7 @@ ResetDialog buildResetDialog(GameObject& root) {
   ResetDialog d;
   d.dialog = &dialogPanel(root, "ForgetPasswordDialog", "Reset your password", 800);
   GameObject& panel = panelOf(*d.dialog);
-  d.email = &w::input(panel, "EmailInput", "E-mail", {0, 130}, kInput);
+  d.email = &w::input(panel, "EmailInput", kInputPicture, "E-mail", {0, 130}, kInput);
   d.information = &hiddenMessage(panel, "InformationText", {0, 0}, w::kDarkText);
   w::button(panel, "SendButton", "button_green", "Send reset mail", {0, -150}, kDialogButton, kButtonFont);
   w::button(panel, "CloseButton", "icon_close", "", {410, 330}, kCloseButton, kButtonFont);

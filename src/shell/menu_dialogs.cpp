@@ -6,14 +6,14 @@
 #include "engine/input_field.h"
 #include "engine/text.h"
 #include "shell/init_menu_script.h"
-#include "shell/scene_widgets.h"
+#include "engine/scene_widgets.h"
 
 namespace shell {
 namespace {
 
 using engine::GameObject;
 using engine::Vec2;
-namespace w = widgets;
+namespace w = engine::widgets;
 
 constexpr Vec2 kMenuDialogButton{380, 120};
 constexpr int kMenuDialogFont = 40;
@@ -42,7 +42,7 @@ void buildChangeNameDialog(GameObject& root, InitMenuScript& menu) {
   GameObject& panel = menuDialogPanel(root, "ChangeNameDialog", "Your new name", kHeight);
   GameObject& dialog = *panel.parent();
   menu.changeDialog = &dialog;
-  menu.inputNewName = &w::input(panel, "NameInput", "New name", {0, 110}, {800, 130});
+  menu.inputNewName = &w::input(panel, "NameInput", "input_field", "New name", {0, 110}, {800, 130});
   engine::Text& reason = w::label(panel, "TooShortText", "", {0, -20}, {860, 70}, 34, w::kErrorText);
   menu.tooShortText = &reason.gameObject();
   menu.tooShortText->setActive(false);

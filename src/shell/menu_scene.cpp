@@ -17,6 +17,7 @@
 #include "engine/device.h"
 #include "engine/game_object.h"
 #include "engine/image.h"
+#include "engine/scene_widgets.h"
 #include "engine/text.h"
 #include "match/game_manager.h"
 #include "services/backend_service.h"
@@ -30,7 +31,6 @@
 #include "shell/menu_lobby_builder.h"
 #include "shell/player_info_controller.h"
 #include "shell/profile_windows.h"
-#include "shell/scene_widgets.h"
 #include "shell/settings_window.h"
 #include "shell/settings_window_controller.h"
 #include "shell/window_transition_controller.h"
@@ -40,7 +40,7 @@ namespace {
 
 using engine::GameObject;
 using engine::Vec2;
-namespace w = widgets;
+namespace w = engine::widgets;
 
 
 constexpr Vec2 kMenuSmallButton{230, 140};

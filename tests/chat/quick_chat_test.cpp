@@ -98,7 +98,7 @@ TEST(QuickChat, ATextAndAnEmojiShowInTheSendersBubbleOnEveryPhone) {
   const std::string ann = m.seats()[0].id;
   send(m, 0, "Texts", "Well played");
   EXPECT_FALSE(m.device(0).findPath(kPicker)->activeSelf());
-  EXPECT_EQ(m.device(0).findPath("GameScene/ChatButton")->getComponent<engine::Text>()->text, "CHAT");
+  EXPECT_EQ(m.device(0).findPath("GameScene/ChatButton/Label")->getComponent<engine::Text>()->text, "CHAT");
   EXPECT_EQ(bubbleOf(m, 0, ann), "text:Well played") << "the local bubble shows at once";
   m.run(0.5);
   EXPECT_EQ(bubbles(m, ann), std::vector<std::string>(4, "text:Well played"));
