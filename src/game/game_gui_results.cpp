@@ -2,6 +2,7 @@
 // card and its friend request, and the quick-chat window toggle.
 #include <string>
 
+#include "account/player_info_controller.h"
 #include "ads/ad_mob_object_controller.h"
 #include "engine/audio_source.h"
 #include "engine/device.h"
@@ -13,7 +14,6 @@
 #include "game/game_finish_window_controller.h"
 #include "game/game_gui_controller.h"
 #include "game/player_avatar_controller.h"
-#include "game/player_info_card.h"
 #include "lobby/play_fab_manager.h"
 #include "config/static_strings.h"
 #include "match/game_enums.h"
@@ -117,7 +117,7 @@ void GameGUIController::ButtonClick(const std::string& id) {
   const match::PlayerObject& seat = *playerObjects[found < 0 ? 0 : found];
   const PlayerAvatarController* frame = avatarOf(seat);
   if (!frame || !frame->Active) return;
-  if (auto* card = PlayerInfoWindow ? PlayerInfoWindow->getComponent<PlayerInfoCard>() : nullptr)
+  if (auto* card = PlayerInfoWindow ? PlayerInfoWindow->getComponent<account::PlayerInfoController>() : nullptr)
     card->ShowPlayerInfo(seat.avatar, seat.name, seat.data);
 }
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "account/player_card.h"
+#include "account/player_info_controller.h"
 #include "engine/animator.h"
 #include "engine/audio_source.h"
 #include "engine/button.h"
@@ -14,7 +16,6 @@
 #include "game/game_init_script.h"
 #include "game/game_social_content.h"
 #include "game/player_avatar_controller.h"
-#include "game/player_info_card.h"
 #include "game/update_player_timer.h"
 #include "rules/board_layout.h"
 #include "rules/game_dice_controller.h"
@@ -64,9 +65,6 @@ void buildFrame(engine::GameObject& players, GameGUIController& gui, engine::Gam
   avatar.Position->setActive(false);
   avatar.PositionSprites = {"place_1", "place_2", "place_3", "place_4"};
   avatar.PlayerLeftRoomAudio = &frame.addComponent<engine::AudioSource>("player_left_room");
-  engine::GameObject& tap = panel(frame, "AvatarButton", {0, 0}, kFrameSize);
-  tap.addComponent<engine::Button>();
-
   engine::GameObject& clock = picture(frame, "Timer", "timer_ring", {0, 0}, {210, 210});
   clock.getComponent<engine::Image>()->fillMethod = engine::Image::FillMethod::Radial360;
   auto& timer = clock.addComponent<UpdatePlayerTimer>();
@@ -76,6 +74,9 @@ void buildFrame(engine::GameObject& players, GameGUIController& gui, engine::Gam
   timer.myTimer = p == 0;
   clock.setActive(false);
   avatar.Timer = &clock;
+  // Last of the frame: the clock's ring, drawn over the picture, would catch the taps meant for it.
+  engine::GameObject& tap = panel(frame, "AvatarButton", {0, 0}, kFrameSize);
+  tap.addComponent<engine::Button>();
 
   gui.Players[p] = &frame;
   gui.PlayersTimers[p] = &clock;
@@ -132,17 +133,10 @@ void buildControls(engine::GameObject& root, GameGUIController& gui) {
 }
 
 void buildDialogs(engine::GameObject& root, GameGUIController& gui) {
-  engine::GameObject& card = panel(root, "PlayerInfoWindow", {0, 0}, {kCanvasWidth, kCanvasHeight});
-  auto& info = card.addComponent<PlayerInfoCard>();
-  info.Window = &picture(card, "Window", "panel", {0, 0}, {900, 1000});
-  info.Avatar = &picture(*info.Window, "Avatar", "avatar_0", {0, 300}, {240, 240});
-  info.Name = &label(*info.Window, "Name", "", {0, 130}, {800, 60}, 44);
-  info.Statistics = &label(*info.Window, "Statistics", "", {0, -100}, {800, 340}, 34);
-  info.AddFriendButton = &button(*info.Window, "AddFriend", "button_green", "ADD FRIEND", {-200, -400}, {340, 110},
-                                 [&gui] { gui.AddFriendButtonClick(); });
-  button(*info.Window, "Close", "button_red", "CLOSE", {200, -400}, {340, 110}, [&info] { info.Close(); });
-  info.Window->setActive(false);
-  gui.PlayerInfoWindow = &card;
+  account::PlayerInfoController& card = account::buildPlayerCard(root);
+  if (auto* befriend = card.addFriendButton->getComponent<engine::Button>())
+    befriend->addListener([&gui] { gui.AddFriendButtonClick(); });
+  gui.PlayerInfoWindow = &card.gameObject();
 
   gui.ScreenShotController = &panel(root, "ScreenShotController", {0, 0}, {0, 0});
 }

@@ -1,6 +1,7 @@
 #include "shell/edit_profile_controller.h"
 
 #include "account/my_player_data.h"
+#include "account/player_name_check.h"
 #include "account/static_game_variables_controller.h"
 #include "engine/button.h"
 #include "engine/device.h"
@@ -9,7 +10,6 @@
 #include "engine/input_field.h"
 #include "engine/text.h"
 #include "match/game_manager.h"
-#include "shell/player_name_check.h"
 #include "shell/profile_picture_controller.h"
 
 namespace shell {
@@ -65,7 +65,7 @@ void EditProfileController::ClickButton(const std::string& value, engine::GameOb
 // without a social picture) shows the first avatar.
 void EditProfileController::Save() {
   const std::string name = changeName ? changeName->text() : std::string();
-  if (auto problem = playerNameProblem(name)) {
+  if (auto problem = account::playerNameProblem(name)) {
     if (nameProblemText) {
       nameProblemText->setActive(true);
       if (auto* text = nameProblemText->getComponent<engine::Text>()) text->text = *problem;

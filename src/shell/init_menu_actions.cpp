@@ -5,6 +5,7 @@
 
 #include "account/connection_lost_controller.h"
 #include "account/facebook_manager.h"
+#include "account/player_name_check.h"
 #include "account/stored_credentials.h"
 #include "account/user_data_writes.h"
 #include "ads/ad_mob_object_controller.h"
@@ -28,7 +29,6 @@
 #include "services/service_hub.h"
 #include "services/social_network.h"
 #include "shell/init_menu_script.h"
-#include "shell/player_name_check.h"
 
 namespace shell {
 namespace {
@@ -157,7 +157,7 @@ void InitMenuScript::changeUserName() {
     engine::show(changeDialog, false);
     return;
   }
-  if (const auto problem = playerNameProblem(name)) {
+  if (const auto problem = account::playerNameProblem(name)) {
     engine::show(tooShortText, true);
     if (auto* text = tooShortText ? tooShortText->getComponent<engine::Text>() : nullptr)
       text->text = *problem;

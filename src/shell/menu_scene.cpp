@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "account/player_card.h"
+#include "account/player_info_controller.h"
 #include "config/menu_settings.h"
 #include "economy/coin_format.h"
 #include "economy/fortune_wheel_manager.h"
@@ -17,7 +19,6 @@
 #include "engine/device.h"
 #include "engine/game_object.h"
 #include "engine/image.h"
-#include "engine/scene_widgets.h"
 #include "engine/text.h"
 #include "match/game_manager.h"
 #include "services/backend_service.h"
@@ -29,8 +30,8 @@
 #include "shell/menu_dialogs.h"
 #include "shell/menu_effect.h"
 #include "shell/menu_lobby_builder.h"
-#include "shell/player_info_controller.h"
 #include "shell/profile_windows.h"
+#include "engine/scene_widgets.h"
 #include "shell/settings_window.h"
 #include "shell/settings_window_controller.h"
 #include "shell/window_transition_controller.h"
@@ -183,7 +184,7 @@ void buildMenuScene(engine::Device& device, GameObject& root) {
   addTransition(settings.gameObject());
   addSettingsActions(settings.gameObject(), menu);
   EditProfileController& editor = buildProfileEditor(root, bar.name, bar.avatar);
-  PlayerInfoController& card = buildPlayerCard(root);
+  account::PlayerInfoController& card = account::buildPlayerCard(root);
   buildChangeNameDialog(root, menu);
   buildVideoRewardDialog(root, menu);
 

@@ -7,14 +7,6 @@ class GameObject;
 namespace shell {
 
 class EditProfileController;
-class PlayerInfoController;
-
-// Builds the player card under `parent`: "PlayerCard" holding the controller
-// and its hidden "Window" with "Avatar", "Name", the value rows
-// ("TotalEarnings/Value", "Coins/Value", "GamesPlayed/Value", "GamesWon/Value",
-// "WinRate/Value", "TwoPlayerWins/Value", "FourPlayerWins" with its "Label"
-// and "Value"), "AddFriendButton", "EditProfileButton" and "CloseButton".
-PlayerInfoController& buildPlayerCard(engine::GameObject& parent);
 
 // Builds the profile editor under `parent`, hidden: "ProfileEditor" with
 // "NameInput", "NameProblem", "Avatars" (one "AvatarN" or "AvatarFb" button

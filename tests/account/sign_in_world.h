@@ -56,9 +56,12 @@ struct Phone {
     shell::registerScenes(*device);
     shell::registerAutomationCommands(automation, *device);
   }
-  // The services go before the device; the hub must not point at them then.
+  // The services go before the device: the scene objects that listen to them
+  // go first, and the hub must not point at them then.
   ~Phone() {
     engine::DeviceScope current(*device);
+    for (const auto& root : device->roots()) root->destroy();
+    device->runFrame(0);
     services::ServiceHub::of(*device) = {};
   }
 

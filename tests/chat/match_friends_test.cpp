@@ -84,7 +84,7 @@ TEST(MatchFriends, AFriendRequestFromThePlayerCardIsAnsweredOnTheOtherPhoneAndTh
     const std::string bob = m.seats()[1].id;
     if (c.alreadyFriends) befriend(m, 1, ann);
     tap(m, 0, kOpponentCard);
-    tap(m, 0, "GameScene/PlayerInfoWindow/Window/AddFriend");
+    tap(m, 0, "GameScene/PlayerCard/Window/AddFriendButton");
     m.run(1.0);
     EXPECT_EQ(textOf(m, 0, "GameScene/AddedFriendWindow/Text"), "Friend request sent");
     ASSERT_TRUE(shown(m, 1, kFriendRequestDialog));

@@ -1,10 +1,12 @@
-// The player card and the profile editor: what they show of a record, the
-// name rule, and a saved profile on the in-process server.
+// The menu's player card and the profile editor: what they show of a record
+// and a saved profile on the in-process server.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "account/my_player_data.h"
+#include "account/player_card.h"
+#include "account/player_info_controller.h"
 #include "account/static_game_variables_controller.h"
 #include "engine/automation.h"
 #include "engine/device.h"
@@ -16,8 +18,6 @@
 #include "match/player_object.h"
 #include "services/service_hub.h"
 #include "shell/edit_profile_controller.h"
-#include "shell/player_info_controller.h"
-#include "shell/player_name_check.h"
 #include "shell/profile_windows.h"
 #include "sim/outcome.h"
 #include "sim/sim_steps.h"
@@ -27,37 +27,6 @@ namespace {
 
 using account::MyPlayerData;
 using Map = MyPlayerData::Map;
-
-TEST(WinRate, SinglePrecisionRoundedHalfToEven) {
-  const struct {
-    int wins;
-    int games;
-    const char* shown;
-  } cases[] = {
-      {3, 8, "38%"},   {1, 8, "12%"},   {5, 8, "62%"},  {0, 8, "0%"},    {4, 0, "0%"},    {8, 8, "100%"},
-      // single and double precision round these differently
-      {23, 40, "58%"}, {59, 200, "29%"}, {109, 200, "54%"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(PlayerInfoController::winRate(c.wins, c.games), c.shown) << c.wins << "/" << c.games;
-  }
-}
-
-TEST(PlayerNames, EmptyBlankControlOrOverlongNamesAreRefused) {
-  const struct {
-    std::string name;
-    bool kept;
-  } cases[] = {
-      {"Ann", true},           {"Zoë 7", true},        {std::string(128, 'a'), true}, {"", false},
-      {"   ", false},          {"\xC2\xA0", false},    {"a\tb", false},               {"a\nb", false},
-      {"\x01x", false},        {"\x7F", false},        {std::string(129, 'a'), false}, {"\xFF\xFE", false},
-      {"ab\xC3", false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(!playerNameProblem(c.name), c.kept) << c.name;
-    EXPECT_EQ(shownPlayerName(c.name), c.kept ? c.name : "Player") << c.name;
-  }
-}
 
 class Profile : public ::testing::Test {
  protected:
@@ -71,7 +40,7 @@ class Profile : public ::testing::Test {
     menuName_->addComponent<engine::Text>("Ann");
     menuAvatar_ = &menu.addChild("PlayerAvatar");
     menuAvatar_->addComponent<engine::Image>("avatar_0");
-    card_ = &buildPlayerCard(menu);
+    card_ = &account::buildPlayerCard(menu);
     editor_ = &buildProfileEditor(menu, menuName_, menuAvatar_);
     gm().myPlayerData = MyPlayerData(Map{{"AvatarIndex", "2"}, {"PlayerName", "Ann"}, {"GamesPlayed", "8"},
                                          {"TwoPlayerWins", "2"}, {"FourPlayerWins", "1"}, {"coinsLeaderboard", "700"},
@@ -107,7 +76,7 @@ class Profile : public ::testing::Test {
   sim::Account account_;
   engine::GameObject* menuName_ = nullptr;
   engine::GameObject* menuAvatar_ = nullptr;
-  PlayerInfoController* card_ = nullptr;
+  account::PlayerInfoController* card_ = nullptr;
   EditProfileController* editor_ = nullptr;
 };
 

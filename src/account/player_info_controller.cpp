@@ -1,8 +1,9 @@
-#include "shell/player_info_controller.h"
+#include "account/player_info_controller.h"
 
 #include <cmath>
 
 #include "account/my_player_data.h"
+#include "account/player_name_check.h"
 #include "config/static_strings.h"
 #include "engine/device.h"
 #include "engine/game_object.h"
@@ -12,9 +13,8 @@
 #include "engine/text.h"
 #include "match/game_manager.h"
 #include "match/player_object.h"
-#include "shell/player_name_check.h"
 
-namespace shell {
+namespace account {
 namespace {
 
 void setShown(engine::GameObject* object, bool shown) {
@@ -52,7 +52,7 @@ void PlayerInfoController::ShowPlayerInfo(int seat) {
 }
 
 void PlayerInfoController::ShowPlayerInfo(const match::Picture& avatarSprite, const std::string& name,
-                                          const account::MyPlayerData& data) {
+                                          const MyPlayerData& data) {
   setShown(editProfileButton, false);
   setShown(addFriendButton, true);
   setShown(window, true);
@@ -60,7 +60,7 @@ void PlayerInfoController::ShowPlayerInfo(const match::Picture& avatarSprite, co
 }
 
 void PlayerInfoController::FillData(const match::Picture& avatarSprite, const std::string& name,
-                                    const account::MyPlayerData& data) {
+                                    const MyPlayerData& data) {
   if (auto* image = avatar ? avatar->getComponent<engine::Image>() : nullptr) {
     image->picture = avatarSprite.empty() ? defaultAvatar : avatarSprite;
   }
@@ -82,4 +82,4 @@ std::string PlayerInfoController::winRate(int wins, int games) {
   return std::to_string(std::lrintf(rate)) + "%";
 }
 
-}  // namespace shell
+}  // namespace account

@@ -1,14 +1,14 @@
-#include "shell/player_name_check.h"
+#include "account/player_name_check.h"
 
 #include <cstdint>
 
 #include "protocol/limits.h"
 
-namespace shell {
+namespace account {
 namespace {
 
 // Length of the UTF-8 sequence starting with `lead`, 0 when it starts none.
-int sequenceLength(unsigned char lead) {
+int codePointLength(unsigned char lead) {
   if (lead < 0x80) return 1;
   if (lead >= 0xC2 && lead <= 0xDF) return 2;
   if (lead >= 0xE0 && lead <= 0xEF) return 3;
@@ -20,7 +20,7 @@ int sequenceLength(unsigned char lead) {
 template <class Visit>
 bool eachCodePoint(std::string_view text, Visit visit) {
   for (std::size_t i = 0; i < text.size();) {
-    const int length = sequenceLength(static_cast<unsigned char>(text[i]));
+    const int length = codePointLength(static_cast<unsigned char>(text[i]));
     if (length == 0 || i + length > text.size()) return false;
     std::uint32_t point = length == 1 ? static_cast<unsigned char>(text[i])
                                       : static_cast<unsigned char>(text[i]) & (0x7F >> length);
@@ -35,8 +35,8 @@ bool eachCodePoint(std::string_view text, Visit visit) {
   return true;
 }
 
-bool isControl(std::uint32_t point) { return point < 0x20 || (point >= 0x7F && point < 0xA0); }
-bool isBlank(std::uint32_t point) {
+bool isControlPoint(std::uint32_t point) { return point < 0x20 || (point >= 0x7F && point < 0xA0); }
+bool isBlankPoint(std::uint32_t point) {
   return point == ' ' || point == 0xA0 || point == 0x3000 || (point >= 0x2000 && point <= 0x200B);
 }
 
@@ -47,8 +47,8 @@ std::optional<std::string> playerNameProblem(std::string_view name) {
   bool control = false;
   bool visible = false;
   const bool valid = eachCodePoint(name, [&](std::uint32_t point) {
-    control = control || isControl(point);
-    visible = visible || (!isControl(point) && !isBlank(point));
+    control = control || isControlPoint(point);
+    visible = visible || (!isControlPoint(point) && !isBlankPoint(point));
   });
   if (!valid) return "The name has characters that cannot be shown";
   if (control) return "The name may not hold control characters";
@@ -60,4 +60,4 @@ std::string shownPlayerName(std::string_view name) {
   return playerNameProblem(name) ? "Player" : std::string(name);
 }
 
-}  // namespace shell
+}  // namespace account

@@ -5,14 +5,13 @@
 #include "engine/component.h"
 #include "match/picture.h"
 
-namespace account {
-class MyPlayerData;
-}
 namespace engine {
 class GameObject;
 }
 
-namespace shell {
+namespace account {
+
+class MyPlayerData;
 
 // The player card: picture, name, coins, earnings, games, wins and win rate
 // of the player himself or of a seat of the match. Another player's name is
@@ -43,13 +42,13 @@ class PlayerInfoController : public engine::Component {
   // player himself, with the edit button instead of the friend button.
   void ShowPlayerInfo(int index);
   // The card of any player (a friend, a leaderboard row): the friend button.
-  void ShowPlayerInfo(const match::Picture& avatarSprite, const std::string& name, const account::MyPlayerData& data);
+  void ShowPlayerInfo(const match::Picture& avatarSprite, const std::string& name, const MyPlayerData& data);
   // Fills the card; an empty picture shows the default one.
-  void FillData(const match::Picture& avatarSprite, const std::string& name, const account::MyPlayerData& data);
+  void FillData(const match::Picture& avatarSprite, const std::string& name, const MyPlayerData& data);
 
   // "N%": wins over games × 100 in single precision, to the nearest integer
   // with halves to the even one; "0%" without wins or games.
   static std::string winRate(int wins, int games);
 };
 
-}  // namespace shell
+}  // namespace account

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace shell {
+namespace account {
 
 // The rule every player name keeps, typed by the player or read from
 // another player's record: not empty or blank, no control characters, valid
@@ -16,4 +16,4 @@ std::optional<std::string> playerNameProblem(std::string_view name);
 // neutral "Player".
 std::string shownPlayerName(std::string_view name);
 
-}  // namespace shell
+}  // namespace account
