@@ -1,9 +1,11 @@
 // From the menu into the next match, for a guest signed in through the start
-// scene against the in-process server: the one player card of menu and match
-// opens from the avatars with the buttons each seat gets.
+// scene against the in-process server: packs bought with the shop's buttons
+// are offered by the match's quick-chat picker, and the one player card of
+// menu and match opens from the avatars with the buttons each seat gets.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "account/sign_in_world.h"
 #include "config/static_strings.h"
@@ -22,6 +24,8 @@ using account::test::Phone;
 using account::test::SignInWorld;
 using config::StaticStrings;
 
+constexpr const char* kShop = "MenuScene/ShopWindow/";
+constexpr const char* kPicker = "GameScene/ChatWindow/";
 constexpr const char* kMatchCard = "GameScene/PlayerCard/Window/";
 constexpr const char* kMenuCard = "MenuScene/PlayerCard/Window/";
 // The opponent of a two-player table sits across the board, at position 2.
@@ -57,6 +61,11 @@ class NextMatch : public ::testing::Test {
     engine::GameObject* object = phone_->device->findPath(path);
     return object && engine::tapAt(*phone_->device, engine::placementOf(*object).centre);
   }
+  void setCoins(int coins) {
+    engine::DeviceScope scope(*phone_->device);
+    gm().myPlayerData.UpdateUserData({{"coinsLeaderboard", std::to_string(coins)}});
+    world_.run(1.0);
+  }
   // A two-player table at the lowest fee, filled by a bot: runs until the
   // match has started on this phone.
   void playNextMatch() {
@@ -66,11 +75,79 @@ class NextMatch : public ::testing::Test {
     ASSERT_TRUE(world_.runUntil([&] { return phone_->scene() == "GameScene"; }, 30));
     world_.run(5.0);
   }
+  // The texts or emoji pictures the picker offers, in order.
+  std::vector<std::string> offered(const std::string& list) {
+    std::vector<std::string> out;
+    for (const auto& button : phone_->device->findPath(kPicker + list)->children()) {
+      if (engine::GameObject* label = button->child("Label"))
+        out.push_back(label->getComponent<engine::Text>()->text);
+      else
+        out.push_back(button->getComponent<engine::Image>()->picture);
+    }
+    return out;
+  }
 
   MatchServiceIds ids_;
   SignInWorld world_;
   Phone* phone_;
 };
+
+std::vector<std::string> emojiPictures(int count) {
+  std::vector<std::string> pictures;
+  for (int g = 0; g < count; ++g) pictures.push_back("emoji_" + std::to_string(g));
+  return pictures;
+}
+
+struct Purchase {
+  const char* what;
+  int coins;
+  bool tapChat;   // the buy button of chat pack 0
+  bool tapEmoji;  // the buy button of emoji pack 0 (picture pack 1)
+  bool chatOwned;
+  bool emojiOwned;
+};
+
+class NextMatchPurchase : public NextMatch, public ::testing::WithParamInterface<Purchase> {};
+
+TEST_P(NextMatchPurchase, ThePickerOffersThePacksBoughtInTheShop) {
+  const Purchase& c = GetParam();
+  setCoins(c.coins);
+  ASSERT_TRUE(phone_->tap("MenuScene/MenuButtons/ShopButton"));
+  world_.run(0.5);
+  if (c.tapChat) {
+    ASSERT_TRUE(phone_->tap(std::string(kShop) + "ChatsPage/ChatPack0/BuyButton"));
+  }
+  ASSERT_TRUE(phone_->tap(std::string(kShop) + "Tabs/EmojiTab"));
+  world_.run(0.05);
+  if (c.tapEmoji) {
+    ASSERT_TRUE(phone_->tap(std::string(kShop) + "EmojiPage/EmojiPack0/BuyButton"));
+  }
+  ASSERT_TRUE(phone_->tap(std::string(kShop) + "CloseButton"));
+  world_.run(1.0);
+  const int spent =
+      (c.chatOwned ? StaticStrings::chatPrices[0] : 0) + (c.emojiOwned ? StaticStrings::emojisPrices[0] : 0);
+  EXPECT_EQ(gm().myPlayerData.GetCoins(), c.coins - spent);
+
+  playNextMatch();
+  ASSERT_TRUE(phone_->tap("GameScene/ChatButton"));
+  EXPECT_TRUE(phone_->shown("GameScene/ChatWindow"));
+  std::vector<std::string> wanted(StaticStrings::chatMessages.begin(), StaticStrings::chatMessages.end());
+  if (c.chatOwned) {
+    const auto& pack = StaticStrings::chatMessagesExtended[0];
+    wanted.insert(wanted.end(), pack.begin(), pack.end());
+  }
+  EXPECT_EQ(offered("Texts"), wanted);
+  EXPECT_EQ(offered("Emoji"), emojiPictures(c.emojiOwned ? 24 : 12));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shop, NextMatchPurchase,
+                         ::testing::Values(Purchase{"bought_chat_pack_0", 5000, true, false, true, false},
+                                           Purchase{"bought_emoji_pack_0", 5000, false, true, false, true},
+                                           Purchase{"one_coin_short_of_each", 999, true, true, false, false},
+                                           Purchase{"nothing_bought", 5000, false, false, false, false}),
+                         [](const ::testing::TestParamInfo<Purchase>& info) {
+                           return std::string(info.param.what);
+                         });
 
 // The player's own avatar opens his card with the edit button in the menu and
 // nothing in a match; an opponent's opens his card with the friend button,
