@@ -201,7 +201,13 @@ void InitMenuScript::writeNewName(const std::string& name) {
 void InitMenuScript::ShowRewardedAd() {
   engine::Device& d = device();
   services::AdNetwork* video = services::ServiceHub::of(d).videoNetwork;
-  if (!video || !video->isRewardedVideoReady(kRewardedPlacement)) return;
+  if (!video) return;
+  // A fetch that failed (no fill, a server down or silent) is not tried again on its own: the
+  // tap asks for the next one, or no video would come until the game starts again.
+  if (!video->isRewardedVideoReady(kRewardedPlacement)) {
+    video->loadRewardedVideo(kRewardedPlacement);
+    return;
+  }
   video->showRewardedVideo(
       kRewardedPlacement,
       [&d](const services::RewardedVideoOutcome& outcome) {

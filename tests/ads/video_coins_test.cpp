@@ -27,10 +27,12 @@ using account::test::Phone;
 using account::test::SignInWorld;
 
 // What the video's ad server does.
-enum class VideoServer { Serves, NoFill, BadPicture, NotFound, Silent, Late, Unset };
+// SilentThenBack: silent until the test is in the menu, prompt from then on.
+enum class VideoServer { Serves, NoFill, BadPicture, NotFound, Silent, SilentThenBack, Late, Unset };
 // What the player does once the watch button is tapped.
 enum class Viewing {
   NotShown,           // no video comes up
+  WholeOnTheNextTap,  // nothing comes up, then a whole view after watch is tapped again
   Whole,              // lets the video run to its end
   WholeTappingAgain,  // taps the video button and watch again while it runs, to its end
   TwoWhole,           // a whole view, then a whole view of the next video
@@ -81,7 +83,8 @@ class VideoCoins : public ::testing::TestWithParam<VideoCoinsCase> {
       http_ = http.get();
       http_->mount(kVideo, *video_);
       if (house_) http_->mount(kHouse, *house_);
-      if (c.server == VideoServer::Silent) http_->setDelay(kVideo, std::nullopt);
+      if (c.server == VideoServer::Silent || c.server == VideoServer::SilentThenBack)
+        http_->setDelay(kVideo, std::nullopt);
       if (c.server == VideoServer::Late) http_->setDelay(kVideo, 12.0);  // past the 10 s deadline
       phone.device->setHttp(std::move(http));
       AdServices::install(*phone.device, config::AdSettings::active());
@@ -92,6 +95,7 @@ class VideoCoins : public ::testing::TestWithParam<VideoCoinsCase> {
     EXPECT_TRUE(phone_->tap("MenuScene/DataProtection/Dialog/DeclineButton"));
     // Time for the fetches (and the deadline of a silent or late server) before the tap.
     world_.run(15);
+    if (c.server == VideoServer::SilentThenBack) http_->setDelay(kVideo, 0.0);
   }
   ~VideoCoins() override { config::AdSettings::active() = adSettingsBefore_; }
 
@@ -173,6 +177,12 @@ TEST_P(VideoCoins, OnlyAWholeViewPaysAndOnlyOnce) {
     case Viewing::Whole:
       watchToTheEnd();
       break;
+    case Viewing::WholeOnTheNextTap:
+      EXPECT_FALSE(videoShown());
+      world_.run(1);
+      tapWatch();
+      watchToTheEnd();
+      break;
     case Viewing::WholeTappingAgain:
       world_.run(2);
       tapWatch();
@@ -230,6 +240,8 @@ INSTANTIATE_TEST_SUITE_P(
                        nullptr},
         VideoCoinsCase{"timed_out_silent", VideoServer::Silent, false, Viewing::NotShown, 0, "5 000",
                        nullptr},
+        VideoCoinsCase{"timed_out_then_back_for_the_next_tap", VideoServer::SilentThenBack, false,
+                       Viewing::WholeOnTheNextTap, 250, "5 250", "The ad was successfully shown."},
         VideoCoinsCase{"timed_out_late", VideoServer::Late, false, Viewing::NotShown, 0, "5 000", nullptr},
         VideoCoinsCase{"unconfigured", VideoServer::Unset, false, Viewing::NotShown, 0, "5 000", nullptr}),
     [](const ::testing::TestParamInfo<VideoCoinsCase>& info) { return std::string(info.param.what); });
