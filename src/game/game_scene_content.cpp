@@ -153,8 +153,11 @@ void buildResults(engine::GameObject& root, GameGUIController& gui) {
     results.Backgrounds[r]->setActive(false);
     results.placeIndicators[r] = &picture(row, "Place", "place_" + std::to_string(r + 1), {-370, 0}, {100, 100});
     results.AvatarsImage[r] = &picture(row, "Avatar", "avatar_0", {-230, 0}, {140, 140});
-    results.Names[r] = &label(row, "Name", "", {100, 0}, {460, 80}, 40);
-    if (r < 2) {
+    // The first two rows end in their prize, which the name keeps clear of.
+    const bool paid = r < 2;
+    results.Names[r] = &label(row, "Name", "", paid ? engine::Vec2{40, 0} : engine::Vec2{100, 0},
+                              paid ? engine::Vec2{380, 80} : engine::Vec2{460, 80}, 40);
+    if (paid) {
       results.PrizeMainObjects[r] = &picture(row, "Prize", "prize_badge_" + std::to_string(r + 1), {340, 0}, {200, 80});
       results.prizeText[r] = &label(*results.PrizeMainObjects[r], "Amount", "", {20, 0}, {150, 60}, 34);
     }
