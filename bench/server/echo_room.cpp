@@ -34,14 +34,14 @@ void EchoRoom::eventArrived(int seat, int, std::string_view content, Clock::time
   seen_[static_cast<std::size_t>(seat)].see(tag->seq, metrics());
   auto& flight = inFlight_[static_cast<std::size_t>(tag->seat)];
   if (flight.empty()) return;
-  metrics().completed(flight.front(), at);
+  metrics().completed(flight.front(), flight.front(), at);
   flight.pop_front();
   if (running_) sendOne(tag->seat);
 }
 
 void EchoRoom::flushIncomplete(Clock::time_point now) {
   for (const auto& flight : inFlight_) {
-    for (const Clock::time_point sent : flight) metrics().incomplete(sent, now);
+    for (const Clock::time_point sent : flight) metrics().incomplete(sent, sent, now);
   }
 }
 

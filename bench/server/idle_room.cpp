@@ -11,7 +11,8 @@ IdleRoom::IdleRoom(Context context, std::string name, const std::string& userPre
 
 void IdleRoom::sweep() {
   const EventTag tag{'S', 0, ++sweeps_};
-  pending_.add(tag, Clock::now(), seats() - 1);
+  const Clock::time_point now = Clock::now();
+  pending_.add(tag, now, now, seats() - 1);
   client(0).raiseEvent(kSweepCode, tag.text());
 }
 

@@ -81,9 +81,9 @@ void LudoRoom::sendTurn(Clock::time_point scheduled) {
   const int code = kTurnCodes[static_cast<std::size_t>(turns_ % 3)];
   ++turns_;
   const EventTag tag = nextTag(kTurn, 'T', seat);
-  pending_.add(tag, scheduled, seats() - 1);
-  client(seat).raiseEvent(code, padTo(tag.text() + turnText(code, seat), kEventBytes));
-  metrics().sent(scheduled, Clock::now());
+  const std::string content = padTo(tag.text() + turnText(code, seat), kEventBytes);
+  sentNow(tag, scheduled, seats() - 1);
+  client(seat).raiseEvent(code, content);
 }
 
 // Presence: online (2) and away (3) in turn, as a property of the room under the player's own key.
@@ -92,20 +92,28 @@ void LudoRoom::sendPresence(Clock::time_point scheduled) {
   const int status = (presence_ / seats()) % 2 == 0 ? 3 : 2;
   ++presence_;
   const EventTag tag = nextTag(kPresence, 'P', seat);
-  pending_.add(tag, scheduled, seats());
   std::string key = "p";
   key.append(std::to_string(seat));
-  client(seat).setProperty(key, tag.text().append(std::to_string(status)));
-  metrics().sent(scheduled, Clock::now());
+  const std::string value = tag.text().append(std::to_string(status));
+  sentNow(tag, scheduled, seats());
+  client(seat).setProperty(key, value);
 }
 
 void LudoRoom::sendChat(Clock::time_point scheduled) {
   const int seat = static_cast<int>((chats_ + 1) % seats());
   ++chats_;
   const EventTag tag = nextTag(kChat, 'Q', seat);
-  pending_.add(tag, scheduled, seats() - 1);
-  client(seat).raiseEvent(kQuickChatCode, tag.text() + "Well played;" + client(seat).userId());
-  metrics().sent(scheduled, Clock::now());
+  const std::string content = tag.text() + "Well played;" + client(seat).userId();
+  sentNow(tag, scheduled, seats() - 1);
+  client(seat).raiseEvent(kQuickChatCode, content);
+}
+
+// Read just before the send call, whose work on loopback already includes the server's receiving:
+// from here on the time is the server's (and the receivers'), before it the driver's lateness.
+void LudoRoom::sentNow(const EventTag& tag, Clock::time_point scheduled, int receivers) {
+  const Clock::time_point now = Clock::now();
+  pending_.add(tag, scheduled, now, receivers);
+  metrics().sent(scheduled, now);
 }
 
 void LudoRoom::eventArrived(int seat, int, std::string_view content, Clock::time_point at) {

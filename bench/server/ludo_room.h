@@ -46,6 +46,7 @@ class LudoRoom : public BenchRoom {
   void sendPresence(Clock::time_point scheduled);
   void sendChat(Clock::time_point scheduled);
   EventTag nextTag(Stream stream, char kind, int seat);
+  void sentNow(const EventTag& tag, Clock::time_point scheduled, int receivers);
   void received(int seat, const EventTag& tag, Clock::time_point at);
 
   boost::asio::steady_timer timer_;

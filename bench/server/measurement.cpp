@@ -86,6 +86,9 @@ json::object pointJson(WindowResult& r, json::value rssPerConnection, std::size_
   p["p50_ms"] = rounded(s.latency.percentileMs(0.50), 0.001);
   p["p99_ms"] = rounded(s.latency.percentileMs(0.99), 0.001);
   p["p999_ms"] = rounded(s.latency.percentileMs(0.999), 0.001);
+  p["from_send_p50_ms"] = rounded(s.fromSend.percentileMs(0.50), 0.001);
+  p["from_send_p99_ms"] = rounded(s.fromSend.percentileMs(0.99), 0.001);
+  p["driver_lag_p50_ms"] = rounded(s.sendLag.percentileMs(0.50), 0.001);
   p["driver_lag_p99_ms"] = rounded(s.sendLag.percentileMs(0.99), 0.001);
   p["driver_cpu_share"] = rounded(r.driverCpuSeconds / r.wallSeconds / std::max(1, driverThreads), 0.001);
   p["machine_busy_share"] = rounded(r.machineBusy, 0.001);

@@ -12,9 +12,10 @@ namespace bench {
 // short vector searched from the oldest is the cheapest store.
 class PendingSends {
  public:
-  // A send scheduled at `scheduled` that `receivers` members must get.
-  void add(const EventTag& tag, Clock::time_point scheduled, int receivers);
-  // One receiver got it; the last one's arrival is a latency sample (from the scheduled time).
+  // A send scheduled at `scheduled`, handed to its socket at `sent`, that `receivers` members must get.
+  void add(const EventTag& tag, Clock::time_point scheduled, Clock::time_point sent, int receivers);
+  // One receiver got it; the last one's arrival is a latency sample (from the scheduled time, and
+  // from the actual send).
   void arrived(const EventTag& tag, Clock::time_point at, WindowMetrics& metrics);
   // Sends of the window still missing a receiver count with their age so far.
   void flushIncomplete(Clock::time_point now, WindowMetrics& metrics) const;
@@ -25,6 +26,7 @@ class PendingSends {
   struct Entry {
     EventTag tag;
     Clock::time_point scheduled;
+    Clock::time_point sent;
     int remaining;
   };
   std::vector<Entry> entries_;

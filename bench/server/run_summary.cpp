@@ -243,17 +243,24 @@ json::object rampGoals(const json::object& server, const json::object& peer, con
   }
   g["deliveries_per_cpu_s_2x_peer_at_every_shared_step"] =
       json::object{{"steps", std::move(steps)}, {"met", everyStep && !label.empty()}};
-  // The light steps: up to 1,000 tables.
+  // The light steps: up to 1,000 tables, judged on the server's part of the latency (from the
+  // driver's actual send), with the driver's own lateness and the whole beside it.
   json::array light;
   bool fast = true;
   for (const auto& kv : server) {
     const auto rooms = field(server, kv.key(), "rooms");
-    const auto p50 = field(server, kv.key(), "p50_ms");
+    const auto p50 = field(server, kv.key(), "from_send_p50_ms");
     if (!rooms || !p50 || *rooms > 1000) continue;
-    light.push_back(json::object{{"at", kv.key()}, {"p50_ms", *p50}});
+    light.push_back(
+        json::object{{"at", kv.key()},
+                     {"from_send_p50_ms", *p50},
+                     {"driver_lag_p50_ms", field(server, kv.key(), "driver_lag_p50_ms").value_or(0)},
+                     {"p50_ms", field(server, kv.key(), "p50_ms").value_or(0)}});
     fast = fast && *p50 < 0.2;
   }
-  g["p50_under_0.2ms_up_to_1000_rooms"] = json::object{{"steps", std::move(light)}, {"met", fast}};
+  const bool met = fast && !light.empty();
+  g["p50_under_0.2ms_up_to_1000_rooms"] =
+      json::object{{"judged_on", "from_send_p50_ms"}, {"steps", std::move(light)}, {"met", met}};
   std::string top;
   for (const auto& kv : server) top = kv.key();
   const double clients = field(server, top, "connections").value_or(0);

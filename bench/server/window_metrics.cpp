@@ -23,6 +23,7 @@ void WindowSnapshot::add(const WindowSnapshot& o) {
   deliveries += o.deliveries;
   incomplete += o.incomplete;
   latency.merge(o.latency);
+  fromSend.merge(o.fromSend);
   sendLag.merge(o.sendLag);
 }
 
@@ -37,14 +38,17 @@ void WindowMetrics::delivery(Clock::time_point at) {
   if (inWindow(at)) ++window_.deliveries;
 }
 
-void WindowMetrics::completed(Clock::time_point scheduled, Clock::time_point done) {
-  if (inWindow(scheduled)) window_.latency.add(done - scheduled);
+void WindowMetrics::completed(Clock::time_point scheduled, Clock::time_point sent, Clock::time_point done) {
+  if (!inWindow(scheduled)) return;
+  window_.latency.add(done - scheduled);
+  window_.fromSend.add(done - sent);
 }
 
-void WindowMetrics::incomplete(Clock::time_point scheduled, Clock::time_point now) {
+void WindowMetrics::incomplete(Clock::time_point scheduled, Clock::time_point sent, Clock::time_point now) {
   if (!inWindow(scheduled)) return;
   ++window_.incomplete;
   window_.latency.add(now - scheduled);
+  window_.fromSend.add(now - sent);
 }
 
 void WindowMetrics::sent(Clock::time_point scheduled, Clock::time_point at) {

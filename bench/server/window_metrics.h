@@ -28,6 +28,7 @@ struct WindowSnapshot {
   std::uint64_t deliveries = 0;  // relayed pushes received within the window
   std::uint64_t incomplete = 0;  // sends of the window still missing a receiver when it was read
   LatencySamples latency;        // scheduled send -> last receiver, for sends scheduled in the window
+  LatencySamples fromSend;       // actual send -> last receiver: the server's part, without the lag
   LatencySamples sendLag;        // scheduled send -> actual send: how late the driver itself was
 
   void add(const WindowSnapshot& o);
@@ -41,10 +42,10 @@ class WindowMetrics {
 
   // A relayed push arrived.
   void delivery(Clock::time_point at);
-  // A send reached its last receiver.
-  void completed(Clock::time_point scheduled, Clock::time_point done);
+  // A send scheduled for `scheduled` and handed to its socket at `sent` reached its last receiver.
+  void completed(Clock::time_point scheduled, Clock::time_point sent, Clock::time_point done);
   // A send of the window has not reached every receiver yet: counted with its age so far.
-  void incomplete(Clock::time_point scheduled, Clock::time_point now);
+  void incomplete(Clock::time_point scheduled, Clock::time_point sent, Clock::time_point now);
   void sent(Clock::time_point scheduled, Clock::time_point at);
 
   // Faults, with the first few described on stderr.
