@@ -151,13 +151,15 @@ std::string encodeError(std::int64_t re, const Error& error) {
   return encodeError(re, error.code, error.message);
 }
 
+// Written out piece by piece: the same text as an object of the two, without copying the body into
+// one (a push goes out for every relayed event).
 std::string encodePush(std::string_view ev, const json::object& body) {
-  unsigned char buffer[kEncodeBufferBytes];
-  json::monotonic_resource arena(buffer, sizeof buffer);
-  json::object o(&arena);
-  o["ev"] = ev;
-  o["body"] = body;
-  return json::serialize(o);
+  std::string out = R"({"ev":)";
+  out += json::serialize(json::string_view(ev.data(), ev.size()));
+  out += R"(,"body":)";
+  out += json::serialize(body);
+  out += '}';
+  return out;
 }
 
 // A client request. Only "op", "id", "body" and "session" may appear; "id", when present, is a

@@ -2,19 +2,26 @@
 
 namespace server {
 
-void appendWsFrame(std::string& out, WsOpcode op, std::string_view payload) {
-  const std::size_t n = payload.size();
-  out.push_back(static_cast<char>(0x80 | static_cast<unsigned char>(op)));
+std::size_t writeWsHeader(char* out, WsOpcode op, std::size_t n) {
+  out[0] = static_cast<char>(0x80 | static_cast<unsigned char>(op));
   if (n < 126) {
-    out.push_back(static_cast<char>(n));
-  } else if (n <= 0xffff) {
-    out.push_back(static_cast<char>(126));
-    out.push_back(static_cast<char>(n >> 8));
-    out.push_back(static_cast<char>(n & 0xff));
-  } else {
-    out.push_back(static_cast<char>(127));
-    for (int shift = 56; shift >= 0; shift -= 8) out.push_back(static_cast<char>((n >> shift) & 0xff));
+    out[1] = static_cast<char>(n);
+    return 2;
   }
+  if (n <= 0xffff) {
+    out[1] = static_cast<char>(126);
+    out[2] = static_cast<char>(n >> 8);
+    out[3] = static_cast<char>(n & 0xff);
+    return 4;
+  }
+  out[1] = static_cast<char>(127);
+  for (int i = 0; i < 8; ++i) out[2 + i] = static_cast<char>((n >> (56 - 8 * i)) & 0xff);
+  return kMaxWsHeaderBytes;
+}
+
+void appendWsFrame(std::string& out, WsOpcode op, std::string_view payload) {
+  char header[kMaxWsHeaderBytes];
+  out.append(header, writeWsHeader(header, op, payload.size()));
   out.append(payload);
 }
 

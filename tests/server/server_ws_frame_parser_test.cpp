@@ -154,5 +154,27 @@ TEST(WsFrameWriter, ServerFramesAreUnmaskedWithTheShortestLength) {
   EXPECT_EQ(out.size(), 2u + 125u);
 }
 
+// Each length form at its edges, as a client's reader would take it.
+TEST(WsFrameWriter, HeadersAtTheEdgesOfEachLengthForm) {
+  struct Case {
+    std::size_t payload;
+    std::string header;
+  };
+  const Case cases[] = {
+      {0, std::string("\x81\x00", 2)},
+      {125, std::string("\x81\x7d", 2)},
+      {126, std::string("\x81\x7e\x00\x7e", 4)},
+      {65535, std::string("\x81\x7e\xff\xff", 4)},
+      {65536, std::string("\x81\x7f\x00\x00\x00\x00\x00\x01\x00\x00", 10)},
+      {(std::size_t{1} << 32) + 5, std::string("\x81\x7f\x00\x00\x00\x01\x00\x00\x00\x05", 10)},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.payload);
+    char header[kMaxWsHeaderBytes];
+    const std::size_t n = writeWsHeader(header, WsOpcode::Text, tc.payload);
+    EXPECT_EQ(std::string(header, n), tc.header);
+  }
+}
+
 }  // namespace
 }  // namespace server
