@@ -37,7 +37,12 @@ ClusterNode::ClusterNode(Options options, TimerQueue& timers, ServerLog& log, Po
   timer_ = timers_.schedule(options_.heartbeatInterval, [this] { beat(); });
 }
 
-ClusterNode::~ClusterNode() { timers_.cancel(timer_); }
+// The other nodes give up this node's rooms and the players relayed into them at their next sweep,
+// rather than after the heartbeat timeout.
+ClusterNode::~ClusterNode() {
+  timers_.cancel(timer_);
+  guarded("stopping the heartbeat", [&] { rooms_.stopBeating(); });
+}
 
 void ClusterNode::attachRooms(RoomsCore& rooms) {
   relay_.attachRooms(rooms);

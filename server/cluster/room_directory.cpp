@@ -99,7 +99,9 @@ std::string RoomDirectory::roomKeyPrefix(std::string_view version) const {
 std::string RoomDirectory::roomKey(std::string_view version, std::string_view name) const {
   return roomKeyPrefix(version) + std::string(name);
 }
-std::string RoomDirectory::rooms(std::string_view version) const { return options_.prefix + "rooms:" + std::string(version); }
+std::string RoomDirectory::lobbySet(std::string_view version) const {
+  return options_.prefix + "listed:" + std::string(version);
+}
 std::string RoomDirectory::seats(std::string_view version) const { return options_.prefix + "seats:" + std::string(version); }
 std::string RoomDirectory::nodeRooms(std::string_view node) const {
   return options_.prefix + "node-rooms:" + std::string(node);
@@ -112,9 +114,11 @@ void RoomDirectory::beat() {
   redis_.command({"SADD", options_.prefix + "nodes", options_.nodeId});
 }
 
+void RoomDirectory::stopBeating() { redis_.command({"DEL", nodeKey(options_.nodeId)}); }
+
 DirectorySweep RoomDirectory::sweep() {
   const RedisReply reply = script(directory_scripts::kSweep, {options_.prefix + "nodes"},
-                                  {nodeKey(""), nodeRooms(""), rooms(""), seats(""), goneChannel()});
+                                  {nodeKey(""), nodeRooms(""), lobbySet(""), seats(""), goneChannel()});
   DirectorySweep found;
   for (const RedisReply& node : reply.elements.at(0).elements) found.nodes.push_back(node.text);
   const auto& rooms = reply.elements.at(1).elements;
@@ -127,7 +131,7 @@ DirectorySweep RoomDirectory::sweep() {
 bool RoomDirectory::create(std::string_view version, const DirectoryRoom& room) {
   const RedisReply reply = script(
       directory_scripts::kCreate,
-      {roomKey(version, room.name), rooms(version), seats(version), options_.prefix + "age", nodeRooms(options_.nodeId)},
+      {roomKey(version, room.name), lobbySet(version), seats(version), options_.prefix + "age", nodeRooms(options_.nodeId)},
       {options_.nodeId, nodeKey(""), room.name, std::to_string(room.capacity), std::to_string(room.maxPlayers),
        flag(room.isOpen), flag(room.isVisible), json::serialize(room.props), json::serialize(room.lobbyProps),
        std::string(version), nodeRooms("")});
@@ -135,7 +139,7 @@ bool RoomDirectory::create(std::string_view version, const DirectoryRoom& room) 
 }
 
 void RoomDirectory::update(std::string_view version, const DirectoryRoom& room) {
-  script(directory_scripts::kUpdate, {roomKey(version, room.name), seats(version)},
+  script(directory_scripts::kUpdate, {roomKey(version, room.name), seats(version), lobbySet(version)},
          {options_.nodeId, room.name, flag(room.isOpen), flag(room.isVisible), json::serialize(room.props),
           json::serialize(room.lobbyProps)});
 }
@@ -145,7 +149,7 @@ void RoomDirectory::release(std::string_view version, std::string_view name) {
 }
 
 void RoomDirectory::remove(std::string_view version, std::string_view name) {
-  script(directory_scripts::kRemove, {roomKey(version, name), rooms(version), seats(version), nodeRooms(options_.nodeId)},
+  script(directory_scripts::kRemove, {roomKey(version, name), lobbySet(version), seats(version), nodeRooms(options_.nodeId)},
          {options_.nodeId, std::string(name)});
 }
 
@@ -185,7 +189,7 @@ SeatClaim RoomDirectory::claimRandom(std::string_view version, const json::objec
 // ---- lobby
 
 std::vector<DirectoryRoom> RoomDirectory::listed(std::string_view version) {
-  const RedisReply reply = script(directory_scripts::kListed, {rooms(version)}, {nodeKey(""), roomKeyPrefix(version)});
+  const RedisReply reply = script(directory_scripts::kListed, {lobbySet(version)}, {nodeKey(""), roomKeyPrefix(version)});
   std::vector<DirectoryRoom> out;
   for (std::size_t i = 0; i + 3 < reply.elements.size(); i += 4) {
     DirectoryRoom room;

@@ -72,6 +72,8 @@ class RoomDirectory {
   // Heartbeat
   // Marks this node alive for the heartbeat timeout; beat well within it.
   void beat();
+  // Marks this node dead at once, for a node that stops: the next sweep of any node forgets it.
+  void stopBeating();
   // Forgets the nodes whose heartbeat expired and their rooms, for the lobbies and the presence of
   // those nodes' users to be told. Every node hears each forgotten node on the gone channel.
   DirectorySweep sweep();
@@ -110,7 +112,7 @@ class RoomDirectory {
   std::string nodeKey(std::string_view node) const;
   std::string roomKeyPrefix(std::string_view version) const;
   std::string roomKey(std::string_view version, std::string_view name) const;
-  std::string rooms(std::string_view version) const;
+  std::string lobbySet(std::string_view version) const;  // the open and visible rooms, by age
   std::string seats(std::string_view version) const;
   std::string nodeRooms(std::string_view node) const;
 

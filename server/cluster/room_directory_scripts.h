@@ -10,7 +10,8 @@
 namespace server::directory_scripts {
 
 // Helpers of every script. placeSeats keeps a room in its version's seats set exactly while it is
-// listed and has a free seat. announce publishes the room's lobby entry while it is listed, and its
+// listed and has a free seat, placeListed in its version's lobby set exactly while it is listed (so
+// that a lobby list reads only the rooms it shows, not the many closed for their matches). announce publishes the room's lobby entry while it is listed, and its
 // removal when it was listed before the change and is no longer; unannounce, before a room goes.
 inline constexpr std::string_view kHelpers = R"lua(
 local function placeSeats(room, seats, name)
@@ -19,6 +20,14 @@ local function placeSeats(room, seats, name)
     redis.call('ZADD', seats, f[5], name)
   else
     redis.call('ZREM', seats, name)
+  end
+end
+local function placeListed(room, listed, name)
+  local f = redis.call('HMGET', room, 'open', 'visible', 'age')
+  if f[1] == '1' and f[2] == '1' then
+    redis.call('ZADD', listed, f[3], name)
+  else
+    redis.call('ZREM', listed, name)
   end
 end
 local function announce(room, name, wasListed)
@@ -38,7 +47,7 @@ local function unannounce(room, name)
 end
 )lua";
 
-// KEYS: room, rooms, seats, age counter, this node's rooms. ARGV: node, node key prefix, name,
+// KEYS: room, lobby set, seats, age counter, this node's rooms. ARGV: node, node key prefix, name,
 // capacity, max, open, visible, props, lobby, version, node rooms prefix.
 // 1 when created with the creator in its first seat; 0 when a room of a live node has the name.
 inline constexpr std::string_view kCreate = R"lua(
@@ -50,7 +59,7 @@ redis.call('DEL', KEYS[1])
 redis.call('HSET', KEYS[1], 'node', ARGV[1], 'capacity', ARGV[4], 'max', ARGV[5], 'open', ARGV[6],
            'visible', ARGV[7], 'players', 1, 'props', ARGV[8], 'lobby', ARGV[9], 'version', ARGV[10],
            'name', ARGV[3], 'age', age)
-redis.call('ZADD', KEYS[2], age, ARGV[3])
+placeListed(KEYS[1], KEYS[2], ARGV[3])
 redis.call('SADD', KEYS[5], KEYS[1])
 placeSeats(KEYS[1], KEYS[3], ARGV[3])
 announce(KEYS[1], ARGV[3], false)
@@ -85,7 +94,7 @@ end
 return out
 )lua";
 
-// KEYS: room, seats. ARGV: node, name, open, visible, props, lobby. Only the room's own node
+// KEYS: room, seats, lobby set. ARGV: node, name, open, visible, props, lobby. Only the room's own node
 // changes it; 1 when it did. The lobby hears of it when the listing or its entry changed.
 inline constexpr std::string_view kUpdate = R"lua(
 local before = redis.call('HMGET', KEYS[1], 'node', 'open', 'visible', 'lobby')
@@ -93,6 +102,7 @@ if before[1] ~= ARGV[1] then return 0 end
 local wasListed = before[2] == '1' and before[3] == '1'
 redis.call('HSET', KEYS[1], 'open', ARGV[3], 'visible', ARGV[4], 'props', ARGV[5], 'lobby', ARGV[6])
 placeSeats(KEYS[1], KEYS[2], ARGV[2])
+placeListed(KEYS[1], KEYS[3], ARGV[2])
 if wasListed ~= (ARGV[3] == '1' and ARGV[4] == '1') or before[4] ~= ARGV[6] then
   announce(KEYS[1], ARGV[2], wasListed)
 end
@@ -108,7 +118,7 @@ announce(KEYS[1], ARGV[2], false)
 return 1
 )lua";
 
-// KEYS: room, rooms, seats, this node's rooms. ARGV: node, name.
+// KEYS: room, lobby set, seats, this node's rooms. ARGV: node, name.
 inline constexpr std::string_view kRemove = R"lua(
 if redis.call('HGET', KEYS[1], 'node') ~= ARGV[1] then return 0 end
 unannounce(KEYS[1], ARGV[2])
@@ -119,7 +129,7 @@ redis.call('SREM', KEYS[4], KEYS[1])
 return 1
 )lua";
 
-// KEYS: rooms. ARGV: node key prefix, room key prefix of the version.
+// KEYS: lobby set. ARGV: node key prefix, room key prefix of the version.
 // name, players, max, lobby of every open and visible room on a live node, oldest first.
 inline constexpr std::string_view kListed = R"lua(
 local out = {}
@@ -135,7 +145,7 @@ end
 return out
 )lua";
 
-// KEYS: nodes. ARGV: node key prefix, node rooms prefix, rooms prefix, seats prefix, gone channel.
+// KEYS: nodes. ARGV: node key prefix, node rooms prefix, lobby set prefix, seats prefix, gone channel.
 // Forgets every node whose heartbeat expired and the rooms it held: {nodes, {version, name, ...}}.
 // A node is forgotten by exactly one sweep, however many nodes sweep at once; every node hears of
 // it on the gone channel, after the lobbies heard its rooms go.

@@ -61,7 +61,11 @@ class RoomRelay::LinkPeer : public Peer {
 };
 
 RoomRelay::RoomRelay(Options options, RedisPublisher& publisher, ServerLog& log, Post post)
-    : options_(std::move(options)), publisher_(publisher), log_(log), post_(std::move(post)) {}
+    : options_(std::move(options)),
+      channel_(channelOf(options_.nodeId)),
+      publisher_(publisher),
+      log_(log),
+      post_(std::move(post)) {}
 
 RoomRelay::~RoomRelay() = default;
 
@@ -97,11 +101,21 @@ void RoomRelay::relay(std::uint64_t link, const protocol::Request& request) {
   send(it->second.node, json::serialize(header), protocol::encodeRequest(request));
 }
 
+// A player that leaves before its entering request was answered still hears an answer to it first,
+// a refusal, as every request gets one.
 void RoomRelay::close(std::uint64_t link) {
   auto it = outgoing_.find(link);
   if (it == outgoing_.end()) return;
   send(it->second.node, json::serialize(json::object{{"k", "close"}, {"from", options_.nodeId}, {"l", link}}), {});
+  if (!it->second.entered) refuseEntering(it->second);
   outgoing_.erase(it);
+}
+
+void RoomRelay::refuseEntering(const Outgoing& out) {
+  if (out.entering == 0) return;
+  out.player->send(makeFrame(
+      out.random ? protocol::encodeError(out.entering, protocol::ErrorCode::NoMatchFound, "No match found")
+                 : protocol::encodeError(out.entering, protocol::ErrorCode::RoomNotFound, "Game does not exist")));
 }
 
 // The answer to the entering request decides the link: the player leaves the lobby before it hears
@@ -198,11 +212,8 @@ void RoomRelay::nodeGone(const std::string& node) {
     outgoing_.erase(link);
     if (out.entered) {
       for (const Frame& frame : out.view.everybodyElseLeaves()) out.player->send(frame);
-    } else if (out.entering != 0) {
-      out.player->send(makeFrame(out.random ? protocol::encodeError(out.entering, protocol::ErrorCode::NoMatchFound,
-                                                                    "No match found")
-                                            : protocol::encodeError(out.entering, protocol::ErrorCode::RoomNotFound,
-                                                                    "Game does not exist")));
+    } else {
+      refuseEntering(out);
     }
     rooms_->relayEnded(link, out.entered);
   }

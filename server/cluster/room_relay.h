@@ -43,7 +43,7 @@ class RoomRelay {
   // The rooms core of this node: relayed players arrive in it, links report to it.
   void attachRooms(RoomsCore& rooms) { rooms_ = &rooms; }
   // This node's relay channel, to subscribe to.
-  std::string channel() const { return channelOf(options_.nodeId); }
+  const std::string& channel() const { return channel_; }
 
   // The player's side (SharedRooms)
   std::uint64_t open(std::string_view node, const RelayOpening& opening, const protocol::Request& entering,
@@ -78,10 +78,13 @@ class RoomRelay {
   std::string channelOf(std::string_view node) const { return options_.prefix + "relay:" + std::string(node); }
   void send(std::string_view node, const std::string& header, std::string_view frame);
   void towardsPlayer(std::uint64_t link, std::string_view frame);
+  // Answers a link's entering request with the refusal it gets when the room is gone.
+  void refuseEntering(const Outgoing& out);
   void opened(const IncomingKey& key, const boost::json::object& header, std::string_view frame);
   void ended(const IncomingKey& key);
 
   Options options_;
+  std::string channel_;
   RedisPublisher& publisher_;
   ServerLog& log_;
   Post post_;

@@ -312,10 +312,14 @@ TEST_F(SeveralNodes, TwoPlayersOnDifferentNodesChoosingOneTableMeetAndHearEachOt
 
 TEST_F(SeveralNodes, APrivateRoomMadeOnOneNodeIsJoinedByItsCodeThroughTheOthers) {
   RoomsPlayer hal = roomsPlayer(port(1), "code-hal", false);
-  RoomsPlayer ivy = roomsPlayer(port(2), "code-ivy", false);
+  RoomsPlayer ivy = roomsPlayer(port(2), "code-ivy");
   RoomsPlayer jon = roomsPlayer(port(0), "code-jon", false);
   const auto created = hal->call("CreateRoom", privateRoom("04711235"));
   ASSERT_TRUE(created.ok);
+  // The code is looked up in the lobby list first, as the game does.
+  LobbyList list(*ivy.rooms);
+  ASSERT_TRUE(list.untilListed("04711235", 1));
+  EXPECT_EQ(list.rooms().at("04711235").at("props"), (json::object{{"pc", 500}, {"rt", 1}}));
   EXPECT_EQ(jon->call("CreateRoom", privateRoom("04711235")).code, "ROOM_NAME_TAKEN");
   EXPECT_EQ(ivy->call("JoinRoom", {{"name", "04711236"}}).code, "ROOM_NOT_FOUND");
   const auto ivyIn = ivy->call("JoinRoom", {{"name", "04711235"}});
@@ -427,6 +431,29 @@ TEST_F(SeveralNodes, AKilledNodesRoomsAndPlayersAreGoneForTheOthersWhoCarryOn) {
   EXPECT_EQ(userIdsIn(rejoined), (std::vector<std::string>{ned.account.id, jon.account.id}));
   ASSERT_TRUE(kim->call("LeaveRoom").ok);
   EXPECT_TRUE(kim->call("CreateRoom", {{"name", "doomed-room"}}).ok);  // the name is free again
+}
+
+// A node stopped by SIGTERM ends its own players' connections first: players relayed into its rooms
+// from other nodes hear them leave, and the room leaves the lobby once the node is gone.
+TEST_F(SeveralNodes, ANodeStoppedBySigtermLetsItsRelayedPlayersHearTheOthersLeave) {
+  auto stopping = startNode("node-stopping");
+  RoomsPlayer watcher = roomsPlayer(port(1), "stop-watcher");
+  LobbyList list(*watcher.rooms);
+  RoomsPlayer owner = roomsPlayer(stopping->port(), "stop-owner", false);
+  RoomsPlayer guest = roomsPlayer(port(0), "stop-guest", false);
+  ASSERT_TRUE(owner->call("CreateRoom", {{"name", "stopping-room"}, {"maxPlayers", 4}}).ok);
+  const auto in = guest->call("JoinRoom", {{"name", "stopping-room"}});
+  ASSERT_TRUE(in.ok) << in.code;
+  ASSERT_TRUE(list.untilListed("stopping-room", 2));
+
+  EXPECT_EQ(stopping->terminate(), 0);
+  const auto left = guest->push("PlayerLeft");
+  ASSERT_TRUE(left);
+  EXPECT_EQ(left->at("userId"), json::value(owner.account.id));
+  EXPECT_EQ(guest->push("MasterClientSwitched")->at("actor"), in.body.at("actor"));
+  EXPECT_TRUE(list.untilGone("stopping-room"));
+  ASSERT_TRUE(guest->call("LeaveRoom").ok);
+  EXPECT_TRUE(guest->call("JoinLobby").ok);
 }
 
 }  // namespace

@@ -101,7 +101,8 @@ struct TestClient {
 template <class Core>
 class Harness {
  public:
-  Harness() : core_(makeCore()) {}
+  // shared: the rooms of other nodes, for a rooms core that is one of several.
+  explicit Harness(SharedRooms* shared = nullptr) : core_(makeCore(shared)) {}
   ~Harness() {
     for (auto& c : clients_) {
       if (c->attached) core_->detach(*c->slot);
@@ -153,10 +154,10 @@ class Harness {
   void sendRaw(TestClient& c, std::string_view frame) { core_->receive(*c.slot, frame); }
 
  private:
-  std::unique_ptr<Core> makeCore() {
+  std::unique_ptr<Core> makeCore([[maybe_unused]] SharedRooms* shared) {
     if constexpr (std::is_same_v<Core, RoomsCore>) {
       return std::make_unique<RoomsCore>(timers_, backend_, log_,
-                                         RoomsCore::Options{kAppId, std::chrono::seconds(60), 7});
+                                         RoomsCore::Options{kAppId, std::chrono::seconds(60), 7, shared});
     } else {
       return std::make_unique<ChatCore>(backend_, log_, ChatCore::Options{kChatAppId});
     }
