@@ -2,15 +2,20 @@
 // loopback: what one node writes or announces, another reads or delivers; players signed in on
 // different nodes share one lobby and meet in rooms, whichever node a room lives on; and the users
 // and rooms of a node killed with kill -9 are gone for everyone within the heartbeat timeout.
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "loopback_support.h"
 #include "postgres_test_server.h"
 #include "redis_test_server.h"
+#include "support/headless_client.h"
 
 namespace server::test {
 namespace {
@@ -454,6 +459,56 @@ TEST_F(SeveralNodes, ANodeStoppedBySigtermLetsItsRelayedPlayersHearTheOthersLeav
   EXPECT_TRUE(list.untilGone("stopping-room"));
   ASSERT_TRUE(guest->call("LeaveRoom").ok);
   EXPECT_TRUE(guest->call("JoinLobby").ok);
+}
+
+// What both devices of a match must tell alike: the board's moves and captures, the finishes and
+// the results window's rows.
+std::vector<std::string> matchCourse(const std::string& out) {
+  std::vector<std::string> course;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    const bool board = line.find(" moves pawn ") != std::string::npos || line.find(" brings pawn ") != std::string::npos ||
+                       line.find(" is captured") != std::string::npos;
+    if (board || line.find(" finishes in place ") != std::string::npos || line.starts_with("  place ")) {
+      course.push_back(line);
+    }
+  }
+  return course;
+}
+
+// The game itself, unchanged, through two nodes: the second client's room is on the first one's
+// node, reached by relay, and the match is one match on both devices.
+TEST_F(SeveralNodes, TwoHeadlessClientsOnDifferentNodesPlayOneMatchToTheResults) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("ludo-nodes-match-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  const auto relayedJoins = [] {
+    std::size_t n = 0;
+    for (const std::string& line : nodes_[1]->lines()) n += line.find(" on node node-0") != std::string::npos ? 1 : 0;
+    return n;
+  };
+  const std::size_t relayedBefore = relayedJoins();
+  const std::string binary = LUDO_CLIENT_BINARY;
+  testing_support::HeadlessClient ann(binary, dir / "ann", port(0), "play-two-player-match");
+  // Two searches at the very same moment would each find no room and make their own; bob comes
+  // a moment later, well within ann's 5 s wait for a second player.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  testing_support::HeadlessClient bob(binary, dir / "bob", port(1), "play-two-player-match");
+  ASSERT_EQ(ann.finish(), 0) << ann.out;
+  ASSERT_EQ(bob.finish(), 0) << bob.out;
+  fs::remove_all(dir);
+  ASSERT_FALSE(ann.playerName().empty()) << ann.out;
+  ASSERT_FALSE(bob.playerName().empty()) << bob.out;
+  for (const testing_support::HeadlessClient* c : {&ann, &bob}) {
+    EXPECT_EQ(c->out.find(" bot\n"), std::string::npos) << "no bot took a seat: " << c->out;
+    EXPECT_TRUE(c->says("results window:")) << c->out;
+  }
+  EXPECT_TRUE(ann.says("seat 0: " + bob.playerName() + " player") || ann.says("seat 1: " + bob.playerName() + " player"))
+      << ann.out;
+  const auto course = matchCourse(ann.out);
+  EXPECT_GT(course.size(), 10u) << ann.out;
+  EXPECT_EQ(course, matchCourse(bob.out)) << ann.out << "\n----\n" << bob.out;
+  EXPECT_EQ(relayedJoins(), relayedBefore + 1) << "bob reached ann's room through its own node";
 }
 
 }  // namespace
