@@ -180,7 +180,8 @@ TEST_F(RendererTest, APictureTurnedByQuarterTurnsLooksAsItsTurnedTrianglesDrewIt
 
 // The software renderer keeps its pixels and redraws only where a frame
 // differs from the one before: after any change the picture must be the one
-// a whole redraw gives, while less than the whole canvas is drawn again.
+// a whole redraw gives, while less than the whole canvas is drawn again; and
+// both, written directly, the one SDL gives blending every picture.
 struct Change {
   const char* name;
   std::function<void(engine::GameObject& root)> apply;
@@ -214,17 +215,21 @@ class RedrawTest : public RendererTest, public testing::WithParamInterface<Chang
 TEST_P(RedrawTest, RedrawingOnlyWhatChangedGivesTheWholeRedrawsPixels) {
   SoftwareCanvas kept(*device);
   SoftwareCanvas whole(*device);
-  auto both = [&] {
+  SoftwareCanvas plain(*device, {.plain = true});
+  auto all = [&] {
     kept.draw();
     whole.tree().invalidate();
     whole.draw();
+    plain.tree().invalidate();
+    plain.draw();
   };
-  both();
-  both();
+  all();
+  all();
   GetParam().apply(root);
   for (int frame = 0; frame < 3; ++frame) {
-    both();
+    all();
     ASSERT_EQ(kept.pixels(), whole.pixels()) << "frame " << frame << " after the change";
+    ASSERT_EQ(whole.pixels(), plain.pixels()) << "frame " << frame << ", against SDL blending every picture";
     if (frame == 0) {
       EXPECT_GT(kept.tree().pixelsRedrawn(), 0);
       EXPECT_LT(kept.tree().pixelsRedrawn(), long(SoftwareCanvas::kWidth) * SoftwareCanvas::kHeight / 2);

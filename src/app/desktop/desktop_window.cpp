@@ -90,6 +90,8 @@ DesktopWindow::DesktopWindow(engine::Device& device, SDL_Window* window, SDL_Ren
       texts_(std::make_unique<TextCache>(renderer, options.font, device.log())),
       tree_(std::make_unique<TreeRenderer>(renderer, *pictures_, *texts_)),
       input_(device) {
+  SDL_RendererInfo info{};
+  software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   SDL_SetWindowMinimumSize(window_, 180, 320);
   // SDL starts with text input on; it follows the edited field from here.
   SDL_StopTextInput();
@@ -144,7 +146,9 @@ void DesktopWindow::frame(double dt) {
   SDL_RenderPresent(renderer_);
 }
 
-void DesktopWindow::draw() { tree_->draw(device_, view()); }
+// The software renderer draws into the window's surface, which the frame may
+// then write too; any other renderer must never have that surface made.
+void DesktopWindow::draw() { tree_->draw(device_, view(), software_ ? SDL_GetWindowSurface(window_) : nullptr); }
 
 bool DesktopWindow::screenshot(const std::filesystem::path& file, std::string& error) {
   draw();

@@ -67,6 +67,7 @@ class DesktopWindow {
   engine::Device& device_;
   SDL_Window* window_;
   SDL_Renderer* renderer_;
+  bool software_ = false;  // the renderer draws into the window's surface
   std::unique_ptr<PictureCache> pictures_;
   std::unique_ptr<TextCache> texts_;
   std::unique_ptr<TreeRenderer> tree_;

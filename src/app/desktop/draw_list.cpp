@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/desktop/picture_runs.h"
+#include "app/desktop/surface_pixels.h"
+
 namespace app {
 namespace {
 
@@ -80,11 +83,12 @@ void DrawList::beginCanvas(const SDL_Rect& canvas) {
 
 void DrawList::fill(const SDL_Rect& rect, SDL_Color color, SDL_BlendMode mode) {
   if (rect.w <= 0 || rect.h <= 0) return;
-  calls_.push_back({Kind::Fill, nullptr, rect, color, mode, 0, 0, 0, 0});
+  calls_.push_back({Kind::Fill, nullptr, rect, color, mode, 0, 0, 0, 0, nullptr});
 }
 
-void DrawList::copy(SDL_Texture* texture, const SDL_Rect& rect, SDL_Color modulate) {
-  calls_.push_back({Kind::Copy, texture, rect, modulate, SDL_BLENDMODE_BLEND, 0, 0, 0, 0});
+void DrawList::copy(SDL_Texture* texture, const SDL_Rect& rect, SDL_Color modulate, const PictureRuns* pixels) {
+  const bool usable = pixels && pixels->width() == rect.w && pixels->height() == rect.h;
+  calls_.push_back({Kind::Copy, texture, rect, modulate, SDL_BLENDMODE_BLEND, 0, 0, 0, 0, usable ? pixels : nullptr});
 }
 
 void DrawList::triangles(SDL_Texture* texture, std::span<const SDL_Vertex> vertices, std::span<const int> indices) {
@@ -102,32 +106,40 @@ void DrawList::triangles(SDL_Texture* texture, std::span<const SDL_Vertex> verti
   const SDL_Rect bounds{x, y, static_cast<int>(std::ceil(right)) + 1 - x, static_cast<int>(std::ceil(bottom)) + 1 - y};
   calls_.push_back({Kind::Triangles, texture, bounds, {255, 255, 255, 255}, SDL_BLENDMODE_BLEND,
                     static_cast<int>(vertices_.size()), static_cast<int>(vertices.size()),
-                    static_cast<int>(indices_.size()), static_cast<int>(indices.size())});
+                    static_cast<int>(indices_.size()), static_cast<int>(indices.size()), nullptr});
   vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
   indices_.insert(indices_.end(), indices.begin(), indices.end());
 }
 
-void DrawList::replay(SDL_Renderer* renderer, const SDL_Rect* area) const {
-  SDL_Rect clip{};
+void DrawList::replay(SDL_Renderer* renderer, SDL_Surface* target, const SDL_Rect* area) const {
+  const SDL_Rect whole = target ? SDL_Rect{0, 0, target->w, target->h} : SDL_Rect{};
+  Playback playback{renderer, target, whole, false};
   bool skipAll = false;
   for (std::size_t i = 0; i < calls_.size(); ++i) {
     if (i == 0 || i == firstClipped_) {
       const bool clipped = i >= firstClipped_;
       if (clipped && area) {
-        skipAll = !SDL_IntersectRect(&canvas_, area, &clip);
+        skipAll = !SDL_IntersectRect(&canvas_, area, &playback.clip);
       } else {
         skipAll = false;
-        clip = clipped ? canvas_ : area ? *area : SDL_Rect{};
+        playback.clip = clipped ? canvas_ : area ? *area : whole;
       }
-      SDL_RenderSetClipRect(renderer, clipped || area ? &clip : nullptr);
+      SDL_RenderSetClipRect(renderer, clipped || area ? &playback.clip : nullptr);
+      const SDL_Rect asked = playback.clip;
+      if (target && !SDL_IntersectRect(&asked, &whole, &playback.clip)) playback.clip = {};
     }
     if (skipAll || (area && !SDL_HasIntersection(&calls_[i].bounds, area))) continue;
-    play(renderer, calls_[i]);
+    play(playback, calls_[i]);
   }
   SDL_RenderSetClipRect(renderer, nullptr);
+  // The frame is finished when this returns, also where the renderer batches.
+  SDL_RenderFlush(renderer);
 }
 
-void DrawList::play(SDL_Renderer* renderer, const Call& call) const {
+void DrawList::play(Playback& playback, const Call& call) const {
+  if (playback.target && writeDirectly(playback, call)) return;
+  playback.queued = true;
+  SDL_Renderer* renderer = playback.renderer;
   switch (call.kind) {
     case Kind::Fill:
       SDL_SetRenderDrawBlendMode(renderer, call.mode);
@@ -151,6 +163,23 @@ void DrawList::play(SDL_Renderer* renderer, const Call& call) const {
                          indices_.data() + call.firstIndex, call.indexCount);
       return;
   }
+}
+
+// What the renderer still holds is drawn first, so that the order stays.
+bool DrawList::writeDirectly(Playback& playback, const Call& call) const {
+  const bool solid = call.kind == Kind::Fill && call.mode == SDL_BLENDMODE_NONE;
+  const bool picture = call.kind == Kind::Copy && call.pixels && sameColor(call.color, {255, 255, 255, 255});
+  if (!solid && !picture) return false;
+  SDL_Rect part;
+  if (!SDL_IntersectRect(&call.bounds, &playback.clip, &part)) return true;
+  if (playback.queued) SDL_RenderFlush(playback.renderer);
+  playback.queued = false;
+  if (solid) {
+    fillPixels(*playback.target, part, call.color);
+  } else {
+    call.pixels->drawOver(*playback.target, part, {part.x - call.bounds.x, part.y - call.bounds.y});
+  }
+  return true;
 }
 
 bool DrawList::same(const Call& mine, const DrawList& other, const Call& theirs) const {

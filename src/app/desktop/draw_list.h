@@ -7,6 +7,8 @@
 
 namespace app {
 
+class PictureRuns;
+
 // One frame's drawing as a list of renderer calls, replayed in order. Two
 // frames' lists compared give the rectangles where their pixels may differ,
 // so a renderer whose picture stays between frames redraws only those.
@@ -24,12 +26,17 @@ class DrawList {
   void fill(const SDL_Rect& rect, SDL_Color color, SDL_BlendMode mode);
   // The texture copied pixel for pixel into `rect`, its colours and alpha
   // multiplied by `modulate`; an opaque texture faded by the alpha is blended.
-  void copy(SDL_Texture* texture, const SDL_Rect& rect, SDL_Color modulate);
+  // `pixels`, when given, are the texture's own.
+  void copy(SDL_Texture* texture, const SDL_Rect& rect, SDL_Color modulate, const PictureRuns* pixels = nullptr);
   // Triangles, coloured by their vertices (texture may be null).
   void triangles(SDL_Texture* texture, std::span<const SDL_Vertex> vertices, std::span<const int> indices);
 
-  // Replays every call (area null), or only those meeting `area`, clipped to it.
-  void replay(SDL_Renderer* renderer, const SDL_Rect* area) const;
+  // Replays every call (area null), or only those meeting `area`, clipped to
+  // it. With `target`, the software renderer's own surface (see
+  // writesDirectly), solid fills and copies of pictures with their pixels
+  // and neither tint nor fade are drawn into it directly, the rest through
+  // the renderer.
+  void replay(SDL_Renderer* renderer, SDL_Surface* target, const SDL_Rect* area) const;
   // Rectangles that cover every pixel this list may draw differently from
   // `before`: few and disjoint, empty when both draw the same.
   std::vector<SDL_Rect> differences(const DrawList& before) const;
@@ -44,10 +51,20 @@ class DrawList {
     SDL_Color color;
     SDL_BlendMode mode;
     int firstVertex, vertexCount, firstIndex, indexCount;
+    const PictureRuns* pixels;
+  };
+  // A replay's state: where it draws, the clip in force, and whether the
+  // renderer may hold calls it has not drawn yet.
+  struct Playback {
+    SDL_Renderer* renderer;
+    SDL_Surface* target;
+    SDL_Rect clip;
+    bool queued;
   };
   bool same(const Call& mine, const DrawList& other, const Call& theirs) const;
   std::vector<SDL_Rect> holdingTriangles(std::vector<SDL_Rect> areas) const;
-  void play(SDL_Renderer* renderer, const Call& call) const;
+  void play(Playback& playback, const Call& call) const;
+  bool writeDirectly(Playback& playback, const Call& call) const;
 
   std::vector<Call> calls_;
   std::vector<SDL_Vertex> vertices_;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "app/desktop/picture_runs.h"
 #include "engine/log.h"
 #include "engine/picture_decoder.h"
 
@@ -23,9 +24,6 @@ int widthBucket(double pixelWidth) {
   return std::clamp(static_cast<int>(std::bit_ceil(wanted)), kMinWidth, kMaxWidth);
 }
 
-// A picture without any transparent pixel (the board) is copied rather than
-// blended, which costs a fraction per pixel. Its tint's alpha is then lost,
-// which no opaque picture of the game uses.
 // Multiplies every pixel's colour by 0xRRGGBB, as a tint does.
 void multiply(SDL_Surface* surface, Uint32 tint) {
   const Uint32 r = (tint >> 16) & 0xFF, g = (tint >> 8) & 0xFF, b = tint & 0xFF;
@@ -95,15 +93,16 @@ Coverage coverage(const SDL_Surface* surface) {
 
 PictureCache::PictureCache(SDL_Renderer* renderer, std::filesystem::path folder, engine::Log& log,
                            Downloads downloads)
-    : renderer_(renderer), folder_(std::move(folder)), log_(log), downloads_(std::move(downloads)) {}
+    : renderer_(renderer), folder_(std::move(folder)), log_(log), downloads_(std::move(downloads)) {
+  SDL_RendererInfo info{};
+  software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
 
 PictureCache::~PictureCache() {
   for (auto& [key, texture] : textures_) {
     if (texture != placeholder_) SDL_DestroyTexture(texture);
   }
-  for (auto& [key, entry] : exact_) {
-    if (entry.texture) SDL_DestroyTexture(entry.texture);
-  }
+  for (auto& [key, entry] : exact_) destroyExact(entry.texture);
   for (auto& [id, texture] : downloadedTextures_) SDL_DestroyTexture(texture);
   if (placeholder_) SDL_DestroyTexture(placeholder_);
 }
@@ -158,7 +157,7 @@ SDL_Texture* PictureCache::exact(const std::string& id, int width, int height, U
   entry.loaded = true;
   const auto file = fileOf(id);
   // A picture that fails here is drawn scaled, where the failure is logged.
-  if (!file.empty() && file.extension() == ".svg") entry.texture = load(file, width, height, tint, turns % 4);
+  if (!file.empty() && file.extension() == ".svg") entry.texture = load(file, width, height, tint, turns % 4, true);
   return entry.texture;
 }
 
@@ -172,16 +171,31 @@ void PictureCache::endFrame() {
   if (frame_ % kKeepFrames != 0) return;
   std::erase_if(exact_, [this](auto& item) {
     if (frame_ - item.second.lastUsed < kKeepFrames) return false;
-    if (item.second.texture) SDL_DestroyTexture(item.second.texture);
+    destroyExact(item.second.texture);
     return true;
   });
+}
+
+void PictureCache::destroyExact(SDL_Texture* texture) {
+  if (!texture) return;
+  pixels_.erase(texture);
+  empty_.erase(texture);
+  SDL_DestroyTexture(texture);
+}
+
+const PictureRuns* PictureCache::pixelsOf(const SDL_Texture* texture) const {
+  const auto it = pixels_.find(texture);
+  return it == pixels_.end() ? nullptr : it->second.get();
 }
 
 bool PictureCache::isEmpty(const SDL_Texture* texture) const { return empty_.contains(texture); }
 
 // Textures are kept in the renderers' native format, so that drawing never
-// converts pixels.
-SDL_Texture* PictureCache::load(const std::filesystem::path& file, int width, int height, Uint32 tint, int turns) {
+// converts pixels. A picture without any translucent pixel (the board) is
+// copied rather than blended, which costs a fraction per pixel; on the
+// software renderer an exact one keeps its pixels for direct drawing.
+SDL_Texture* PictureCache::load(const std::filesystem::path& file, int width, int height, Uint32 tint, int turns,
+                                bool exact) {
   SDL_RWops* source = SDL_RWFromFile(file.c_str(), "rb");
   if (!source) return nullptr;
   SDL_Surface* loaded =
@@ -196,9 +210,14 @@ SDL_Texture* PictureCache::load(const std::filesystem::path& file, int width, in
   if (tint != 0xFFFFFF) multiply(surface, tint);
   const Coverage covered = coverage(surface);
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
-  SDL_FreeSurface(surface);
+  if (texture && exact && software_ && !plain_) {
+    pixels_[texture] = std::make_unique<PictureRuns>(surface);
+  } else {
+    SDL_FreeSurface(surface);
+  }
+  const bool opaque = covered == Coverage::Opaque && !plain_;
   if (!texture) return nullptr;
-  SDL_SetTextureBlendMode(texture, covered == Coverage::Opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   if (covered == Coverage::Empty) empty_.insert(texture);
   return texture;
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string_view>
 #include <map>
+#include <memory>
 #include <set>
 #include <tuple>
 #include <cstdint>
@@ -21,6 +22,8 @@ struct DecodedPicture;
 }
 
 namespace app {
+
+class PictureRuns;
 
 // Pictures by id, rasterised from assets/pictures/<id>.svg (or <id>.png). A
 // picture drawn at one size frame after frame gets a texture of exactly that
@@ -48,6 +51,12 @@ class PictureCache {
   SDL_Texture* exact(const std::string& id, int width, int height, Uint32 tint, int turns = 0);
   // The exact texture if it exists already, without asking for it.
   SDL_Texture* peekExact(const std::string& id, int width, int height, Uint32 tint, int turns = 0) const;
+  // The pixels of an exact texture, kept on SDL's software renderer, whose
+  // target is then written directly; null for other textures and renderers.
+  const PictureRuns* pixelsOf(const SDL_Texture* texture) const;
+  // On (before the first picture), every picture is left to the renderer to
+  // blend, opaque ones too: the plain drawing the faster one is checked against.
+  void setPlainBlending(bool on) { plain_ = on; }
   // Marks the end of a frame: exact sizes unused for kKeepFrames frames go.
   void endFrame();
   static constexpr std::uint64_t kKeepFrames = 120;
@@ -62,7 +71,8 @@ class PictureCache {
  private:
   std::filesystem::path fileOf(const std::string& id);
   SDL_Texture* load(const std::filesystem::path& file, int width, int height, Uint32 tint = 0xFFFFFF,
-                    int turns = 0);
+                    int turns = 0, bool exact = false);
+  void destroyExact(SDL_Texture* texture);
   SDL_Texture* makePlaceholder();
   SDL_Texture* markMissing(const std::string& id, const std::string& why);
   SDL_Texture* downloaded(const std::string& id);
@@ -84,6 +94,9 @@ class PictureCache {
   std::map<std::string, std::filesystem::path> files_;  // empty path: no file
   std::set<std::string> missing_;
   std::set<const SDL_Texture*> empty_;
+  std::map<const SDL_Texture*, std::unique_ptr<PictureRuns>> pixels_;
+  bool software_ = false;
+  bool plain_ = false;
   SDL_Texture* placeholder_ = nullptr;
 };
 

@@ -7,6 +7,7 @@
 
 #include "app/desktop/animation_style.h"
 #include "app/desktop/picture_cache.h"
+#include "app/desktop/surface_pixels.h"
 #include "app/desktop/text_cache.h"
 #include "engine/animator.h"
 #include "engine/device.h"
@@ -103,8 +104,13 @@ TreeRenderer::TreeRenderer(SDL_Renderer* renderer, PictureCache& pictures, TextC
   keepsPixels_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
-void TreeRenderer::draw(engine::Device& device, const CanvasView& view) {
+void TreeRenderer::draw(engine::Device& device, const CanvasView& view, SDL_Surface* target) {
   view_ = &view;
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  const bool usable = target && keepsPixels_ && target->w == width && target->h == height && writesDirectly(*target);
+  target_ = usable ? target : nullptr;
   images_ = 0;
   labels_ = 0;
   clock_ = device.realTime();
@@ -124,12 +130,12 @@ void TreeRenderer::present() {
   int height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
   if (!keepsPixels_ || !onScreen_ || width != outputWidth_ || height != outputHeight_) {
-    frame_.replay(renderer_, nullptr);
+    frame_.replay(renderer_, target_, nullptr);
     redrawn_ = long(width) * height;
   } else {
     redrawn_ = 0;
     for (const SDL_Rect& area : frame_.differences(shown_)) {
-      frame_.replay(renderer_, &area);
+      frame_.replay(renderer_, target_, &area);
       redrawn_ += long(area.w) * area.h;
     }
   }
@@ -239,7 +245,9 @@ void TreeRenderer::drawImage(const engine::Image& image, const engine::Placement
     if (const auto at = pixelPlace(place, *view_)) {
       if (id.empty()) return frame_.fill(at->rect, color, SDL_BLENDMODE_BLEND);
       if (SDL_Texture* exact = pictures_.exact(id, at->width, at->height, rgbOf(color), at->turns)) {
-        if (!pictures_.isEmpty(exact)) frame_.copy(exact, at->rect, {255, 255, 255, color.a});
+        if (!pictures_.isEmpty(exact)) {
+          frame_.copy(exact, at->rect, {255, 255, 255, color.a}, pictures_.pixelsOf(exact));
+        }
         return;
       }
     }

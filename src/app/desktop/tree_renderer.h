@@ -36,8 +36,10 @@ class TreeRenderer {
  public:
   TreeRenderer(SDL_Renderer* renderer, PictureCache& pictures, TextCache& texts);
 
-  // Draws the canvas area and the bars around it as the device shows them now.
-  void draw(engine::Device& device, const CanvasView& view);
+  // Draws the canvas area and the bars around it as the device shows them
+  // now. `target`, the software renderer's own surface, lets the frame write
+  // its solid fills and opaque pictures there directly.
+  void draw(engine::Device& device, const CanvasView& view, SDL_Surface* target = nullptr);
   // The next frame is drawn whole (the window's pixels were lost or replaced).
   void invalidate() { onScreen_ = false; }
   // What the last frame drew: pictures and labels in the tree, and the
@@ -75,6 +77,7 @@ class TreeRenderer {
   PictureCache& pictures_;
   TextCache& texts_;
   const CanvasView* view_ = nullptr;
+  SDL_Surface* target_ = nullptr;
   double clock_ = 0;  // the device's real time: blinking carets, ambient looks
   std::map<std::string, int> flipFrames_;
   std::vector<SDL_Vertex> vertices_;
