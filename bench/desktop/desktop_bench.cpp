@@ -6,13 +6,16 @@
 // The software renderer keeps its pixels between frames and redraws only
 // what changed, so three figures matter: a match being played (clocks
 // running down, dice rolling, pawns walking), a frame drawn whole (the first
-// one, or after the window changed), and an idle frame.
+// one, or after the window changed), and an idle frame. The frame writes
+// the surface itself where it can, as in a window; "ThroughSdl" leaves every
+// pixel to SDL's renderer, as other renderers draw.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "app/desktop/canvas_view.h"
 #include "app/desktop/picture_cache.h"
@@ -41,7 +44,7 @@ engine::Device::Options benchOptions() {
 // The renderer of one device into a surface of the canvas's size.
 class Canvas {
  public:
-  explicit Canvas(engine::Device& device) : device_(device) {
+  Canvas(engine::Device& device, bool direct) : device_(device), direct_(direct) {
     TTF_Init();
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     renderer_ = SDL_CreateSoftwareRenderer(surface_);
@@ -61,13 +64,14 @@ class Canvas {
 
   void draw() {
     engine::DeviceScope scope(device_);
-    tree_->draw(device_, app::CanvasView(kWidth, kHeight));
+    tree_->draw(device_, app::CanvasView(kWidth, kHeight), direct_ ? surface_ : nullptr);
   }
   app::TreeRenderer& tree() { return *tree_; }
   bool ready() const { return renderer_ != nullptr; }
 
  private:
   engine::Device& device_;
+  bool direct_;
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<app::PictureCache> pictures_;
@@ -75,30 +79,32 @@ class Canvas {
   std::unique_ptr<app::TreeRenderer> tree_;
 };
 
-// The match scene as loaded, nothing moving.
-class LoadedScene {
- public:
-  LoadedScene() : device_(benchOptions()) {
-    engine::DeviceScope scope(device_);
-    shell::registerScenes(device_);
-    device_.scenes().loadScene("GameScene");
-    for (int i = 0; i < 3; ++i) device_.runFrame(kFrameSeconds);
+enum class Drawing { Direct, ThroughSdl };
+enum class Frame { Whole, Idle };
+
+// Times the canvas's frames; `between`, when given, runs untimed before each.
+void timeFrames(benchmark::State& state, Canvas& canvas, Frame frame, const std::function<void()>& between = {}) {
+  if (!canvas.ready()) return state.SkipWithError(SDL_GetError());
+  double redrawn = 0;
+  for (auto _ : state) {
+    if (between) {
+      state.PauseTiming();
+      between();
+      state.ResumeTiming();
+    }
+    if (frame == Frame::Whole) canvas.tree().invalidate();
+    canvas.draw();
+    redrawn += double(canvas.tree().pixelsRedrawn());
   }
-  engine::Device& device() { return device_; }
-
- private:
-  engine::Device device_;
-};
-
-void report(benchmark::State& state, app::TreeRenderer& tree, double redrawn) {
-  state.counters["images"] = tree.imagesDrawn();
-  state.counters["labels"] = tree.labelsDrawn();
-  state.counters["redrawn_share"] = benchmark::Counter(redrawn / (double(kWidth) * kHeight), benchmark::Counter::kAvgIterations);
+  state.counters["images"] = canvas.tree().imagesDrawn();
+  state.counters["labels"] = canvas.tree().labelsDrawn();
+  state.counters["redrawn_share"] =
+      benchmark::Counter(redrawn / (double(kWidth) * kHeight), benchmark::Counter::kAvgIterations);
 }
 
 // A match of one player and three bots on one phone, played frame by frame
 // on virtual time; only the drawing of each frame is timed.
-void BM_MatchInProgress(benchmark::State& state) {
+void BM_MatchInProgress(benchmark::State& state, Drawing drawing) {
   app::SimMatch::Options options;
   options.seed = 7;
   options.seats = 4;
@@ -106,68 +112,45 @@ void BM_MatchInProgress(benchmark::State& state) {
   options.maxLatency = 0.05;
   app::SimMatch match(options);
   match.setUp();
-  Canvas canvas(match.device(0));
-  if (!canvas.ready()) return state.SkipWithError(SDL_GetError());
+  Canvas canvas(match.device(0), drawing == Drawing::Direct);
   // The first frames rasterise and cache every picture at its size.
   for (int i = 0; i < 60; ++i) {
     match.run(kFrameSeconds);
     canvas.draw();
   }
-  double redrawn = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    match.run(kFrameSeconds);
-    state.ResumeTiming();
-    canvas.draw();
-    redrawn += double(canvas.tree().pixelsRedrawn());
-  }
-  report(state, canvas.tree(), redrawn);
+  timeFrames(state, canvas, Frame::Idle, [&] { match.run(kFrameSeconds); });
 }
-BENCHMARK(BM_MatchInProgress)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MatchInProgress, Direct, Drawing::Direct)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MatchInProgress, ThroughSdl, Drawing::ThroughSdl)->Unit(benchmark::kMillisecond);
 
-// Every pixel drawn again, as for the first frame or after a resize.
-void BM_MatchSceneWholeFrame(benchmark::State& state) {
-  LoadedScene scene;
-  Canvas canvas(scene.device());
-  if (!canvas.ready()) return state.SkipWithError(SDL_GetError());
-  canvas.draw();
-  canvas.draw();
-  double redrawn = 0;
-  for (auto _ : state) {
-    canvas.tree().invalidate();
-    canvas.draw();
-    redrawn += double(canvas.tree().pixelsRedrawn());
+// The match scene as loaded, nothing moving: every pixel drawn again, as
+// for the first frame or after a resize, or an idle frame where the tree is
+// walked and compared and no pixel drawn.
+void BM_MatchScene(benchmark::State& state, Frame frame, Drawing drawing) {
+  engine::Device device(benchOptions());
+  {
+    engine::DeviceScope scope(device);
+    shell::registerScenes(device);
+    device.scenes().loadScene("GameScene");
+    for (int i = 0; i < 3; ++i) device.runFrame(kFrameSeconds);
   }
-  report(state, canvas.tree(), redrawn);
-}
-BENCHMARK(BM_MatchSceneWholeFrame)->Unit(benchmark::kMillisecond);
-
-// Nothing changed: the tree is walked and compared, no pixel drawn.
-void BM_MatchSceneIdleFrame(benchmark::State& state) {
-  LoadedScene scene;
-  Canvas canvas(scene.device());
-  if (!canvas.ready()) return state.SkipWithError(SDL_GetError());
+  Canvas canvas(device, drawing == Drawing::Direct);
   canvas.draw();
   canvas.draw();
-  double redrawn = 0;
-  for (auto _ : state) {
-    canvas.draw();
-    redrawn += double(canvas.tree().pixelsRedrawn());
-  }
-  report(state, canvas.tree(), redrawn);
+  timeFrames(state, canvas, frame);
 }
-BENCHMARK(BM_MatchSceneIdleFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MatchScene, WholeFrame, Frame::Whole, Drawing::Direct)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MatchScene, WholeFrameThroughSdl, Frame::Whole, Drawing::ThroughSdl)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MatchScene, IdleFrame, Frame::Idle, Drawing::Direct)->Unit(benchmark::kMillisecond);
 
 // The floor under a whole frame: the canvas filled, nothing on it.
-void BM_EmptyCanvasWholeFrame(benchmark::State& state) {
+void BM_EmptyCanvas(benchmark::State& state, Drawing drawing) {
   engine::Device device(benchOptions());
-  Canvas canvas(device);
-  if (!canvas.ready()) return state.SkipWithError(SDL_GetError());
-  for (auto _ : state) {
-    canvas.tree().invalidate();
-    canvas.draw();
-  }
+  Canvas canvas(device, drawing == Drawing::Direct);
+  timeFrames(state, canvas, Frame::Whole);
 }
-BENCHMARK(BM_EmptyCanvasWholeFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EmptyCanvas, WholeFrame, Drawing::Direct)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EmptyCanvas, WholeFrameThroughSdl, Drawing::ThroughSdl)->Unit(benchmark::kMillisecond);
 
 }  // namespace
