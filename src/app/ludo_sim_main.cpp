@@ -20,6 +20,7 @@ struct Run {
   int matches = 100;
   std::uint64_t seed = 7;
   double maxLatency = 0.3;
+  double jitter = 0.0;
   double leaveChance = 0.01;
   double timeoutChance = 0.03;
   std::optional<int> replay;  // the match of the run to replay, printing its course
@@ -35,7 +36,8 @@ std::optional<match::MyGameMode> modeNamed(const std::string& name) {
 
 void usage() {
   std::cerr << "usage: ludo-sim [--devices N (1..4)] [--matches M] [--seed S] [--max-latency SECONDS]\n"
-               "                [--leave P] [--timeout P] [--modes Classic,Quick,Master] [--replay SEED:MATCH]\n";
+               "                [--jitter SECONDS] [--leave P] [--timeout P] [--modes Classic,Quick,Master]\n"
+               "                [--replay SEED:MATCH]\n";
 }
 
 std::optional<Run> parse(int argc, char** argv) {
@@ -53,6 +55,8 @@ std::optional<Run> parse(int argc, char** argv) {
         run.seed = std::stoull(value);
       } else if (arg == "--max-latency") {
         run.maxLatency = std::stod(value);
+      } else if (arg == "--jitter") {
+        run.jitter = std::stod(value);
       } else if (arg == "--leave") {
         run.leaveChance = std::stod(value);
       } else if (arg == "--timeout") {
@@ -78,7 +82,7 @@ std::optional<Run> parse(int argc, char** argv) {
       return std::nullopt;
     }
   }
-  if (run.devices < 1 || run.devices > 4 || run.matches < 0 || run.maxLatency < 0) return std::nullopt;
+  if (run.devices < 1 || run.devices > 4 || run.matches < 0 || run.maxLatency < 0 || run.jitter < 0) return std::nullopt;
   return run;
 }
 
@@ -95,6 +99,7 @@ app::SimMatch::Options matchOptions(const Run& run, int m) {
   o.secondPlayerOnDiagonal = draw.range(0, 1) == 0;
   o.fee = 500;
   o.maxLatency = run.maxLatency;
+  o.maxJitter = run.jitter;
   o.leaveChance = run.leaveChance;
   o.timeoutChance = run.timeoutChance;
   return o;

@@ -145,6 +145,8 @@ void SimMatch::setUp() {
     Seat& seat = seats_[i];
     const double drawn = random_.range(0.0, options_.maxLatency);
     seat.phone->setLatency(i < static_cast<int>(options_.latencies.size()) ? options_.latencies[i] : drawn);
+    if (options_.maxJitter > 0)
+      seat.phone->setJitter(options_.maxJitter, options_.seed * 7927 + static_cast<std::uint64_t>(i));
     seat.phone->device->random().reseed(options_.seed * 1000003 + static_cast<std::uint64_t>(i));
     seat.policy.reseed(options_.seed * 7919 + static_cast<std::uint64_t>(i));
     seat.name = "Player " + std::to_string(i + 1);

@@ -47,6 +47,9 @@ class SimMatch {
     int fee = 500;
     double maxLatency = 0.3;     // each phone's one-way latency is drawn from 0..maxLatency
     std::vector<double> latencies;  // or given, per phone in the order of their ids
+    // Every message to or from a phone waits a further 0..maxJitter, drawn
+    // per message; the messages behind a slow one then arrive in a burst.
+    double maxJitter = 0.0;
     double timeoutChance = 0.0;  // a die offered is left alone until the clock runs out
     double leaveChance = 0.0;    // a player offered the die leaves the match instead
     bool secondPlayerOnDiagonal = true;

@@ -103,9 +103,15 @@ void SimTransport::deliverClose(std::string reason) {
                                });
 }
 
+void SimTransport::setJitter(double maxSeconds, std::uint64_t seed) {
+  jitter_ = std::max(0.0, maxSeconds);
+  jitterDraws_.reseed(seed);
+}
+
 double SimTransport::arrivalDelay(double& lastArrival) {
   const double now = device_.scheduler().now();
-  lastArrival = std::max(now + std::max(0.0, latency_), lastArrival);
+  const double extra = jitter_ > 0 ? jitterDraws_.range(0.0, jitter_) : 0.0;
+  lastArrival = std::max(now + std::max(0.0, latency_) + extra, lastArrival);
   return lastArrival - now;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "engine/random.h"
 #include "protocol/endpoint.h"
 #include "services/transport.h"
 
@@ -27,6 +29,10 @@ class SimTransport : public Transport {
   // The one-way delay of every later frame.
   void setLatency(double seconds) { latency_ = seconds; }
   double latency() const { return latency_; }
+  // Delays every later frame by a further 0..maxSeconds, drawn per frame
+  // from a source of its own seeded with `seed`: the frames that follow a
+  // slow one wait behind it and then arrive together, in a burst.
+  void setJitter(double maxSeconds, std::uint64_t seed);
 
   // Transport
   void open(const std::string& path, protocol::FrameSink& handler) override;
@@ -52,6 +58,8 @@ class SimTransport : public Transport {
   engine::Device& device_;
   protocol::Endpoint& endpoint_;
   double latency_;
+  double jitter_ = 0;
+  engine::Random jitterDraws_{1};
   std::shared_ptr<Link> link_;
 };
 

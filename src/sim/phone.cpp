@@ -30,4 +30,10 @@ void Phone::setLatency(double seconds) {
   backendLink.setLatency(seconds);
 }
 
+void Phone::setJitter(double maxSeconds, std::uint64_t seed) {
+  roomsLink.setJitter(maxSeconds, seed * 3);
+  chatLink.setJitter(maxSeconds, seed * 3 + 1);
+  backendLink.setJitter(maxSeconds, seed * 3 + 2);
+}
+
 }  // namespace sim

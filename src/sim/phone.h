@@ -26,6 +26,9 @@ struct Phone {
 
   // Sets the one-way delay of all three links.
   void setLatency(double seconds);
+  // Delays every message of the three links by a further 0..maxSeconds,
+  // drawn per message from sources seeded by `seed`.
+  void setJitter(double maxSeconds, std::uint64_t seed);
   engine::Log& log() { return device->log(); }
 
   ScratchDir dir;
