@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,9 @@ namespace match {
 class GameManager;
 class PlayerObject;
 }  // namespace match
+namespace rules {
+class LudoGameController;
+}
 namespace services {
 class RoomService;
 }
@@ -201,6 +205,11 @@ class GameGUIController : public engine::Component, public match::TurnControl, p
   // Whether the sending actor may speak for the seat or player `id`: it is
   // that player, or the master client speaking for a bot seat.
   bool speaksFor(const std::string& id, int senderActor) const;
+  // Runs `apply` once the board events that arrived before have taken
+  // effect and `ready` (if any) holds.
+  void afterBoardEvents(std::function<void()> apply, std::function<bool()> ready = {});
+  // The board controller of the match scene, if there is one.
+  rules::LudoGameController* board() const;
 
   // Finishing
   bool isActive(const match::PlayerObject& seat) const;

@@ -5,6 +5,8 @@
 // malformed content. The room service sets the sender, so it cannot lie.
 #include <algorithm>
 #include <charconv>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -26,6 +28,7 @@
 #include "match/game_enums.h"
 #include "match/game_manager.h"
 #include "match/player_object.h"
+#include "rules/ludo_game_controller.h"
 #include "services/room_service.h"
 
 namespace game {
@@ -60,7 +63,13 @@ void GameGUIController::OnEvent(std::uint8_t eventCode, const services::EventCon
     const auto* seat = std::get_if<std::int32_t>(&content);
     if (!seat || *seat < 0 || *seat >= static_cast<int>(playerObjects.size())) return;
     if (!speaksFor(playerObjects[*seat]->id, senderActor)) return;
-    receiveHandOver(*seat);
+    // This device may still play the bot turns before that seat's.
+    const int s = *seat;
+    afterBoardEvents([this, s] { receiveHandOver(s); },
+                     [this, s] {
+                       const rules::LudoGameController* held = board();
+                       return !held || held->turnReached(s);
+                     });
   } else if (!text) {
     return;
   } else if (eventCode == code(match::EnumPhoton::SendChatMessage)) {
@@ -144,11 +153,34 @@ void GameGUIController::onFinishedGame(std::string_view text, int senderActor) {
   const std::string id(text);
   const int seat = GetPlayerPosition(id);
   if (seat < 0 || !speaksFor(id, senderActor)) return;
-  if (!broughtHome(seat) && othersStillPlaying(seat)) {
-    waitingFinishers_.push_back(id);
+  afterBoardEvents([this, id, seat] {
+    if (!broughtHome(seat) && othersStillPlaying(seat)) {
+      waitingFinishers_.push_back(id);
+      return;
+    }
+    SetFinishGame(id, false);
+  });
+}
+
+// The board may still hold events that arrived before (a move of a pawn
+// walking its previous move here, a throw of a seat whose turn this device
+// has not reached); what the other devices did after them waits too.
+void GameGUIController::afterBoardEvents(std::function<void()> apply, std::function<bool()> ready) {
+  rules::LudoGameController* held = board();
+  if (!held) {
+    apply();
     return;
   }
-  SetFinishGame(id, false);
+  const std::weak_ptr<bool> alive = alive_;
+  held->afterHeldEvents([alive, ready = std::move(ready)] { return alive.expired() || !ready || ready(); },
+                        [alive, apply = std::move(apply)] {
+                          if (!alive.expired()) apply();
+                        });
+}
+
+rules::LudoGameController* GameGUIController::board() const {
+  engine::GameObject* object = device().find("GameSpecific");
+  return object ? object->getComponent<rules::LudoGameController>() : nullptr;
 }
 
 std::optional<std::string> GameGUIController::senderName(int senderActor) const {

@@ -83,10 +83,9 @@ void GameGUIController::SetFinishGame(const std::string& id, bool me) {
 }
 
 bool GameGUIController::broughtHome(int seat) const {
-  engine::GameObject* object = device().find("GameSpecific");
-  auto* board = object ? object->getComponent<rules::LudoGameController>() : nullptr;
-  if (!board) return true;
-  const rules::Board& model = board->model();
+  rules::LudoGameController* shown = board();
+  if (!shown) return true;
+  const rules::Board& model = shown->model();
   return seat < model.seatCount() && model.finishedPawns(seat) >= model.pawnsToFinish();
 }
 
@@ -106,12 +105,15 @@ void GameGUIController::placeWaitingFinishers() {
   }
 }
 
+// The leaver's pawns go home after its last moves, also those still
+// waiting here for a pawn to stop.
 void GameGUIController::onPlayerLeft(const services::PlayerInfo& player) {
   device().log().info("Player disconnected: " + player.nickname);
-  const int s = GetPlayerPosition(player.nickname);
-  if (s >= 0) setPlayerDisconnected(s);
-  CheckPlayersIfShouldFinishGame();
-  placeWaitingFinishers();
+  afterBoardEvents([this, s = GetPlayerPosition(player.nickname)] {
+    if (s >= 0) setPlayerDisconnected(s);
+    CheckPlayersIfShouldFinishGame();
+    placeWaitingFinishers();
+  });
 }
 
 // A seat leaves once; a second notice for it changes nothing.

@@ -13,6 +13,7 @@
 #include "match/i_mini_game.h"
 #include "match/player_object.h"
 #include "rules/game_dice_controller.h"
+#include "rules/ludo_game_controller.h"
 
 namespace game {
 namespace {
@@ -62,6 +63,8 @@ void GameGUIController::SetTurn() {
   } else {
     SetOpponentTurn();
   }
+  // The events of a seat whose turn this device had not reached yet wait on the board.
+  if (rules::LudoGameController* held = board()) held->releaseHeldEvents();
 }
 
 void GameGUIController::SetMyTurn() {

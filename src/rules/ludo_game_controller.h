@@ -12,6 +12,7 @@
 #include "engine/task.h"
 #include "match/i_mini_game.h"
 #include "rules/board.h"
+#include "rules/held_events.h"
 #include "services/room_service.h"
 
 namespace engine {
@@ -103,11 +104,26 @@ class LudoGameController : public engine::Component, public match::IMiniGame, pu
   void RollDiceWithDelay();
 
   // Board events of the other devices: 50 (die) and 51 (move). Applied only
-  // when well-formed and naming a seat that belongs to the sending actor.
+  // when well-formed and naming a seat that belongs to the sending actor,
+  // and in the order they arrived. One waits while it cannot be shown yet,
+  // and every event after it waits behind it: a move of a pawn still
+  // walking here, or a seat's throw while this device still plays the bot
+  // turns before that seat's.
   void OnEvent(std::uint8_t code, const services::EventContent& content, int senderActor);
   void onEvent(std::uint8_t code, const services::EventContent& content, int senderActor) override {
     OnEvent(code, content, senderActor);
   }
+  // Runs `apply` once the events still waiting have taken effect and
+  // `ready` (if any) holds: the match controller's events that touch the
+  // board (hand-overs, finishers, leavers) keep their place in line.
+  void afterHeldEvents(std::function<bool()> ready, std::function<void()> apply);
+  // A pawn came to rest or a turn began: the waiting events that can be
+  // shown now take effect.
+  void releaseHeldEvents() { held_.release(); }
+  // Whether this device's turn cycle has come round to `seat`, as far as an
+  // event of that (human) seat can tell. Every device plays the bots' turns
+  // itself, so it may still be in one that the sender has already played.
+  bool turnReached(int seat) const;
 
   // All pawns of the board, in group order.
   std::vector<LudoPawnController*> allPawns() const;
@@ -124,6 +140,9 @@ class LudoGameController : public engine::Component, public match::IMiniGame, pu
   void onPawnMove(std::string_view text, int senderActor);
   // The seat named by an event, when it exists and belongs to the sender.
   match::PlayerObject* senderSeat(int seat, int senderActor) const;
+  // Whether a move of this pawn can be shown now: it and its joint partner,
+  // as shown and as the board has it, stand still.
+  bool atRest(const LudoPawnController& pawn);
   // Listens to the room's events; returns what stops listening.
   std::function<void()> registerEvents();
   // The name under which an actor is known in the room (its account id);
@@ -131,6 +150,7 @@ class LudoGameController : public engine::Component, public match::IMiniGame, pu
   std::optional<std::string> nicknameInRoom(int actor) const;
 
   std::function<void()> unregisterEvents_;
+  HeldEvents held_;
   Board board_;
   std::vector<LudoPathObjectController*> squareViews_;                     // per square of the board
   std::vector<std::array<LudoPawnController*, kPawnsPerSeat>> pawnViews_;  // per seat

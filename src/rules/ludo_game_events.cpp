@@ -1,5 +1,6 @@
 // The die and move events of the other devices of the room.
 #include <string>
+#include <utility>
 
 #include "engine/device.h"
 #include "engine/game_object.h"
@@ -76,14 +77,19 @@ void LudoGameController::onDiceRoll(std::string_view text, int senderActor) {
   if (!seat || !seat->dice) return;
   auto* die = seat->dice->getComponent<GameDiceController>();
   if (!die) return;
-  if (gUIController) gUIController->PauseTimers();
-  steps = value;
-  die->RollDiceStart(value);
+  held_.submit([this, seatIndex = (*fields)[1]] { return turnReached(seatIndex); },
+               [this, die, value] {
+                 if (gUIController) gUIController->PauseTimers();
+                 steps = value;
+                 die->RollDiceStart(value);
+               });
 }
 
-// A move is replayed as received, but only if it stays on the pawn's route
-// and the pawn is at rest: a move that overshoots the finish, or a second
-// move of a pawn still moving, would leave it listed on no square or twice.
+// A move is replayed as received, in its seat's turn, once the pawn is at
+// rest: a move arriving while the pawn still walks the one before (two
+// moves after a six, close together) waits for it. It is checked against
+// the route only then, on the board as the moves before it left it: a move
+// that overshoots the finish would leave the pawn listed on no square.
 void LudoGameController::onPawnMove(std::string_view text, int senderActor) {
   const auto fields = readIntegerFields(text, 3);
   if (!fields) return;
@@ -93,10 +99,32 @@ void LudoGameController::onPawnMove(std::string_view text, int senderActor) {
   if (!seat || pawnIndex < 0 || pawnIndex >= static_cast<int>(seat->pawns.size()) || !seat->pawns[pawnIndex])
     return;
   auto* pawn = seat->pawns[pawnIndex]->getComponent<LudoPawnController>();
-  if (!pawn || !model().fitsRoute({pawn->playerIndex, pawnIndex, value}) || pawn->isMoving()) return;
-  if (pawn->inJoint() && pawn->pawnInJoint->isMoving()) return;
-  steps = value;
-  pawn->MakeMovePC();
+  if (!pawn) return;
+  held_.submit([this, pawn, seatIndex = (*fields)[1]] { return turnReached(seatIndex) && atRest(*pawn); },
+               [this, pawn, pawnIndex, value] {
+                 if (!model().fitsRoute({pawn->playerIndex, pawnIndex, value})) return;
+                 steps = value;
+                 pawn->MakeMovePC();
+               });
+}
+
+void LudoGameController::afterHeldEvents(std::function<bool()> ready, std::function<void()> apply) {
+  held_.submit(std::move(ready), std::move(apply));
+}
+
+// A human seat's turn follows the bot turns before it on every device; only
+// while a bot is on turn here can this device be behind the sender.
+bool LudoGameController::turnReached(int seat) const {
+  const auto& current = gameManager().currentPlayer;
+  return !current || !current->isBot || currentSeatIndex() == seat;
+}
+
+bool LudoGameController::atRest(const LudoPawnController& pawn) {
+  if (pawn.isMoving() || (pawn.pawnInJoint && pawn.pawnInJoint->isMoving())) return false;
+  const PawnId id = pawn.id();
+  if (!model().hasPawn(id) || !model().inJoint(id)) return true;
+  const LudoPawnController* partner = pawnView(model().partner(id));
+  return !partner || !partner->isMoving();
 }
 
 }  // namespace rules

@@ -21,10 +21,17 @@
 
 namespace rules {
 
+// Once the pawn stands still, the other devices' events that waited for it
+// take effect.
+void LudoPawnController::MoveFinished() {
+  land();
+  if (ludoController) ludoController->releaseHeldEvents();
+}
+
 // The two pawns of a joint finish their hops in the same frame, in either
 // order; the move arrives when the last of them lands, so that its arrival
 // is shown, and its end of move runs, exactly once for the pair.
-void LudoPawnController::MoveFinished() {
+void LudoPawnController::land() {
   resetScale();
   moving_ = false;
   if (currentPosition < 0 || !mover_) return;

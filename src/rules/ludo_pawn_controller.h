@@ -112,7 +112,8 @@ class LudoPawnController : public engine::Component {
   void showAtRest();
 
   // Arrival (ludo_pawn_arrival.cpp)
-  // The end of a hop sequence; the move arrives when all its pawns have.
+  // The end of a hop sequence; the move arrives when all its pawns have,
+  // and the events held up by the pawn's walk follow.
   void MoveFinished();
   // Waits the turn-end delay, then ends the turn.
   void CheckTurnDelay();
@@ -124,6 +125,8 @@ class LudoPawnController : public engine::Component {
   bool currentSeatIsBot() const;
   bool ownSeatIsBot() const;
   void showJointPicture(bool joint);
+  // The pawn has landed: the move arrives if all its pawns have.
+  void land();
   void startMove();
   void sendMoveEvent() const;
   engine::Task moveDelayedTask(int delay, engine::Vec2 from, engine::Vec2 to, float time, bool last,

@@ -123,14 +123,18 @@ INSTANTIATE_TEST_SUITE_P(
                       EventRow{"integer_content", 51, std::int32_t{113}, kBob, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MoveEvents, ASecondMoveOfAPawnStillMovingIsIgnored) {
+// Two moves after a six can arrive together: the second waits for the
+// pawn to finish the first, then walks on from there.
+TEST(MoveEvents, ASecondMoveOfAPawnStillMovingWaitsUntilTheFirstHasArrived) {
   BoardFixture board;
   board.place(1, 1, 10);
   board.setTurn(1);
   board.room().deliver(51, std::string("1;1;3"), kBob);
   board.room().deliver(51, std::string("1;1;3"), kBob);
-  board.run(2.0);
   EXPECT_EQ(board.pawn(1, 1).currentPosition, 13);
+  board.run(2.0);
+  EXPECT_EQ(board.pawn(1, 1).currentPosition, 16);
+  EXPECT_FALSE(board.pawn(1, 1).isMoving());
   EXPECT_BOARD_OK(board.scene());
 }
 
