@@ -14,7 +14,10 @@ BenchRoom::~BenchRoom() { close(); }
 
 void BenchRoom::enter(std::function<void(bool)> settled) {
   settled_ = std::move(settled);
-  for (auto& c : clients_) c->connect(context_.io, context_.target);
+  for (auto& c : clients_) {
+    const bool joins = c->seat() > 0 && context_.joinTarget != nullptr;
+    c->connect(context_.io, joins ? *context_.joinTarget : context_.target);
+  }
 }
 
 void BenchRoom::close() {

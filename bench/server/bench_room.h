@@ -22,6 +22,7 @@ class BenchRoom {
     boost::asio::io_context& io;
     WindowMetrics& metrics;
     const Target& target;
+    const Target* joinTarget = nullptr;  // where the seats that join go, when not to target
   };
 
   // Seat s signs in with the custom id userPrefix + (firstUser + s).

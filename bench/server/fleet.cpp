@@ -54,7 +54,8 @@ bool Fleet::prepare(std::size_t count, const RoomMaker& make, Clock::duration de
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t index = rooms_ + i;
     const std::size_t s = index % shards_.size();
-    auto room = make({shards_[s]->worker.io(), shards_[s]->metrics, target_}, index, clients_);
+    const Target* joinTarget = options_.joinTarget ? &*options_.joinTarget : nullptr;
+    auto room = make({shards_[s]->worker.io(), shards_[s]->metrics, target_, joinTarget}, index, clients_);
     clients_ += static_cast<std::size_t>(room->seats());
     for (int seat = 0; seat < room->seats(); ++seat) {
       BenchClient& client = room->client(seat);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ class Fleet {
     int entersInFlight = 32;  // rooms connecting at once per thread
     std::string userPrefix = "bench-";
     TokenCache* tokens = nullptr;  // tokens to reuse, and to keep those of new sign-ins
+    std::optional<Target> joinTarget;  // where the players who join a room connect, when not to target
   };
 
   Fleet(Target target, Options options);

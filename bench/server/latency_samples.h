@@ -12,6 +12,13 @@ class LatencySamples {
  public:
   void add(std::chrono::steady_clock::duration latency);
   void merge(const LatencySamples& other);
+  // The samples as whole microseconds, in no particular order: how a driver process hands its
+  // window to the process that merges several.
+  const std::vector<std::uint32_t>& micros() const { return micros_; }
+  void addMicros(std::uint32_t micros) {
+    micros_.push_back(micros);
+    sorted_ = false;
+  }
   void clear() {
     micros_.clear();
     sorted_ = true;

@@ -4,6 +4,7 @@
 
 #include "bench/server/connection_memory.h"
 #include "bench/server/ludo_room.h"
+#include "bench/server/ludo_tables.h"
 #include "bench/server/measurement.h"
 #include "bench/server/scenarios.h"
 
@@ -21,16 +22,6 @@ constexpr double kSharedCoreMargin = 0.1;  // core busy share above the server's
 bool sharedCore(const json::object& point) {
   const json::value* busy = point.if_contains("server_core_busy_share");
   return busy != nullptr && busy->as_double() - point.at("server_cpu_share").as_double() > kSharedCoreMargin;
-}
-
-// Every fourth table is one of two players.
-int seatsOf(std::size_t index) { return index % 4 == 3 ? 2 : 4; }
-std::size_t clientsOf(std::size_t rooms) { return 4 * rooms - 2 * (rooms / 4); }
-
-std::size_t roomsWithin(std::size_t maxClients) {
-  std::size_t rooms = maxClients / 4;
-  while (clientsOf(rooms + 1) <= maxClients) ++rooms;
-  return rooms;
 }
 
 // The ramp: room counts up to the client cap, which is the last step when it cuts the ramp short.
