@@ -226,6 +226,10 @@ for round in $(seq 1 "$ROUNDS"); do
       --parts-per-node "$PARTS" --threads "$THREADS" --max-clients-per-node "$NODE_CAP" \
       --token-dir "$DATA" --setting "$SETTING" --round "$round" "${QUICK_FLAG[@]}" "${RELAY[@]}" >>"$RUNS" ||
       log "round $round on $count node(s) failed (its line says where)"
+    # Each node's own view of the run (its loop passes' times among them), beside its log.
+    for i in $(seq 0 $((count - 1))); do
+      curl -s --max-time 5 "http://127.0.0.1:${NODE_PORTS[$i]}/metrics" >"$OUT/logs/node-$label-$i.metrics" || true
+    done
     stop_nodes
   done
 done

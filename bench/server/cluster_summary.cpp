@@ -107,6 +107,18 @@ json::object config(const Runs& runs, double& medianClients, std::uint64_t& faul
           {"steps", std::move(byStep)}};
 }
 
+// Round r of the most nodes against round r of one node: they ran one after the other, on the
+// host as it was then.
+json::array ratiosByRound(const Runs& one, const Runs& most) {
+  json::array out;
+  for (std::size_t r = 0; r < std::min(one.size(), most.size()); ++r) {
+    const double ratio = number(most[r].if_contains("max_clients_p99_under_limit")) /
+                         number(one[r].if_contains("max_clients_p99_under_limit"));
+    out.push_back(std::isfinite(ratio) ? json::value(rounded(ratio)) : json::value(nullptr));
+  }
+  return out;
+}
+
 }  // namespace
 
 int summarizeClusterRuns(const std::string& path, std::ostream& out) {
@@ -134,6 +146,7 @@ int summarizeClusterRuns(const std::string& path, std::ostream& out) {
     }
     json::object line{{"summary", "S2 on nodes"}, {"setting", setting}, {"configs", std::move(configs)}, {"faults", faults}};
     if (byNodes.size() >= 2 && byNodes.begin()->first == 1) {
+      line["ratio_by_round"] = ratiosByRound(byNodes.begin()->second, byNodes.rbegin()->second);
       const double ratio = medians.back() / medians.front();
       line["ratio_to_one_node"] = std::isfinite(ratio) ? json::value(rounded(ratio)) : json::value(nullptr);
       line["goals"] = json::object{{"ratio_at_least_2.7", std::isfinite(ratio) && ratio >= kRatioGoal},
