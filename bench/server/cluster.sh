@@ -5,10 +5,12 @@
 # own, the driver spread over several processes (cluster_driver and the parts it starts), and prints
 # one summary line: the largest load with p99 under 5 ms on each and their ratio. See README.md.
 #
-#   bench/server/cluster.sh [--quick] [--rounds N] [--nodes "1 3"] [--parts-per-node N] [--threads N] [--relay]
+#   bench/server/cluster.sh [--quick] [--rounds N] [--nodes "1 3"] [--parts-per-node N] [--threads N] [--relay] [--spread]
 #
 # --relay: a table's creator connects to the table's node, the three who join it to the next node,
 # which relays them to the room (the path of players who arrive through another node).
+# --spread: each table sends its presence and chat at a moment of their periods of its own, where
+# S2 has every table seated in one step send them at once.
 #
 # Environment: BUILD (build folder, default <repo>/build-bench), OUT (results, default
 # $BUILD/bench-cluster), NODE_CORES (one core per node, default the last three), REDIS_CORE (default
@@ -30,6 +32,7 @@ NODE_COUNTS="1 3"
 PARTS=2
 THREADS=2
 RELAY=()
+SPREAD=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --quick) QUICK=1 ;;
@@ -38,7 +41,8 @@ while [ $# -gt 0 ]; do
     --parts-per-node) PARTS="$2"; shift ;;
     --threads) THREADS="$2"; shift ;;
     --relay) RELAY=(--relay) ;;
-    -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --spread) SPREAD=(--spread) ;;
+    -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "cluster.sh: unknown option $1" >&2; exit 2 ;;
   esac
   shift
@@ -80,7 +84,7 @@ if [ -z "${DRIVER_CORES:-}" ]; then
   TAKEN=" $REDIS_CORE ${NODE_CORE[*]:0:$MAX_NODES} "
   DRIVER_CORES="$(for c in $(seq 0 $((CORES - 1))); do [[ "$TAKEN" == *" $c "* ]] || echo "$c"; done | paste -sd,)"
 fi
-SETTING="${SETTING:-$(git -C "$ROOT" rev-parse --short HEAD)}${RELAY:+, joiners relayed}${REALTIME:+, real-time priority}"
+SETTING="${SETTING:-$(git -C "$ROOT" rev-parse --short HEAD)}${RELAY:+, joiners relayed}${SPREAD:+, presence and chat spread}${REALTIME:+, real-time priority}"
 log "$CORES cores: nodes on ${NODE_CORE[*]:0:$MAX_NODES}, Redis on $REDIS_CORE, driver on $DRIVER_CORES; $FILES open files per process"
 log "load average $(cut -d' ' -f1 /proc/loadavg) before the runs; priority: ${PRIORITY[*]:-none}"
 
@@ -224,7 +228,7 @@ for round in $(seq 1 "$ROUNDS"); do
       --ports "$(IFS=,; echo "${NODE_PORTS[*]}")" --server-pids "$(IFS=,; echo "${PIDS[*]}")" \
       --server-cores "$(IFS=,; echo "${NODE_CORE[*]:0:$count}")" --redis-pid "$REDIS_PID" \
       --parts-per-node "$PARTS" --threads "$THREADS" --max-clients-per-node "$NODE_CAP" \
-      --token-dir "$DATA" --setting "$SETTING" --round "$round" "${QUICK_FLAG[@]}" "${RELAY[@]}" >>"$RUNS" ||
+      --token-dir "$DATA" --setting "$SETTING" --round "$round" "${QUICK_FLAG[@]}" "${RELAY[@]}" "${SPREAD[@]}" >>"$RUNS" ||
       log "round $round on $count node(s) failed (its line says where)"
     # Each node's own view of the run (its loop passes' times among them), beside its log.
     for i in $(seq 0 $((count - 1))); do

@@ -25,6 +25,8 @@ p99 passes the limit; prints one JSON line.
   --quick                    two small steps with short windows
   --relay                    a table's creator connects to its node, the players who join it to the
                              next node, which relays them (on one node: no effect)
+  --spread                   each table sends its presence and chat at a moment of their periods of
+                             its own (S2 sends those of all tables seated together at once)
   --user-prefix TEXT         custom ids are TEXT, the part's name, '-' and a number (default bench-)
   --app-id TEXT, --game-version TEXT, --seed N   as load_driver's
 )";
@@ -139,8 +141,8 @@ std::optional<ClusterOptions> parseClusterOptions(int argc, char** argv) {
       std::cerr << kUsage;
       return std::nullopt;
     }
-    if (flag == "--quick" || flag == "--relay") {
-      (flag == "--quick" ? o.quick : o.relay) = true;
+    if (flag == "--quick" || flag == "--relay" || flag == "--spread") {
+      (flag == "--quick" ? o.quick : flag == "--relay" ? o.relay : o.spread) = true;
       continue;
     }
     if (i + 1 >= argc) {

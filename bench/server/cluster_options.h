@@ -35,6 +35,7 @@ struct ClusterOptions {
   std::string appId = "ludo-bench";
   std::string gameVersion = "bench-1";
   unsigned long long seed = 7;
+  bool spread = false;  // each table's presence and chat at a moment of their periods of its own
 
   // A part
   std::string part;  // its name, e.g. "n1p0" (node 1, part 0): rooms and accounts carry it

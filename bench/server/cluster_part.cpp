@@ -3,6 +3,7 @@
 #include <boost/asio/ip/address_v4.hpp>
 #include <boost/json/array.hpp>
 #include <functional>
+#include <random>
 #include <iostream>
 #include <sstream>
 #include <thread>
@@ -20,6 +21,8 @@ namespace {
 constexpr auto kSetUpDeadline = std::chrono::seconds(120);
 constexpr auto kFinalDrain = std::chrono::seconds(1);
 constexpr auto kStartDelay = std::chrono::milliseconds(100);
+// Turn intervals in the chat's period (10 s), over which --spread draws each table's moment.
+constexpr std::uint64_t kSlowPhases = LudoRoom::kChatInterval / LudoRoom::kTurnInterval;
 
 json::array asArray(const LatencySamples& samples) {
   json::array out;
@@ -54,14 +57,16 @@ class ClusterPart {
 
   const ClusterOptions& options_;
   std::string prefix_;
+  std::mt19937_64 phases_{options_.seed + std::hash<std::string>{}(options_.part)};
   Fleet fleet_;
 };
 
 json::object ClusterPart::grow(std::size_t rooms) {
   const Clock::time_point began = Clock::now();
   const RoomMaker make = [this](BenchRoom::Context c, std::size_t index, std::uint64_t firstUser) {
+    const int phase = options_.spread ? static_cast<int>(phases_() % kSlowPhases) : 0;
     return std::make_unique<LudoRoom>(c, "table-" + options_.part + "-" + std::to_string(index), seatsOf(index),
-                                      prefix_, firstUser);
+                                      prefix_, firstUser, phase);
   };
   json::object reply;
   const std::size_t more = rooms > fleet_.roomCount() ? rooms - fleet_.roomCount() : 0;

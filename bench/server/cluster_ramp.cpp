@@ -115,13 +115,13 @@ Coordinator::Coordinator(const ClusterOptions& o, const std::string& program)
     coreProbes_.push_back(CoreProbe::core(o.serverCores[n]));
     for (int k = 0; k < o.partsPerNode; ++k) {
       const std::string name = partName(n, k);
-      parts_.push_back(std::make_unique<PartProcess>(
-          program, std::vector<std::string>{"--part", name, "--port", std::to_string(o.ports[n]), "--threads",
-                                            std::to_string(o.threads), "--token-cache",
-                                            o.tokenDir + "/tokens-" + name, "--user-prefix", o.userPrefix,
-                                            "--app-id", o.appId, "--game-version", o.gameVersion, "--seed",
-                                            std::to_string(o.seed), "--join-port",
-                                            std::to_string(o.relay ? o.ports[(n + 1) % nodes()] : o.ports[n])}));
+      std::vector<std::string> args{"--part", name, "--port", std::to_string(o.ports[n]), "--threads",
+                                    std::to_string(o.threads), "--token-cache", o.tokenDir + "/tokens-" + name,
+                                    "--user-prefix", o.userPrefix, "--app-id", o.appId, "--game-version",
+                                    o.gameVersion, "--seed", std::to_string(o.seed), "--join-port",
+                                    std::to_string(o.relay ? o.ports[(n + 1) % nodes()] : o.ports[n])};
+      if (o.spread) args.emplace_back("--spread");
+      parts_.push_back(std::make_unique<PartProcess>(program, args));
       partNode_.push_back(n);
     }
   }
@@ -286,7 +286,8 @@ json::object runClusterRamp(const ClusterOptions& o, const std::string& program)
   std::ifstream("/proc/loadavg") >> load;
   json::object record{{"scenario", "S2"}, {"nodes", o.ports.size()}, {"setting", o.setting},
                       {"round", o.round}, {"quick", o.quick},        {"load_average_1m", load},
-                      {"placement", o.relay && o.ports.size() > 1 ? "joiners through the next node" : "table on its node"}};
+                      {"placement", o.relay && o.ports.size() > 1 ? "joiners through the next node" : "table on its node"},
+                      {"presence_and_chat", o.spread ? "spread over their periods" : "as S2: together per step"}};
   Coordinator c(o, program);
   record["driver_processes"] = c.partCount();
   record["driver_threads"] = c.partCount() * static_cast<std::size_t>(o.threads);

@@ -23,8 +23,10 @@ std::string turnText(int code, int seat) {
 }  // namespace
 
 LudoRoom::LudoRoom(Context context, std::string name, int seats, const std::string& userPrefix,
-                   std::uint64_t firstUser)
-    : BenchRoom(context, std::move(name), std::min(seats, kMaxSeats), userPrefix, firstUser), timer_(io()) {}
+                   std::uint64_t firstUser, int slowPhase)
+    : BenchRoom(context, std::move(name), std::min(seats, kMaxSeats), userPrefix, firstUser),
+      timer_(io()),
+      slowPhase_(kTurnInterval * slowPhase) {}
 
 void LudoRoom::start(Clock::time_point firstSend) {
   origin_ = firstSend;
@@ -39,9 +41,11 @@ void LudoRoom::stop() {
 
 Clock::time_point LudoRoom::turnDue() const { return origin_ + kTurnInterval * turns_; }
 Clock::time_point LudoRoom::presenceDue() const {
-  return origin_ + kPresenceOffset + kPresenceInterval * presence_;
+  return origin_ + slowPhase_ % kPresenceInterval + kPresenceOffset + kPresenceInterval * presence_;
 }
-Clock::time_point LudoRoom::chatDue() const { return origin_ + kChatOffset + kChatInterval * chats_; }
+Clock::time_point LudoRoom::chatDue() const {
+  return origin_ + slowPhase_ % kChatInterval + kChatOffset + kChatInterval * chats_;
+}
 Clock::time_point LudoRoom::nextDue() const { return std::min({turnDue(), presenceDue(), chatDue()}); }
 
 void LudoRoom::arm() {

@@ -22,8 +22,10 @@ class LudoRoom : public BenchRoom {
   static constexpr auto kChatInterval = std::chrono::seconds(10);
   static constexpr std::size_t kEventBytes = 36;  // the content; with its code about 40 bytes
 
+  // Presence and chat run `slowPhase` turn intervals after their place in the turn cycle: 0 keeps
+  // every room's at the same moment of its cycle, a draw per room spreads them over their periods.
   LudoRoom(Context context, std::string name, int seats, const std::string& userPrefix,
-           std::uint64_t firstUser);
+           std::uint64_t firstUser, int slowPhase = 0);
 
   void start(Clock::time_point firstSend) override;
   void stop() override;
@@ -55,6 +57,7 @@ class LudoRoom : public BenchRoom {
   std::int64_t presence_ = 0;
   std::int64_t chats_ = 0;
   bool running_ = false;
+  Clock::duration slowPhase_;
   std::array<std::array<std::uint32_t, kMaxSeats>, kStreams> sent_{};  // [stream][sender]
   std::array<std::array<std::array<OrderCheck, kMaxSeats>, kStreams>, kMaxSeats>
       seen_{};  // [receiver][stream][sender]
