@@ -74,11 +74,15 @@ void ClusterNode::subscribe() {
 }
 
 // A heartbeat, then a sweep: the node that finds a dead one tells every node its users went
-// offline. A subscription that broke is made again here.
+// offline. A subscription that broke is made again here, after ending the relayed players' links,
+// whose frames may have been lost meanwhile.
 void ClusterNode::beat() {
   guarded("heartbeat", [&] {
     rooms_.beat();
-    if (!subscriber_ || subscriber_->broken()) subscribe();
+    if (!subscriber_ || subscriber_->broken()) {
+      relay_.dropAll();
+      subscribe();
+    }
     for (const std::string& node : rooms_.sweep().nodes) {
       const auto users = presence_.forgetNode(node);
       log_.warn("cluster: node " + node + " stopped beating; " + std::to_string(users.size()) +

@@ -198,6 +198,22 @@ void RoomRelay::ended(const IncomingKey& key) {
   incoming_.erase(it);
 }
 
+void RoomRelay::dropAll() {
+  if (rooms_ == nullptr) return;
+  std::unordered_map<std::uint64_t, Outgoing> outgoing;
+  outgoing.swap(outgoing_);
+  for (auto& [link, out] : outgoing) {
+    send(out.node, json::serialize(json::object{{"k", "close"}, {"from", options_.nodeId}, {"l", link}}), {});
+    rooms_->relayEnded(link, false);
+    out.player->close("the connection to the room was lost");
+  }
+  for (auto& [key, in] : incoming_) in.peer->close("the connection to the player's node was lost");
+  if (!outgoing.empty() || !incoming_.empty()) {
+    log_.warn("cluster: relayed frames may have been lost: " + std::to_string(outgoing.size() + incoming_.size()) +
+              " relayed players disconnected");
+  }
+}
+
 // The players this node relayed to the dead node hear what they would if everybody else had left
 // (or, still on their way in, that the room is gone); the players the dead node relayed here leave
 // their rooms as if they had disconnected.

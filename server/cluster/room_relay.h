@@ -56,6 +56,10 @@ class RoomRelay {
   // A node stopped beating: players relayed to its rooms stay alone in rooms that are gone; players
   // it relayed here are disconnected.
   void nodeGone(const std::string& node);
+  // This node's subscription broke, so frames of every link may have been lost: every link ends on
+  // both sides, as a lost connection would, its player here disconnected and its player there
+  // leaving the room.
+  void dropAll();
 
  private:
   class LinkPeer;

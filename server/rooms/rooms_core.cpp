@@ -316,6 +316,10 @@ void RoomsCore::enter(RoomConnection& c, Room& room, const Request& r) {
     if (options_.shared != nullptr) options_.shared->releaseSeat(c.space->version(), room.name());
     return fail(c, r, ErrorCode::AlreadyInRoom, "this user is in the room already, on another connection");
   }
+  // The directory's count holds a room to its maximum; this holds it there too when the count fell
+  // behind (players entered while Redis could not be reached), and the seat claimed stays counted,
+  // which brings the count back to the truth.
+  if (room.isFull()) return fail(c, r, ErrorCode::RoomFull, "Game full");
   c.space->lobby().leave(c);
   c.actor = room.add(c);
   c.room = &room;

@@ -15,6 +15,7 @@
 #include "loopback_support.h"
 #include "postgres_test_server.h"
 #include "redis_test_server.h"
+#include "server/cluster/redis_connection.h"
 #include "support/headless_client.h"
 
 namespace server::test {
@@ -459,6 +460,32 @@ TEST_F(SeveralNodes, ANodeStoppedBySigtermLetsItsRelayedPlayersHearTheOthersLeav
   EXPECT_TRUE(list.untilGone("stopping-room"));
   ASSERT_TRUE(guest->call("LeaveRoom").ok);
   EXPECT_TRUE(guest->call("JoinLobby").ok);
+}
+
+// When a node's subscription breaks (here: Redis drops every subscriber), frames relayed meanwhile
+// may be lost, so relayed players are disconnected on both sides as a lost connection would be; the
+// nodes subscribe again at their next beat and relay as before.
+TEST_F(SeveralNodes, RelayedPlayersAreDisconnectedWhenTheirFramesMayHaveBeenLostAndTheNodesCarryOn) {
+  RoomsPlayer owner = roomsPlayer(port(0), "lost-owner", false);
+  RoomsPlayer guest = roomsPlayer(port(1), "lost-guest", false);
+  ASSERT_TRUE(owner->call("CreateRoom", {{"name", "lost-room"}, {"maxPlayers", 4}}).ok);
+  ASSERT_TRUE(guest->call("JoinRoom", {{"name", "lost-room"}}).ok);
+  ASSERT_TRUE(owner->push("PlayerEntered"));
+
+  std::string error;
+  RedisConnection redis(RedisAddress::parse(RedisTestServer::shared().address(), &error), std::chrono::seconds(2));
+  redis.command({"CLIENT", "KILL", "TYPE", "pubsub"});
+  guest->awaitClose();
+  EXPECT_TRUE(guest->closedBy()) << "the relayed player's connection was ended";
+  const auto left = owner->push("PlayerLeft");
+  ASSERT_TRUE(left);
+  EXPECT_EQ(left->at("userId"), json::value(guest.account.id));
+
+  RoomsPlayer again = roomsPlayer(port(1), "lost-again", false);
+  const auto in = again->call("JoinRoom", {{"name", "lost-room"}});
+  ASSERT_TRUE(in.ok) << in.code;
+  ASSERT_TRUE(owner->call("RaiseEvent", {{"code", 4}, {"content", "still here"}}).ok);
+  EXPECT_EQ(again->push("Event")->at("content"), "still here");
 }
 
 // What both devices of a match must tell alike: the board's moves and captures, the finishes and

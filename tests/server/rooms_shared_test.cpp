@@ -126,6 +126,12 @@ TEST_F(RoomsAsOneOfSeveralNodes, WithoutTheSharedStateANodeMatchesAndJoinsItsOwn
   EXPECT_TRUE(h.call(b, "JoinRandomRoom", {{"expected", {{"m", "k"}}}}).ok);
   EXPECT_TRUE(h.call(c, "JoinRoom", {{"name", "r"}}).ok);
   EXPECT_EQ(a.peer.pushes("PlayerEntered").size(), 2u);
+  // Back with Redis, whose count of the room fell behind: the room still takes no more than three.
+  TestClient& d = h.signIn("d");
+  shared.seat = claimed("r", "here", true);
+  newCalls();
+  EXPECT_EQ(h.call(d, "JoinRoom", {{"name", "r"}}).code, "ROOM_FULL");
+  EXPECT_EQ(newCalls(), (Calls{"claim r"})) << "the seat claimed stays counted, as the room is full";
 }
 
 TEST_F(RoomsAsOneOfSeveralNodes, TheLobbyListsTheDirectorysRoomsAndHearsItsAnnouncementsOnly) {
