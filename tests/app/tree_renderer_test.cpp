@@ -178,6 +178,21 @@ TEST_F(RendererTest, APictureTurnedByQuarterTurnsLooksAsItsTurnedTrianglesDrewIt
   }
 }
 
+// Before its exact texture exists a picture is drawn as triangles of a
+// scaled texture: on the full canvas a window of 1000 × 1500 must not take
+// SDL's software renderer past its texture (it crashed there), and must
+// look as its exact copy does a frame later.
+TEST_F(RendererTest, ALargePictureOnItsFirstFrameIsDrawnAsItsExactCopyIs) {
+  solid(root, "Window", {0, 0}, {1000, 1500}, {1, 1, 1, 1}).getComponent<engine::Image>()->picture = "results_window";
+  SoftwareCanvas canvas(*device, {1080, 1920});
+  canvas.draw();
+  const std::vector<std::uint32_t> first = canvas.pixels();
+  canvas.tree().invalidate();
+  canvas.draw();
+  EXPECT_LT(meanDifference(first, canvas.pixels()), 2.0);
+  EXPECT_NE(canvas.at({0, 0}), kBackdrop);
+}
+
 // The software renderer keeps its pixels and redraws only where a frame
 // differs from the one before: after any change the picture must be the one
 // a whole redraw gives, while less than the whole canvas is drawn again; and

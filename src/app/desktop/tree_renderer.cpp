@@ -23,6 +23,7 @@ namespace {
 constexpr SDL_Color kBars{12, 14, 22, 255};
 constexpr SDL_Color kCanvasBackground{28, 36, 58, 255};
 constexpr int kRingSegments = 64;
+constexpr double kMaxCellPixels = 256;
 constexpr int kMaxFlipFrames = 16;
 // Input fields without a label of their own show their text at this share of their height.
 constexpr double kFieldTextShare = 0.45;
@@ -267,23 +268,38 @@ void TreeRenderer::drawImage(const engine::Image& image, const engine::Placement
 }
 
 // Draws the part [u0, u1] × [v0, v1] of the picture (texture coordinates, v
-// down) where it lies in the rectangle.
+// down) where it lies in the rectangle, in cells of at most kMaxCellPixels a
+// side: SDL's software renderer crashes on a large triangle of a large
+// texture (a window of 1000 × 1500 pixels on its first frame).
 void TreeRenderer::fillQuad(SDL_Texture* texture, const engine::Placement& place, SDL_Color color, double u0,
                             double u1, double v0, double v1) {
   vertices_.clear();
+  indices_.clear();
   auto corner = [&](double u, double v) {
     const PixelPoint p = view_->toWindow(place.at(2 * u - 1, 1 - 2 * v));
     vertices_.push_back({{float(p.x), float(p.y)}, color, {float(u), float(v)}});
   };
-  corner(u0, v0);
-  corner(u1, v0);
-  corner(u1, v1);
-  corner(u0, v1);
-  corner((u0 + u1) / 2, (v0 + v1) / 2);
-  // Four triangles about the centre, not two: SDL's software renderer takes
-  // two for a turned copy and then reads outside the texture.
-  static constexpr int kQuad[] = {4, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0};
-  frame_.triangles(texture, vertices_, kQuad);
+  const double widthPx = 2 * length(place.halfWidth) * view_->scale() * (u1 - u0);
+  const double heightPx = 2 * length(place.halfHeight) * view_->scale() * (v1 - v0);
+  const int across = std::max(1, static_cast<int>(std::ceil(widthPx / kMaxCellPixels)));
+  const int down = std::max(1, static_cast<int>(std::ceil(heightPx / kMaxCellPixels)));
+  // Four triangles about each cell's centre, not two: SDL's software
+  // renderer takes two for a turned copy and then reads outside the texture.
+  static constexpr int kCell[] = {4, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0};
+  for (int j = 0; j < down; ++j) {
+    for (int i = 0; i < across; ++i) {
+      const double left = u0 + (u1 - u0) * i / across, right = u0 + (u1 - u0) * (i + 1) / across;
+      const double top = v0 + (v1 - v0) * j / down, bottom = v0 + (v1 - v0) * (j + 1) / down;
+      const int first = static_cast<int>(vertices_.size());
+      corner(left, top);
+      corner(right, top);
+      corner(right, bottom);
+      corner(left, bottom);
+      corner((left + right) / 2, (top + bottom) / 2);
+      for (int k : kCell) indices_.push_back(first + k);
+    }
+  }
+  frame_.triangles(texture, vertices_, indices_);
 }
 
 // A ring or pie growing clockwise from twelve o'clock: a fan from the centre
