@@ -76,6 +76,7 @@ void ControlAvatars::reset() {
   for (int i = 0; i < kSeats; ++i) {
     show(InviteToJoinButtons[static_cast<std::size_t>(i)], creating);
     show(OppoAvatar[static_cast<std::size_t>(i)], false);
+    setSeatName(i, "");
     show(OppoProgressBar[static_cast<std::size_t>(i)], i < gm.requiredPlayers - 1);
   }
   if (!StaticStrings::isFourPlayerModeEnabled) {
@@ -114,6 +115,7 @@ void ControlAvatars::PlayerJoined(int index, const std::string& id) {
   if (OppoAvatarImage[seat] != nullptr) {
     OppoAvatarImage[seat]->picture = gm.opponentsAvatars[seat].empty() ? noAvatarSprite : gm.opponentsAvatars[seat];
   }
+  setSeatName(index, gm.opponentsNames[seat]);
   device().log().info("Current players count: " + std::to_string(gm.currentPlayersCount));
   services::RoomService* service = rooms();
   const bool master = service != nullptr && service->isMasterClient();
@@ -136,9 +138,14 @@ void ControlAvatars::PlayerDisconnected(int index) {
   gm.opponentsNames[seat].clear();
   gm.opponentsAvatars[seat].clear();
   if (OppoAvatarImage[seat] != nullptr) OppoAvatarImage[seat]->picture = noAvatarSprite;
+  setSeatName(index, "");
   if (isCreatingPrivateRoom(gm)) show(InviteToJoinButtons[seat], true);
   show(OppoAvatar[seat], false);
   device().log().info("Current players count: " + std::to_string(gm.currentPlayersCount));
+}
+
+void ControlAvatars::setSeatName(int index, const std::string& name) {
+  if (engine::Text* text = OppoNameText[static_cast<std::size_t>(index)]) text->text = name;
 }
 
 void ControlAvatars::ShowJoinFailed(const std::string& error) {

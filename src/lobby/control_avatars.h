@@ -39,6 +39,8 @@ class ControlAvatars : public engine::Component {
   std::array<engine::GameObject*, kSeats> OppoProgressBar{};
   std::array<engine::GameObject*, kSeats> OppoAvatar{};
   std::array<engine::Image*, kSeats> OppoAvatarImage{};
+  // The seat's player's name under its frame, bots' included.
+  std::array<engine::Text*, kSeats> OppoNameText{};
   std::array<engine::GameObject*, kSeats> InviteToJoinButtons{};
   engine::GameObject* matchPlayersCanvas = nullptr;
   engine::GameObject* cancelGameButton = nullptr;
@@ -93,6 +95,7 @@ class ControlAvatars : public engine::Component {
   services::RoomService* rooms() const;
   void setBackgroundTimeout(double seconds);
   void leaveRoom();
+  void setSeatName(int index, const std::string& name);
 };
 
 }  // namespace lobby

@@ -181,6 +181,10 @@ class PlayFabManager : public engine::Component, public services::RoomListener {
   void AddBots();
   // Fills slot i with a bot after i + [0, 0.9] seconds.
   engine::Task AddBot(int i);
+  // A bot's picture, drawn uniformly from the built-in ones but the last and
+  // the one the local player wears; empty when none is left.
+  static match::Picture botAvatar(const std::vector<match::Picture>& avatars, const match::Picture& players,
+                                  engine::Random& random);
   // Closes the room and loads the match 3 s later.
   void StartGame();
   void startGameScene();

@@ -59,6 +59,17 @@ void PlayFabManager::AddBots() {
   }
 }
 
+// The player would otherwise meet a bot wearing its own face. One draw
+// either way, so the device's random sequence stays as it was.
+match::Picture PlayFabManager::botAvatar(const std::vector<match::Picture>& avatars, const match::Picture& players,
+                                         engine::Random& random) {
+  if (avatars.size() < 2) return {};
+  std::vector<match::Picture> offered(avatars.begin(), avatars.end() - 1);
+  std::erase(offered, players);
+  if (offered.empty()) return {};
+  return offered[static_cast<std::size_t>(random.range(0, static_cast<int>(offered.size()) - 1))];
+}
+
 // Bot i arrives within [i, i + 0.9] s; it never gets the last built-in avatar.
 engine::Task PlayFabManager::AddBot(int i) {
   co_await engine::waitSeconds(i + device().random().range(0.0, kBotArrivalSpread));
@@ -66,8 +77,7 @@ engine::Task PlayFabManager::AddBot(int i) {
   if (rooms()->currentRoom() == nullptr) co_return;
   auto& gm = device().singleton<match::GameManager>();
   const auto slot = static_cast<std::size_t>(i);
-  const int avatars = static_cast<int>(avatarSprites.size());
-  if (avatars > 1) gm.opponentsAvatars[slot] = avatarSprites[static_cast<std::size_t>(device().random().range(0, avatars - 2))];
+  if (avatarSprites.size() > 1) gm.opponentsAvatars[slot] = botAvatar(avatarSprites, gm.avatarMy, device().random());
   const std::string id = "_BOT" + std::to_string(i);
   gm.opponentsIDs[slot] = id;
   gm.opponentsNames[slot] = "Guest" + std::to_string(device().random().range(100000, 999998));

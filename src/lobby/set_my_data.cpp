@@ -3,6 +3,7 @@
 #include "engine/device.h"
 #include "engine/game_object.h"
 #include "engine/image.h"
+#include "engine/text.h"
 #include "lobby/control_avatars.h"
 #include "match/game_manager.h"
 
@@ -11,6 +12,7 @@ namespace lobby {
 void SetMyData::MatchPlayer() {
   const auto& gm = device().singleton<match::GameManager>();
   if (!gm.avatarMy.empty() && myAvatar != nullptr) myAvatar->picture = gm.avatarMy;
+  if (myName != nullptr) myName->text = gm.nameMy;
   if (gm.controlAvatars != nullptr) gm.controlAvatars->reset();
 }
 

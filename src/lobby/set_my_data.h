@@ -5,6 +5,7 @@
 namespace engine {
 class GameObject;
 class Image;
+class Text;
 }  // namespace engine
 
 namespace lobby {
@@ -14,9 +15,10 @@ namespace lobby {
 class SetMyData : public engine::Component {
  public:
   engine::Image* myAvatar = nullptr;
+  engine::Text* myName = nullptr;
   engine::GameObject* backButton = nullptr;
 
-  // Shows the local player's picture and resets the waiting screen.
+  // Shows the local player's picture and name and resets the waiting screen.
   void MatchPlayer();
   // Shows or hides the waiting screen's back control.
   void setBackButton(bool shown);

@@ -31,6 +31,8 @@ void buildSeat(engine::GameObject& canvas, ControlAvatars& screen, int i) {
   engine::GameObject& frame = addPicture(holder, "OppoAvatar" + n, "avatar_frame", {0, 0}, {260, 260});
   screen.OppoAvatar[seat] = &frame;
   screen.OppoAvatarImage[seat] = addPicture(frame, "OppoAvatarImage" + n, screen.noAvatarSprite, {0, 0}, kAvatarSize).getComponent<engine::Image>();
+  // The name takes the invite control's place once the seat is filled.
+  screen.OppoNameText[seat] = &addLabel(holder, "OppoName" + n, "", {0, -180}, {300, 60}, 40);
   engine::Button& invite = addButton(holder, "InviteToJoinButton" + n, "Invite", {0, -190}, {220, 80}, "button_green");
   screen.InviteToJoinButtons[seat] = &invite.gameObject();
 }
@@ -86,9 +88,10 @@ WaitingScreen buildWaitingScreen(engine::GameObject& menuRoot) {
   addLabel(canvas, "Title", "Waiting for players", {0, 700}, {1000, 100}, 64);
   engine::GameObject& me = addPicture(canvas, "MyAvatarFrame", "avatar_frame", {0, 300}, {260, 260});
   myData.myAvatar = addPicture(me, "MyAvatar", "avatar_0", {0, 0}, kAvatarSize).getComponent<engine::Image>();
-  screen.leftcoins = &addLabel(canvas, "LeftCoins", "", {-340, 120}, {300, 70}, 44);
-  screen.centerCoins = &addLabel(canvas, "CenterCoins", "", {0, 120}, {300, 70}, 52);
-  screen.rightCoins = &addLabel(canvas, "RightCoins", "", {340, 120}, {300, 70}, 44);
+  myData.myName = &addLabel(canvas, "MyName", "", {0, 130}, {600, 60}, 44);
+  screen.leftcoins = &addLabel(canvas, "LeftCoins", "", {-340, 55}, {300, 70}, 44);
+  screen.centerCoins = &addLabel(canvas, "CenterCoins", "", {0, 55}, {300, 70}, 52);
+  screen.rightCoins = &addLabel(canvas, "RightCoins", "", {340, 55}, {300, 70}, 44);
   for (int i = 0; i < ControlAvatars::kSeats; ++i) buildSeat(canvas, screen, i);
   buildPrivateControls(canvas, screen);
   engine::Button& cancelRandom = addButton(canvas, "CancelGameButton", "Cancel", {0, -800}, {400, 110}, "button_red");

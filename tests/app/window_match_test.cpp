@@ -133,9 +133,14 @@ TEST_F(WindowMatchTest, AGuestClicksFromTheLoginScreenToTheResultsOfATwoPlayerMa
   expectTapReaches("MenuScene", start);
   client->run("click " + start);
 
-  client->run("waitfor MenuScene/MatchPlayers/MatchPlayersCanvas shown");
-  client->run("wait 0.5");
+  // The waiting screen once the bot took the seat: both players named.
+  const std::string waiting = "MenuScene/MatchPlayers/MatchPlayersCanvas";
+  client->run("waitfor " + waiting + " shown");
+  client->run("waitfor " + waiting + "/Seat0/OppoAvatar0 shown");
+  client->run("wait 0.3");
   screenshot("3-waiting");
+  EXPECT_TRUE(shown(waiting + "/MyName", "text=\"Guest"));
+  EXPECT_TRUE(shown(waiting + "/Seat0/OppoName0", "text=\"Guest"));
   const auto seat = client->run("pick 0 0");
   client->run("await-scene GameScene 30");
 
