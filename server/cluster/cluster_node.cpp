@@ -26,12 +26,12 @@ ClusterNode::ClusterNode(Options options, TimerQueue& timers, ServerLog& log, Po
       redis_(options_.redis, std::chrono::seconds(2)),
       rooms_(redis_, {options_.nodeId, options_.heartbeatTimeout, options_.prefix}),
       presence_(redis_, {options_.nodeId, options_.prefix}),
-      publisher_(options_.redis, std::chrono::seconds(2),
+      writer_(options_.redis, std::chrono::seconds(2),
                  [this](const std::string& why) {
-                   post_([this, why] { log_.error("cluster: publishing relayed frames: " + why); });
+                   post_([this, why] { log_.error("cluster: relayed frames or directory updates were lost: " + why); });
                  }),
-      relay_({options_.nodeId, options_.prefix}, publisher_, log_, post_),
-      sharedRooms_(rooms_, relay_, log_) {
+      relay_({options_.nodeId, options_.prefix}, writer_, log_, post_),
+      sharedRooms_(rooms_, writer_, relay_, log_) {
   rooms_.beat();
   subscribe();
   timer_ = timers_.schedule(options_.heartbeatInterval, [this] { beat(); });

@@ -9,7 +9,7 @@
 #include "server/cluster/cluster_rooms.h"
 #include "server/cluster/presence_directory.h"
 #include "server/cluster/redis_connection.h"
-#include "server/cluster/redis_publisher.h"
+#include "server/cluster/redis_writer.h"
 #include "server/cluster/redis_subscriber.h"
 #include "server/cluster/room_directory.h"
 #include "server/cluster/room_relay.h"
@@ -74,7 +74,7 @@ class ClusterNode : public SharedPresence {
   RedisConnection redis_;
   RoomDirectory rooms_;
   PresenceDirectory presence_;
-  RedisPublisher publisher_;
+  RedisWriter writer_;
   RoomRelay relay_;
   ClusterRooms sharedRooms_;
   std::unique_ptr<RedisSubscriber> subscriber_;

@@ -23,8 +23,8 @@ DirectoryRoom directoryRoom(const Room& room) {
 
 }  // namespace
 
-ClusterRooms::ClusterRooms(RoomDirectory& directory, RoomRelay& relay, ServerLog& log)
-    : directory_(directory), relay_(relay), log_(log) {}
+ClusterRooms::ClusterRooms(RoomDirectory& directory, RedisWriter& writer, RoomRelay& relay, ServerLog& log)
+    : directory_(directory), writer_(writer), relay_(relay), log_(log) {}
 
 bool ClusterRooms::guarded(std::string_view what, const std::function<void()>& step) {
   try {
@@ -56,7 +56,7 @@ bool ClusterRooms::listRoom(std::string_view version, const Room& room) {
 }
 
 void ClusterRooms::updateRoom(std::string_view version, const Room& room) {
-  guarded("updating a room", [&] { directory_.update(version, directoryRoom(room)); });
+  writer_.run(directory_.updateCommand(version, directoryRoom(room)));
 }
 
 void ClusterRooms::releaseSeat(std::string_view version, std::string_view name) {

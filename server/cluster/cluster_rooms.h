@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "server/cluster/redis_writer.h"
 #include "server/cluster/room_directory.h"
 #include "server/cluster/room_relay.h"
 #include "server/rooms/shared_rooms.h"
@@ -17,10 +18,12 @@ class RoomsCore;
 // The rooms core's view of the rooms every node shares: the room directory for listing and seat
 // claims, the relay for rooms of other nodes, and the directory's lobby announcements handed to the
 // core's lobbies. A failure of Redis is logged once (until a call succeeds again) and answered as
-// SharedRooms promises: claims Unreachable, listing calls without effect.
+// SharedRooms promises: claims Unreachable, listing calls without effect. Updates of a room's flags
+// and properties are not waited for (the writer runs them in order): a claim that overtakes one is
+// checked by the room's node when the player enters.
 class ClusterRooms : public SharedRooms {
  public:
-  ClusterRooms(RoomDirectory& directory, RoomRelay& relay, ServerLog& log);
+  ClusterRooms(RoomDirectory& directory, RedisWriter& writer, RoomRelay& relay, ServerLog& log);
 
   void attachRooms(RoomsCore& rooms) { rooms_ = &rooms; }
   // Heard on the directory's lobby channel.
@@ -45,6 +48,7 @@ class ClusterRooms : public SharedRooms {
   SharedSeat seatOf(const SeatClaim& claim) const;
 
   RoomDirectory& directory_;
+  RedisWriter& writer_;
   RoomRelay& relay_;
   ServerLog& log_;
   RoomsCore* rooms_ = nullptr;

@@ -80,14 +80,19 @@ RoomDirectory::RoomDirectory(RedisConnection& redis, Options options)
     : redis_(redis), options_(std::move(options)) {}
 
 // Every script is sent whole with its helpers, the lobby channel last; Redis caches it by its digest.
-RedisReply RoomDirectory::script(std::string_view body, std::vector<std::string> keys,
-                                 std::vector<std::string> args) {
+std::vector<std::string> RoomDirectory::scriptCommand(std::string_view body, std::vector<std::string> keys,
+                                                      std::vector<std::string> args) const {
   std::vector<std::string> command{"EVAL", std::string(directory_scripts::kHelpers) + std::string(body),
                                    std::to_string(keys.size())};
   command.insert(command.end(), std::make_move_iterator(keys.begin()), std::make_move_iterator(keys.end()));
   command.insert(command.end(), std::make_move_iterator(args.begin()), std::make_move_iterator(args.end()));
   command.push_back(lobbyChannel());
-  return redis_.command(command);
+  return command;
+}
+
+RedisReply RoomDirectory::script(std::string_view body, std::vector<std::string> keys,
+                                 std::vector<std::string> args) {
+  return redis_.command(scriptCommand(body, std::move(keys), std::move(args)));
 }
 
 // Keys: the version is length-prefixed inside room keys, so that no version and name pair can
@@ -139,9 +144,13 @@ bool RoomDirectory::create(std::string_view version, const DirectoryRoom& room) 
 }
 
 void RoomDirectory::update(std::string_view version, const DirectoryRoom& room) {
-  script(directory_scripts::kUpdate, {roomKey(version, room.name), seats(version), lobbySet(version)},
-         {options_.nodeId, room.name, flag(room.isOpen), flag(room.isVisible), json::serialize(room.props),
-          json::serialize(room.lobbyProps)});
+  redis_.command(updateCommand(version, room));
+}
+
+std::vector<std::string> RoomDirectory::updateCommand(std::string_view version, const DirectoryRoom& room) const {
+  return scriptCommand(directory_scripts::kUpdate, {roomKey(version, room.name), seats(version), lobbySet(version)},
+                       {options_.nodeId, room.name, flag(room.isOpen), flag(room.isVisible),
+                        json::serialize(room.props), json::serialize(room.lobbyProps)});
 }
 
 void RoomDirectory::release(std::string_view version, std::string_view name) {

@@ -84,6 +84,8 @@ class RoomDirectory {
   bool create(std::string_view version, const DirectoryRoom& room);
   // The room's flags or properties changed.
   void update(std::string_view version, const DirectoryRoom& room);
+  // The same as a command to run later, for a node that does not wait for its answer.
+  std::vector<std::string> updateCommand(std::string_view version, const DirectoryRoom& room) const;
   // A player left the room; its seat is free again.
   void release(std::string_view version, std::string_view name);
   // The room is gone.
@@ -108,6 +110,8 @@ class RoomDirectory {
   std::string goneChannel() const { return options_.prefix + "gone"; }
 
  private:
+  std::vector<std::string> scriptCommand(std::string_view body, std::vector<std::string> keys,
+                                         std::vector<std::string> args) const;
   RedisReply script(std::string_view body, std::vector<std::string> keys, std::vector<std::string> args);
   std::string nodeKey(std::string_view node) const;
   std::string roomKeyPrefix(std::string_view version) const;

@@ -60,10 +60,10 @@ class RoomRelay::LinkPeer : public Peer {
   bool closed_ = false;
 };
 
-RoomRelay::RoomRelay(Options options, RedisPublisher& publisher, ServerLog& log, Post post)
+RoomRelay::RoomRelay(Options options, RedisWriter& writer, ServerLog& log, Post post)
     : options_(std::move(options)),
       channel_(channelOf(options_.nodeId)),
-      publisher_(publisher),
+      writer_(writer),
       log_(log),
       post_(std::move(post)) {}
 
@@ -73,7 +73,7 @@ void RoomRelay::send(std::string_view node, const std::string& header, std::stri
   std::string message;
   message.reserve(header.size() + 1 + frame.size());
   message.append(header).append(1, '\n').append(frame);
-  publisher_.publish(channelOf(node), std::move(message));
+  writer_.publish(channelOf(node), std::move(message));
 }
 
 // ---- the player's side

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "protocol/envelope.h"
-#include "server/cluster/redis_publisher.h"
+#include "server/cluster/redis_writer.h"
 #include "server/cluster/remote_room_view.h"
 #include "server/frame_service.h"
 #include "server/rooms/shared_rooms.h"
@@ -23,7 +23,7 @@ class RoomsCore;
 // Players in rooms of other nodes, relayed over Redis pub/sub: every node reads a relay channel of
 // its own. On the player's node a link carries the player's room requests to the room's node; on
 // the room's node the link is a connection of its rooms core like any other, whose frames go back
-// on the player's node's channel. Each side publishes through one RedisPublisher and reads through
+// on the player's node's channel. Each side publishes through one RedisWriter and reads through
 // one subscription, so the frames of a link arrive in the order they were sent. Everything runs on
 // the server's loop; what is heard is handed in by the node.
 class RoomRelay {
@@ -35,7 +35,7 @@ class RoomRelay {
   // Runs a function on the server's loop later, never inside the call.
   using Post = std::function<void(std::function<void()>)>;
 
-  RoomRelay(Options options, RedisPublisher& publisher, ServerLog& log, Post post);
+  RoomRelay(Options options, RedisWriter& writer, ServerLog& log, Post post);
   ~RoomRelay();
   RoomRelay(const RoomRelay&) = delete;
   RoomRelay& operator=(const RoomRelay&) = delete;
@@ -89,7 +89,7 @@ class RoomRelay {
 
   Options options_;
   std::string channel_;
-  RedisPublisher& publisher_;
+  RedisWriter& writer_;
   ServerLog& log_;
   Post post_;
   RoomsCore* rooms_ = nullptr;

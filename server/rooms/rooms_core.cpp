@@ -283,7 +283,7 @@ void RoomsCore::enterClaimed(RoomConnection& c, const Request& r) {
   Room* room = c.space->find(c.claimed);
   c.claimed.clear();
   if (room != nullptr) {
-    enter(c, *room, r);
+    if (admits(c, *room, r)) enter(c, *room, r);
   } else if (r.op == "JoinRandomRoom") {
     fail(c, r, ErrorCode::NoMatchFound, "No match found");
   } else {
@@ -302,11 +302,29 @@ void RoomsCore::enterSeat(RoomConnection& c, const SharedSeat& seat, const Reque
     return;
   }
   Room* room = c.space->find(seat.name);
-  if (room != nullptr) return enter(c, *room, r);
+  if (room != nullptr) {
+    if (admits(c, *room, r)) enter(c, *room, r);
+    return;
+  }
   // The directory's entry outlived the room here: nobody can ever enter it.
   options_.shared->unlistRoom(c.space->version(), seat.name);
   if (r.op == "JoinRandomRoom") return fail(c, r, ErrorCode::NoMatchFound, "No match found");
   fail(c, r, ErrorCode::RoomNotFound, "Game does not exist");
+}
+
+// The room's node has the last word on a claimed seat: a claim that overtook the room's closing (or,
+// for a random join, its hiding), whose directory update is not waited for, is refused here as one
+// node would refuse it, and the seat given back.
+bool RoomsCore::admits(RoomConnection& c, Room& room, const Request& r) {
+  const bool random = r.op == "JoinRandomRoom";
+  if (room.isOpen() && (!random || room.isVisible())) return true;
+  options_.shared->releaseSeat(c.space->version(), room.name());
+  if (random) {
+    fail(c, r, ErrorCode::NoMatchFound, "No match found");
+  } else {
+    fail(c, r, ErrorCode::RoomClosed, "Game closed");
+  }
+  return false;
 }
 
 // Entering a room leaves the lobby first; the joiner's answer carries the room and its players, the

@@ -85,6 +85,7 @@ class RoomsCore : public CoreDispatch<RoomsCore, RoomConnection> {
   // Steps shared by the handlers
   void enterClaimed(RoomConnection& c, const Request& r);
   void enterSeat(RoomConnection& c, const SharedSeat& seat, const Request& r);
+  bool admits(RoomConnection& c, Room& room, const Request& r);
   void enter(RoomConnection& c, Room& room, const Request& r);
   void answerStranded(RoomConnection& c, const Request& r);
   void leaveRemote(RoomConnection& c);

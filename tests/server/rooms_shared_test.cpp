@@ -117,6 +117,34 @@ TEST_F(RoomsAsOneOfSeveralNodes, ClaimsAreAnsweredAsTheDirectorySaysAndANameHeld
   EXPECT_EQ(newCalls().back(), "unlist gone");
 }
 
+// The directory hears of a closing without being waited for, so a claim may overtake it; the room's
+// node, which has the last word, refuses what one node would refuse and gives the seat back.
+TEST_F(RoomsAsOneOfSeveralNodes, AClaimThatOvertookTheRoomsClosingIsRefusedWhereTheRoomLives) {
+  TestClient& a = h.signIn("a");
+  TestClient& b = h.signIn("b");
+  ASSERT_TRUE(h.call(a, "CreateRoom", {{"name", "r"}, {"maxPlayers", 4}}).ok);
+  ASSERT_TRUE(h.call(a, "SetRoomFlags", {{"isOpen", false}}).ok);
+  shared.seat = claimed("r", "here", true);
+  newCalls();
+  EXPECT_EQ(h.call(b, "JoinRoom", {{"name", "r"}}).code, "ROOM_CLOSED");
+  EXPECT_EQ(newCalls(), (Calls{"claim r", "release r"}));
+  RecordingPeer relayed;
+  ClientSlot& slot = h.core().attachRelayed(relayed, {kVersion, "r", "visitor", "Visitor"});
+  h.core().receive(slot, protocol::encodeRequest({"JoinRoom", 3, {{"name", "r"}}, {}}));
+  EXPECT_EQ(relayed.replies().at(0).code, "ROOM_CLOSED");
+  EXPECT_TRUE(relayed.closedWith.has_value());
+  h.core().detach(slot);
+  EXPECT_EQ(newCalls(), (Calls{"release r"}));
+
+  // Open but hidden: found by name, not by a random join.
+  ASSERT_TRUE(h.call(a, "SetRoomFlags", {{"isOpen", true}, {"isVisible", false}}).ok);
+  newCalls();
+  EXPECT_EQ(h.call(b, "JoinRandomRoom").code, "NO_MATCH_FOUND");
+  EXPECT_EQ(newCalls(), (Calls{"claim random", "release r"}));
+  EXPECT_TRUE(h.call(b, "JoinRoom", {{"name", "r"}}).ok);
+  EXPECT_TRUE(a.peer.pushes("PlayerEntered").size() == 1u);
+}
+
 TEST_F(RoomsAsOneOfSeveralNodes, WithoutTheSharedStateANodeMatchesAndJoinsItsOwnRooms) {
   TestClient& a = h.signIn("a");
   TestClient& b = h.signIn("b");

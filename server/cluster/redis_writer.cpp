@@ -1,14 +1,14 @@
-#include "server/cluster/redis_publisher.h"
+#include "server/cluster/redis_writer.h"
 
+#include <iterator>
 #include <memory>
-#include <vector>
 
 namespace server {
 
-RedisPublisher::RedisPublisher(const RedisAddress& address, std::chrono::milliseconds timeout, Failure onFailure)
-    : address_(address), timeout_(timeout), onFailure_(std::move(onFailure)), thread_([this] { run(); }) {}
+RedisWriter::RedisWriter(const RedisAddress& address, std::chrono::milliseconds timeout, Failure onFailure)
+    : address_(address), timeout_(timeout), onFailure_(std::move(onFailure)), thread_([this] { work(); }) {}
 
-RedisPublisher::~RedisPublisher() {
+RedisWriter::~RedisWriter() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -17,29 +17,27 @@ RedisPublisher::~RedisPublisher() {
   thread_.join();
 }
 
-void RedisPublisher::publish(std::string channel, std::string message) {
+void RedisWriter::run(std::vector<std::string> command) {
   {
     std::lock_guard lock(mutex_);
-    queue_.emplace_back(std::move(channel), std::move(message));
+    queue_.push_back(std::move(command));
   }
   wake_.notify_one();
 }
 
 // The connection is made on this thread, and made again after a failure at the next batch.
-void RedisPublisher::run() {
+void RedisWriter::work() {
   std::unique_ptr<RedisConnection> redis;
   bool failing = false;
   while (true) {
-    std::deque<std::pair<std::string, std::string>> batch;
+    std::vector<std::vector<std::string>> commands;
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
       if (queue_.empty()) return;
-      batch.swap(queue_);
+      commands.assign(std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.end()));
+      queue_.clear();
     }
-    std::vector<std::vector<std::string>> commands;
-    commands.reserve(batch.size());
-    for (auto& [channel, message] : batch) commands.push_back({"PUBLISH", std::move(channel), std::move(message)});
     try {
       if (!redis) redis = std::make_unique<RedisConnection>(address_, timeout_);
       redis->pipeline(commands);
