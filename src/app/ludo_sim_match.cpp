@@ -1,6 +1,7 @@
 #include "app/ludo_sim_match.h"
 
 #include <algorithm>
+#include <array>
 #include <sstream>
 
 #include "engine/button.h"
@@ -28,11 +29,7 @@ struct EventTap : services::RoomListener {
   static constexpr std::size_t kKept = 16;
   EventTap(engine::Device& device, SimMatch::Seat& seat) : device(device), seat(seat) {}
   void onEvent(std::uint8_t code, const services::EventContent& content, int sender) override {
-    std::ostringstream line;
-    line << "t=" << device.time() << " event " << int(code) << " from actor " << sender << ": ";
-    if (const auto* text = std::get_if<std::string>(&content)) line << '"' << *text << '"';
-    if (const auto* number = std::get_if<std::int32_t>(&content)) line << *number;
-    seat.events.push_back(line.str());
+    seat.events.push_back({device.time(), code, content, sender});
     if (seat.events.size() > kKept) seat.events.pop_front();
   }
   engine::Device& device;
@@ -43,9 +40,6 @@ namespace {
 
 constexpr int kStartingCoins = 100000;
 constexpr double kSetUpSeconds = 60;
-// Players look at their screens, and boards are compared, this often. Every
-// board lasts longer: a throw's animation or a bot's wait separates moves.
-constexpr double kActSeconds = 0.05;
 
 // A guest's record as the game starts it, with coins to spare.
 services::UserData startingRecord() {
@@ -85,6 +79,50 @@ std::string modelText(const rules::Board& board, const std::vector<std::shared_p
     text += seatText(seats[s]->id, pawns, board.hasHomeLock(), board.canEnterHome(s));
   }
   return text;
+}
+
+// The compact form of a board that phones are compared by: per seat one
+// byte for "may enter its home" (in a home-lock mode), then per pawn its
+// route entry and its joint partner, each plus one. Entries stay below 64.
+constexpr std::size_t kSeatBytes = 1 + 2 * rules::kPawnsPerSeat;
+
+void addSeat(std::string& key, bool mayEnterHome) { key.push_back(mayEnterHome ? 1 : 0); }
+
+void addPawn(std::string& key, int position, int partner) {
+  key.push_back(static_cast<char>(position + 1));
+  key.push_back(static_cast<char>(partner + 1));
+}
+
+std::string modelKey(const rules::Board& board, std::size_t seats) {
+  std::string key;
+  for (int s = 0; s < board.seatCount() && s < static_cast<int>(seats); ++s) {
+    addSeat(key, board.hasHomeLock() && board.canEnterHome(s));
+    for (int i = 0; i < rules::kPawnsPerSeat; ++i) {
+      const rules::PawnId id{s, i};
+      addPawn(key, board.position(id), board.inJoint(id) ? board.partner(id).pawn : -1);
+    }
+  }
+  return key;
+}
+
+// The board a compact form stands for, as modelText writes it.
+std::string keyText(const std::string& key, const std::vector<std::shared_ptr<match::PlayerObject>>& seats) {
+  std::string text;
+  for (std::size_t s = 0; (s + 1) * kSeatBytes <= key.size() && s < seats.size(); ++s) {
+    const char* bytes = key.data() + s * kSeatBytes;
+    std::vector<PawnText> pawns;
+    for (int i = 0; i < rules::kPawnsPerSeat; ++i) pawns.push_back({bytes[1 + 2 * i] - 1, bytes[2 + 2 * i] - 1});
+    text += seatText(seats[s]->id, pawns, true, bytes[0] != 0);
+  }
+  return text;
+}
+
+std::string eventLine(const SimMatch::HeardEvent& event) {
+  std::ostringstream line;
+  line << "t=" << event.time << " event " << int(event.code) << " from actor " << event.sender << ": ";
+  if (const auto* text = std::get_if<std::string>(&event.content)) line << '"' << *text << '"';
+  if (const auto* number = std::get_if<std::int32_t>(&event.content)) line << *number;
+  return line.str();
 }
 
 int prizeFor(int place, int seats, int fee) {
@@ -131,6 +169,7 @@ void SimMatch::traceLine(const std::string& line) {
 // exactly from its seed.
 void SimMatch::setUp() {
   seats_.resize(options_.humans);
+  screens_.resize(options_.humans);
   for (int i = 0; i < options_.humans; ++i) {
     Seat& seat = seats_[i];
     seat.phone = &world_.addPhone("phone" + std::to_string(i));
@@ -264,10 +303,31 @@ void SimMatch::leave(int human) {
   seat.left = true;
 }
 
+SimMatch::Screen& SimMatch::screen(int human) {
+  Screen& shown = screens_[human];
+  engine::Device& d = device(human);
+  const bool seatsMadeSince = shown.gui && !shown.die && !shown.gameManager->playerObjects.empty();
+  if (shown.loads == d.scenes().loadsCompleted() && !seatsMadeSince) return shown;
+  shown = Screen{};
+  shown.loads = d.scenes().loadsCompleted();
+  shown.gameManager = &d.singleton<match::GameManager>();
+  engine::GameObject* gui = d.findPath("GameScene/GameGui");
+  engine::GameObject* board = d.findPath("GameScene/GameSpecific");
+  shown.gui = gui ? gui->getComponent<game::GameGUIController>() : nullptr;
+  shown.board = board ? board->getComponent<rules::LudoGameController>() : nullptr;
+  const match::GameManager& gm = *shown.gameManager;
+  if (!shown.gui || gm.playerObjects.empty()) return shown;
+  const match::PlayerObject& mine = *gm.playerObjects[gm.myPlayerIndex];
+  shown.die = mine.dice ? mine.dice->getComponent<rules::GameDiceController>() : nullptr;
+  for (engine::GameObject* object : mine.pawns)
+    if (auto* button = object ? object->getComponent<engine::Button>() : nullptr) shown.pawns.push_back(button);
+  return shown;
+}
+
 bool SimMatch::finishedOrLeft(int human) {
   if (seats_[human].left) return true;
-  engine::GameObject* gui = device(human).findPath("GameScene/GameGui");
-  return !gui || gui->getComponent<game::GameGUIController>()->FinishWindowActive;
+  const Screen& shown = screen(human);
+  return !shown.gui || shown.gui->FinishWindowActive;
 }
 
 // A player throws as soon as the die is offered and taps one of the
@@ -276,23 +336,21 @@ bool SimMatch::finishedOrLeft(int human) {
 void SimMatch::actAsPlayer(Seat& seat) {
   if (seat.left) return;
   const int human = static_cast<int>(&seat - seats_.data());
-  if (finishedOrLeft(human)) return;
-  engine::DeviceScope scope(device(human));
-  match::GameManager& gm = gameManager(human);
-  if (gm.playerObjects.empty()) return;
-  const match::PlayerObject& mine = *gm.playerObjects[gm.myPlayerIndex];
-  auto* die = mine.dice ? mine.dice->getComponent<rules::GameDiceController>() : nullptr;
-  std::vector<engine::Button*> pawns;
-  for (engine::GameObject* object : mine.pawns) {
-    auto* button = object ? object->getComponent<engine::Button>() : nullptr;
-    if (button && button->interactable && object->activeInHierarchy()) pawns.push_back(button);
-  }
-  const bool dieOffered = die && die->button && die->button->interactable && die->gameObject().activeInHierarchy();
-  if (!dieOffered && pawns.empty()) {
+  const Screen& shown = screen(human);
+  if (!shown.gui || shown.gui->FinishWindowActive || !shown.die) return;
+  std::array<engine::Button*, rules::kPawnsPerSeat> pawns{};
+  std::size_t tappable = 0;
+  for (engine::Button* button : shown.pawns)
+    if (button->interactable && button->gameObject().activeInHierarchy() && tappable < pawns.size())
+      pawns[tappable++] = button;
+  const rules::GameDiceController& die = *shown.die;
+  const bool dieOffered = die.button && die.button->interactable && die.gameObject().activeInHierarchy();
+  if (!dieOffered && tappable == 0) {
     seat.decidedOffer = -1;
     return;
   }
   if (seat.decidedOffer >= 0) return;
+  engine::DeviceScope scope(device(human));
   seat.decidedOffer = device(human).time();
   const double draw = seat.policy.value01();
   if (dieOffered && draw < options_.leaveChance) {
@@ -301,9 +359,9 @@ void SimMatch::actAsPlayer(Seat& seat) {
   }
   if (draw < options_.leaveChance + options_.timeoutChance) return;
   if (dieOffered) {
-    die->button->click();
+    die.button->click();
   } else {
-    pawns[seat.policy.range(0, static_cast<int>(pawns.size()) - 1)]->click();
+    pawns[static_cast<std::size_t>(seat.policy.range(0, static_cast<int>(tappable) - 1))]->click();
   }
   seat.decidedOffer = -1;
 }
@@ -321,6 +379,19 @@ std::string SimMatch::board(int human) {
     text += seatText(seat->id, pawns, gm.needToKillOpponentToEnterHome, seat->canEnterHome);
   }
   return text;
+}
+
+std::string SimMatch::shownKey(int human) {
+  const match::GameManager& gm = *screen(human).gameManager;
+  std::string key;
+  for (const auto& seat : gm.playerObjects) {
+    addSeat(key, gm.needToKillOpponentToEnterHome && seat->canEnterHome);
+    for (engine::GameObject* object : seat->pawns) {
+      const auto* pawn = object ? object->getComponent<rules::LudoPawnController>() : nullptr;
+      if (pawn) addPawn(key, pawn->currentPosition, pawn->pawnInJoint ? pawn->pawnInJoint->index : -1);
+    }
+  }
+  return key;
 }
 
 std::string SimMatch::modelBoard(int human) {
@@ -346,24 +417,31 @@ void SimMatch::setPosition(const std::function<void(rules::Board&)>& place) {
 void SimMatch::recordBoard(int human, const rules::Board& model) {
   Seat& seat = seats_[human];
   if (!divergence_.empty()) return;
-  std::string now = modelText(model, gameManager(human).playerObjects);
+  const auto& players = gameManager(human).playerObjects;
+  std::string now = modelKey(model, players.size());
   if (!seat.boards.empty() && seat.boards.back() == now) return;
-  if (human == 0) traceLine("t=" + std::to_string(device(human).time()) + " board " + now);
+  if (options_.trace && human == 0)
+    traceLine("t=" + std::to_string(device(human).time()) + " board " + modelText(model, players));
   seat.boards.push_back(std::move(now));
   ++movesChecked_;
   const std::size_t k = seat.boards.size() - 1;
   for (const Seat& other : seats_) {
     if (&other == &seat || other.boards.size() <= k || other.boards[k] == seat.boards[k]) continue;
-    std::ostringstream report;
-    report << "boards disagree at move " << k << "\n  " << seat.id << ": " << seat.boards[k] << "\n  " << other.id
-           << ": " << other.boards[k] << "\n";
-    for (const Seat* s : {static_cast<const Seat*>(&seat), &other}) {
-      report << "  events received by " << s->id << ":\n";
-      for (const std::string& line : s->events) report << "    " << line << "\n";
-    }
-    divergence_ = report.str();
+    divergence_ = divergenceReport(k, seat, other);
     return;
   }
+}
+
+std::string SimMatch::divergenceReport(std::size_t k, const Seat& seat, const Seat& other) {
+  const auto& players = gameManager(static_cast<int>(&seat - seats_.data())).playerObjects;
+  std::ostringstream report;
+  report << "boards disagree at move " << k << "\n  " << seat.id << ": " << keyText(seat.boards[k], players)
+         << "\n  " << other.id << ": " << keyText(other.boards[k], players) << "\n";
+  for (const Seat* s : {&seat, &other}) {
+    report << "  events received by " << s->id << ":\n";
+    for (const HeardEvent& event : s->events) report << "    " << eventLine(event) << "\n";
+  }
+  return report.str();
 }
 
 // Once a phone's pawns come to rest after a change of its board, they stand
@@ -372,13 +450,12 @@ void SimMatch::recordBoard(int human, const rules::Board& model) {
 void SimMatch::checkShownBoards() {
   for (int h = 0; h < options_.humans && divergence_.empty(); ++h) {
     Seat& seat = seats_[h];
-    if (seat.left || seat.shownChecked == seat.boards.size() || !device(h).findPath("GameScene/GameSpecific"))
-      continue;
-    const auto pawns = boardController(h).allPawns();
-    if (device(h).tweens().anyRunning() ||
-        std::any_of(pawns.begin(), pawns.end(), [](const auto* p) { return p->isMoving(); }))
-      continue;
+    if (seat.left || seat.shownChecked == seat.boards.size() || !screen(h).board) continue;
+    if (device(h).tweens().anyRunning()) continue;
+    const auto pawns = screen(h).board->allPawns();
+    if (std::any_of(pawns.begin(), pawns.end(), [](const auto* p) { return p->isMoving(); })) continue;
     seat.shownChecked = seat.boards.size();
+    if (shownKey(h) == modelKey(screen(h).board->model(), screen(h).gameManager->playerObjects.size())) continue;
     const std::string shown = board(h);
     const std::string held = modelBoard(h);
     if (shown != held)
@@ -387,13 +464,17 @@ void SimMatch::checkShownBoards() {
   }
 }
 
+void SimMatch::afterStep() {
+  if (options_.scriptedPlayers)
+    for (Seat& seat : seats_) actAsPlayer(seat);
+  checkShownBoards();
+}
+
 void SimMatch::run(double seconds) {
   const double end = world_.now() + seconds;
   while (world_.now() < end - 1e-12 && divergence_.empty()) {
-    world_.run(std::min(kActSeconds, end - world_.now()));
-    if (options_.scriptedPlayers)
-      for (Seat& seat : seats_) actAsPlayer(seat);
-    checkShownBoards();
+    world_.step(end - world_.now());
+    afterStep();
   }
 }
 
@@ -401,7 +482,8 @@ bool SimMatch::runUntil(const std::function<bool()>& pred, double maxSeconds) {
   const double end = world_.now() + maxSeconds;
   while (!pred()) {
     if (world_.now() >= end - 1e-12 || !divergence_.empty()) return false;
-    run(std::min(kActSeconds, end - world_.now()));
+    world_.step(end - world_.now());
+    afterStep();
   }
   return true;
 }

@@ -10,11 +10,13 @@
 
 #include "engine/random.h"
 #include "match/game_enums.h"
+#include "services/room_types.h"
 #include "sim/sim_world.h"
 
 namespace engine {
+class Button;
 class Device;
-}
+}  // namespace engine
 namespace match {
 class GameManager;
 }
@@ -23,8 +25,9 @@ class GameGUIController;
 }
 namespace rules {
 class Board;
+class GameDiceController;
 class LudoGameController;
-}
+}  // namespace rules
 
 namespace app {
 
@@ -62,6 +65,14 @@ class SimMatch {
     std::function<void(const std::string&)> trace;
   };
 
+  // An event a phone received, kept for a divergence report.
+  struct HeardEvent {
+    double time = 0;
+    std::uint8_t code = 0;
+    services::EventContent content;
+    int sender = 0;
+  };
+
   // One phone of the match and its player.
   struct Seat {
     std::string id;
@@ -72,9 +83,11 @@ class SimMatch {
     int coinsBefore = 0;
     // The die offer the player already decided about (by the clock's start).
     double decidedOffer = -1;
-    std::vector<std::string> boards;  // this phone's board after each of its changes, in order
-    std::size_t shownChecked = 0;     // the changes after which its pawns were seen at rest
-    std::deque<std::string> events;   // the latest events this phone received
+    // This phone's board after each of its changes, in order, in a compact
+    // form (boardKey) that boardText turns into a readable one.
+    std::vector<std::string> boards;
+    std::size_t shownChecked = 0;   // the changes after which its pawns were seen at rest
+    std::deque<HeardEvent> events;  // the latest events this phone received
   };
 
   struct Result {
@@ -103,7 +116,9 @@ class SimMatch {
   Result play();
 
   // Runs the world for `seconds`, comparing boards (and, when scripted,
-  // letting the players act) after every step.
+  // letting the players act) after every step. Steps are as long as the
+  // phones allow: a player reacts to what its screen shows after the step
+  // in which it appeared.
   void run(double seconds);
   bool runUntil(const std::function<bool()>& pred, double maxSeconds);
 
@@ -133,16 +148,32 @@ class SimMatch {
  private:
   void seatPlayers();
   void prepareDevice(int human, const std::vector<std::string>& everyone, const std::string& script);
+  // What a player looks at, taken from its phone's match scene; found again
+  // whenever the phone has loaded a scene since.
+  struct Screen {
+    int loads = -1;
+    match::GameManager* gameManager = nullptr;
+    game::GameGUIController* gui = nullptr;
+    rules::LudoGameController* board = nullptr;
+    rules::GameDiceController* die = nullptr;  // the local player's
+    std::vector<engine::Button*> pawns;        // the local player's
+  };
+  Screen& screen(int human);
+  void afterStep();
   void actAsPlayer(Seat& seat);
   void recordBoard(int human, const rules::Board& board);
   void checkShownBoards();
   bool finishedOrLeft(int human);
   void traceLine(const std::string& line);
+  std::string divergenceReport(std::size_t k, const Seat& seat, const Seat& other);
+  // The board the phone shows, in the compact form it is compared by.
+  std::string shownKey(int human);
 
   Options options_;
   sim::SimWorld world_;
   engine::Random random_;
   std::vector<Seat> seats_;
+  std::vector<Screen> screens_;
   std::vector<std::string> botIds_;
   std::vector<std::unique_ptr<struct EventTap>> taps_;
   std::string divergence_;

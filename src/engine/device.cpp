@@ -113,13 +113,16 @@ void Device::setHttp(std::unique_ptr<Http> http) { http_ = std::move(http); }
 void Device::post(std::function<void()> fn) {
   std::lock_guard lock(postedMutex_);
   posted_.push_back(std::move(fn));
+  hasPosted_.store(true, std::memory_order_release);
 }
 
 void Device::drainPosted() {
   std::vector<std::function<void()>> work;
   {
+    if (!hasPosted_.load(std::memory_order_acquire)) return;
     std::lock_guard lock(postedMutex_);
     work.swap(posted_);
+    hasPosted_.store(false, std::memory_order_relaxed);
   }
   for (auto& fn : work) fn();
 }
@@ -160,8 +163,7 @@ void Device::applyAudioVolume() {
 bool Device::animating() const {
   if (backPending_ || backDown_ || tweens_.anyRunning() || !endOfFrame_.empty()) return true;
   if (activations_ != waitersHiddenAt_ &&
-      std::any_of(pendingStart_.begin(), pendingStart_.end(),
-                  [](const Component* c) { return c->gameObject().activeInHierarchy(); }))
+      std::any_of(pendingStart_.begin(), pendingStart_.end(), [](const Waiter& w) { return !w.hidden(); }))
     return true;
   return std::any_of(updaters_.begin(), updaters_.end(), [](const Component* c) {
     return c->wantsUpdate() && c->gameObject().activeInHierarchy();
@@ -170,10 +172,7 @@ bool Device::animating() const {
 
 double Device::nextStep(double limit) const {
   double step = std::min(limit, options_.frameSeconds);
-  {
-    std::lock_guard lock(const_cast<std::mutex&>(postedMutex_));
-    if (!posted_.empty()) return std::min(step, options_.frameSeconds);
-  }
+  if (hasPosted_.load(std::memory_order_acquire)) return std::min(step, options_.frameSeconds);
   if (tweens_.anyRunning()) step = std::min(step, std::max(1e-6, tweens_.shortestRemaining()));
   if (timeScale > 0) {
     if (auto due = scheduler_.nextDue()) step = std::min(step, std::max(0.0, *due - gameTime_) / timeScale);
@@ -254,7 +253,7 @@ void Device::dontDestroyOnLoad(GameObject& root) {
 
 void Device::registerComponent(Component& component) {
   components_.push_back(&component);
-  pendingStart_.push_back(&component);
+  pendingStart_.push_back({&component});
   component.wantsUpdate();
   if (!component.keepsBaseWantsUpdate()) updaters_.push_back(&component);
   noteActivation();
@@ -264,7 +263,7 @@ void Device::unregisterComponent(Component& component) {
   ++removals_;
   std::erase(components_, &component);
   std::erase(updaters_, &component);
-  std::erase(pendingStart_, &component);
+  std::erase_if(pendingStart_, [&](const Waiter& w) { return w.component == &component; });
   std::erase_if(endOfFrame_, [&](const auto& waiter) { return waiter.first == &component; });
 }
 
@@ -275,19 +274,23 @@ void Device::addEndOfFrameWaiter(const Component* owner, std::function<void()> r
 // Start runs once per component, before its first update, and only while its
 // object is active; components of inactive objects wait until they are shown.
 void Device::startPending() {
-  const auto startable = [](const Component* c) { return c->gameObject().activeInHierarchy(); };
+  const auto hidden = [](const Waiter& w) { return w.hidden(); };
   for (std::size_t guard = 0; guard < 8 && !pendingStart_.empty(); ++guard) {
     // On most frames every waiting component is still hidden: nothing is
-    // looked at while no object was shown, hidden or added since.
+    // looked at while no object was shown or added since.
     if (activations_ == waitersHiddenAt_) return;
-    if (std::none_of(pendingStart_.begin(), pendingStart_.end(), startable)) {
+    if (std::all_of(pendingStart_.begin(), pendingStart_.end(), hidden)) {
       waitersHiddenAt_ = activations_;
       return;
     }
     std::vector<Component*> batch;
-    std::vector<Component*> waiting;
-    for (Component* c : pendingStart_) {
-      (c->gameObject().activeInHierarchy() ? batch : waiting).push_back(c);
+    std::vector<Waiter> waiting;
+    for (const Waiter& w : pendingStart_) {
+      if (w.hidden()) {
+        waiting.push_back(w);
+      } else {
+        batch.push_back(w.component);
+      }
     }
     pendingStart_ = std::move(waiting);
     if (batch.empty()) return;
@@ -299,10 +302,23 @@ void Device::startPending() {
   }
 }
 
+bool Device::Waiter::hidden() const {
+  if (hiddenBy && !hiddenBy->activeSelf()) return true;
+  hiddenBy = nullptr;
+  for (const GameObject* node = &component->gameObject(); node; node = node->parent()) {
+    if (!node->activeSelf()) {
+      hiddenBy = node;
+      return true;
+    }
+  }
+  return false;
+}
+
 // Components go when their objects are swept at the end of a frame; should
 // one go during the updates, the snapshot's entries are looked up from then on.
 void Device::updateComponents(double dt) {
-  const std::vector<Component*> snapshot = updaters_;
+  std::vector<Component*>& snapshot = updateSnapshot_;
+  snapshot.assign(updaters_.begin(), updaters_.end());
   const std::uint64_t removals = removals_;
   for (Component* c : snapshot) {
     if (removals_ != removals && std::find(components_.begin(), components_.end(), c) == components_.end())

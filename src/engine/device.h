@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -150,7 +151,8 @@ class Device {
   void addEndOfFrameWaiter(const Component* owner, std::function<void()> resume);
   // An object was marked destroyed: the end of the frame sweeps the tree.
   void noteDestroyed() { sweepPending_ = true; }
-  // An object was shown or hidden: components waiting to start may start.
+  // An object was set active or a component added: components waiting to
+  // start may start.
   void noteActivation() { ++activations_; }
 
  private:
@@ -171,7 +173,7 @@ class Device {
   // Counts components unregistered, so a pass over a snapshot of them looks
   // one up only when some went during the pass.
   std::uint64_t removals_ = 0;
-  // Shows, hides and registrations so far, and their count when the waiting
+  // Shows and registrations so far, and their count when the waiting
   // components were last found all hidden.
   std::uint64_t activations_ = 0;
   std::uint64_t waitersHiddenAt_ = ~std::uint64_t{0};
@@ -195,10 +197,20 @@ class Device {
   std::vector<const GameObject*> kept_;
   std::vector<Component*> components_;
   std::vector<Component*> updaters_;  // the components whose class may want updates, in registration order
-  std::vector<Component*> pendingStart_;
+  // A component waiting to start, and the object (its own or an ancestor)
+  // found hiding it last time: usually still hidden, so looked at first.
+  struct Waiter {
+    Component* component;
+    mutable const GameObject* hiddenBy = nullptr;
+    bool hidden() const;
+  };
+  std::vector<Waiter> pendingStart_;
+  std::vector<Component*> updateSnapshot_;  // reused by every update pass
   std::vector<std::pair<const Component*, std::function<void()>>> endOfFrame_;
   std::mutex postedMutex_;
   std::vector<std::function<void()>> posted_;
+  // Set with every post, so that a frame with nothing posted takes no lock.
+  std::atomic<bool> hasPosted_{false};
   std::unordered_map<std::type_index, std::shared_ptr<void>> singletons_;
 };
 

@@ -68,11 +68,12 @@ bool GameObject::activeInHierarchy() const {
   return true;
 }
 
+// Hiding never lets a waiting component start, so only a show is noted.
 void GameObject::setActive(bool active) {
   if (active_ == active) return;
   const bool wasShown = activeInHierarchy();
   active_ = active;
-  device_.noteActivation();
+  if (active) device_.noteActivation();
   if (!wasShown && activeInHierarchy()) notifyEnabled();
 }
 

@@ -21,8 +21,8 @@ void Tweens::cancelAll(const void* owner) {
 
 void Tweens::tick(double dt) {
   // Callbacks may start or cancel tweens, so work on a snapshot of the ids.
-  std::vector<Id> ids;
-  ids.reserve(running_.size());
+  std::vector<Id>& ids = tickIds_;
+  ids.clear();
   for (const auto& t : running_) ids.push_back(t.id);
   for (Id id : ids) {
     auto it = std::find_if(running_.begin(), running_.end(), [&](const Tween& t) { return t.id == id; });

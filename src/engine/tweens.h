@@ -40,6 +40,7 @@ class Tweens {
     std::uint64_t startFrame;
   };
   std::vector<Tween> running_;
+  std::vector<Id> tickIds_;  // reused by every tick
   Id nextId_ = 1;
   std::uint64_t frame_ = 0;
 };

@@ -5,8 +5,9 @@
 
 namespace sim {
 
-// A fresh folder of its own under the system's temp folder, removed with its contents when the
-// owner ends; every simulated phone and the in-process server keep their data in one.
+// A fresh folder of its own under the temp folder ($TMPDIR, or else /dev/shm where there is one:
+// in memory, since nothing in it outlives the run), removed with its contents when the owner ends;
+// every simulated phone and the in-process server keep their data in one.
 class ScratchDir {
  public:
   // Creates the folder; throws std::runtime_error when the temp folder refuses.

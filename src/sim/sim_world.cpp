@@ -36,16 +36,19 @@ Phone& SimWorld::addPhone(const std::string& name, double latency) {
 
 void SimWorld::run(double seconds) {
   const double end = now_ + seconds;
-  while (now_ < end - 1e-12) {
-    flushServer();
-    double step = end - now_;
-    for (auto& p : phones_) step = std::min(step, p->device->nextStep(step));
-    if (auto due = timers_.nextDue()) step = std::min(step, toSeconds(*due) - now_);
-    step = std::max(step, 1e-6);
-    now_ += step;
-    for (auto& p : phones_) p->device->runFrame(step);
-    flushServer();
-  }
+  while (now_ < end - 1e-12) step(end - now_);
+}
+
+double SimWorld::step(double limit) {
+  flushServer();
+  double step = limit;
+  for (auto& p : phones_) step = std::min(step, p->device->nextStep(step));
+  if (auto due = timers_.nextDue()) step = std::min(step, toSeconds(*due) - now_);
+  step = std::max(step, 1e-6);
+  now_ += step;
+  for (auto& p : phones_) p->device->runFrame(step);
+  flushServer();
+  return step;
 }
 
 bool SimWorld::runUntil(const std::function<bool()>& pred, double maxSeconds) {

@@ -26,6 +26,8 @@ class SimWorld {
   // Runs every phone and the server together for `seconds` of virtual time, in the largest steps
   // that skip no due moment of either.
   void run(double seconds);
+  // One such step, of at most `limit` seconds; returns its length.
+  double step(double limit);
   // Runs until pred holds or maxSeconds passed; true if it held.
   bool runUntil(const std::function<bool()>& pred, double maxSeconds);
 
