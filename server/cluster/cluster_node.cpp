@@ -97,8 +97,10 @@ void ClusterNode::heard(const std::string& channel, const std::string& payload) 
   if (channel == relay_.channel()) return relay_.heard(payload);
   if (channel == rooms_.lobbyChannel()) return sharedRooms_.heardLobby(payload);
   if (channel == rooms_.goneChannel()) {
-    if (payload == options_.nodeId) log_.error("cluster: the other nodes gave this node up: it missed its heartbeat");
-    return relay_.nodeGone(payload);
+    if (payload != options_.nodeId) return relay_.nodeGone(payload);
+    // The others have let this node's relayed players go: its links end here too.
+    log_.error("cluster: the other nodes gave this node up: it missed its heartbeat");
+    return relay_.dropAll();
   }
   if (chat_ == nullptr) return;
   boost::system::error_code ec;

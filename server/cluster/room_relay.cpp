@@ -17,11 +17,26 @@ std::string headerText(const json::object& body, std::string_view key) {
   return value != nullptr && value->is_string() ? std::string(value->get_string()) : std::string();
 }
 
-std::uint64_t linkOf(const json::object& header) {
-  const json::value* link = header.if_contains("l");
+std::uint64_t linkIn(const json::value* link) {
   return link != nullptr && link->is_uint64() ? link->get_uint64()
          : link != nullptr && link->is_int64() && link->get_int64() > 0 ? static_cast<std::uint64_t>(link->get_int64())
                                                                          : 0;
+}
+
+std::uint64_t linkOf(const json::object& header) { return linkIn(header.if_contains("l")); }
+
+// The links a frame from a room's node is for: one, or several of the same room.
+std::vector<std::uint64_t> linksOf(const json::object& header) {
+  std::vector<std::uint64_t> links;
+  const json::value* l = header.if_contains("l");
+  if (l != nullptr && l->is_array()) {
+    for (const json::value& link : l->get_array()) {
+      if (const std::uint64_t id = linkIn(&link); id != 0) links.push_back(id);
+    }
+  } else if (const std::uint64_t id = linkIn(l); id != 0) {
+    links.push_back(id);
+  }
+  return links;
 }
 
 // Pushes start with their name (encodePush writes "ev" first); only those about players change a
@@ -39,22 +54,18 @@ class RoomRelay::LinkPeer : public Peer {
   LinkPeer(RoomRelay& relay, IncomingKey key) : relay_(relay), key_(std::move(key)) {}
 
   void send(const Frame& frame) override {
-    if (!closed_) relay_.send(key_.first, header("out"), *frame);
+    if (!closed_) relay_.towardsNode(key_, frame);
   }
   void close(std::string_view) override {
     if (closed_) return;
     closed_ = true;
-    relay_.send(key_.first, header("end"), {});
+    relay_.towardsNode(key_, nullptr);
     relay_.post_([relay = &relay_, key = key_] { relay->ended(key); });
   }
   // The player's node is gone: nothing more is sent to it.
   void silence() { closed_ = true; }
 
  private:
-  std::string header(std::string_view kind) const {
-    return json::serialize(json::object{{"k", kind}, {"l", key_.second}});
-  }
-
   RoomRelay& relay_;
   IncomingKey key_;
   bool closed_ = false;
@@ -74,6 +85,40 @@ void RoomRelay::send(std::string_view node, const std::string& header, std::stri
   message.reserve(header.size() + 1 + frame.size());
   message.append(header).append(1, '\n').append(frame);
   writer_.publish(channelOf(node), std::move(message));
+}
+
+// ---- the room's side
+
+// What the rooms core sends relayed players during one turn of the loop goes out at its end, one
+// message for each run of links that get the same frame (the players of one node in one room hear
+// an event in one message), in the order sent.
+void RoomRelay::towardsNode(const IncomingKey& key, Frame frame) {
+  pending_[key.first].push_back({key.second, std::move(frame)});
+  if (flushPosted_) return;
+  flushPosted_ = true;
+  post_([this] { flushTowardsNodes(); });
+}
+
+void RoomRelay::flushTowardsNodes() {
+  flushPosted_ = false;
+  std::unordered_map<std::string, std::vector<Pending>> pending;
+  pending.swap(pending_);
+  for (const auto& [node, entries] : pending) {
+    for (std::size_t i = 0; i < entries.size();) {
+      const Frame& frame = entries[i].frame;
+      json::array links;
+      std::size_t j = i;
+      for (; j < entries.size() && entries[j].frame == frame && (frame != nullptr || j == i); ++j) {
+        links.push_back(entries[j].link);
+      }
+      if (frame == nullptr) {
+        send(node, json::serialize(json::object{{"k", "end"}, {"l", links.front()}}), {});
+      } else {
+        send(node, json::serialize(json::object{{"k", "out"}, {"l", std::move(links)}}), *frame);
+      }
+      i = j;
+    }
+  }
 }
 
 // ---- the player's side
@@ -120,7 +165,7 @@ void RoomRelay::refuseEntering(const Outgoing& out) {
 
 // The answer to the entering request decides the link: the player leaves the lobby before it hears
 // it was let in, and a refusal ends the link (the room's node ends its side by itself).
-void RoomRelay::towardsPlayer(std::uint64_t link, std::string_view frame) {
+void RoomRelay::towardsPlayer(std::uint64_t link, std::string_view frame, const Frame& shared) {
   auto it = outgoing_.find(link);
   if (it == outgoing_.end()) return;
   Outgoing& out = it->second;
@@ -132,7 +177,7 @@ void RoomRelay::towardsPlayer(std::uint64_t link, std::string_view frame) {
       if (!reply->ok) {
         Peer& player = *out.player;
         outgoing_.erase(it);
-        player.send(makeFrame(std::string(frame)));
+        player.send(shared);
         rooms_->relayEnded(link, false);
         return;
       }
@@ -143,7 +188,7 @@ void RoomRelay::towardsPlayer(std::uint64_t link, std::string_view frame) {
       out.view.heard(push->ev, push->body);
     }
   }
-  out.player->send(makeFrame(std::string(frame)));
+  out.player->send(shared);
 }
 
 // ---- heard on this node's channel
@@ -160,9 +205,13 @@ void RoomRelay::heard(std::string_view payload) {
   const json::object& header = parsed.get_object();
   const std::string_view frame = payload.substr(eol + 1);
   const std::string kind = headerText(header, "k");
+  if (kind == "out") {
+    const Frame shared = makeFrame(std::string(frame));
+    for (std::uint64_t link : linksOf(header)) towardsPlayer(link, frame, shared);
+    return;
+  }
   const std::uint64_t link = linkOf(header);
   if (link == 0) return;
-  if (kind == "out") return towardsPlayer(link, frame);
   if (kind == "end") {
     auto it = outgoing_.find(link);
     if (it == outgoing_.end()) return;

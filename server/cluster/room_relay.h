@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "protocol/envelope.h"
 #include "server/cluster/redis_writer.h"
@@ -78,10 +79,19 @@ class RoomRelay {
     ClientSlot* slot = nullptr;
   };
   using IncomingKey = std::pair<std::string, std::uint64_t>;  // the player's node and its link id
+  struct Pending {
+    std::uint64_t link;
+    Frame frame;  // null: the link ends
+  };
 
   std::string channelOf(std::string_view node) const { return options_.prefix + "relay:" + std::string(node); }
   void send(std::string_view node, const std::string& header, std::string_view frame);
-  void towardsPlayer(std::uint64_t link, std::string_view frame);
+  // A frame from a room's node for a player here: text is shared's.
+  void towardsPlayer(std::uint64_t link, std::string_view text, const Frame& shared);
+  // A frame of the rooms core for a player of another node (null: the link ends), sent at the end of
+  // the loop's turn with the others.
+  void towardsNode(const IncomingKey& key, Frame frame);
+  void flushTowardsNodes();
   // Answers a link's entering request with the refusal it gets when the room is gone.
   void refuseEntering(const Outgoing& out);
   void opened(const IncomingKey& key, const boost::json::object& header, std::string_view frame);
@@ -96,6 +106,8 @@ class RoomRelay {
   std::uint64_t nextLink_ = 1;
   std::unordered_map<std::uint64_t, Outgoing> outgoing_;
   std::map<IncomingKey, Incoming> incoming_;
+  std::unordered_map<std::string, std::vector<Pending>> pending_;  // by the player's node
+  bool flushPosted_ = false;
 };
 
 }  // namespace server

@@ -335,10 +335,23 @@ TEST_F(SeveralNodes, APrivateRoomMadeOnOneNodeIsJoinedByItsCodeThroughTheOthers)
   ASSERT_TRUE(jonIn.ok) << jonIn.code;
   EXPECT_EQ(userIdsIn(jonIn), (std::vector<std::string>{hal.account.id, ivy.account.id, jon.account.id}));
   EXPECT_EQ(ivy->push("PlayerEntered")->at("player").at("userId"), json::value(jon.account.id));
+  RoomsPlayer lee = roomsPlayer(port(2), "code-lee", false);  // a second player relayed from ivy's node
+  ASSERT_TRUE(lee->call("JoinRoom", {{"name", "04711235"}}).ok);
+  EXPECT_EQ(ivy->push("PlayerEntered")->at("player").at("userId"), json::value(lee.account.id));
+  EXPECT_EQ(jon->push("PlayerEntered")->at("player").at("userId"), json::value(lee.account.id));
+  for (int i = 0; i < 20; ++i) jon->send("RaiseEvent", {{"code", 5}, {"content", i}});
+  for (RoomsPlayer* p : {&hal, &ivy, &lee}) {
+    for (int i = 0; i < 20; ++i) {
+      const auto event = (*p)->push("Event");
+      ASSERT_TRUE(event) << "event " << i;
+      EXPECT_EQ(event->at("content"), i);
+      EXPECT_EQ(event->at("sender"), jonIn.body.at("actor"));
+    }
+  }
 
   // The master's connection ends on its node: the players relayed from the other two hear it.
   hal.rooms.reset();
-  for (RoomsPlayer* p : {&ivy, &jon}) {
+  for (RoomsPlayer* p : {&ivy, &jon, &lee}) {
     const auto left = (*p)->push("PlayerLeft");
     ASSERT_TRUE(left);
     EXPECT_EQ(left->at("userId"), json::value(hal.account.id));
