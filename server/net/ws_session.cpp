@@ -4,7 +4,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <array>
@@ -97,11 +96,7 @@ void WsSession::send(const Frame& frame) {
     asio::post(front_.executor(), [self = shared_from_this()] { self->finish(); });
     return;
   }
-  if (!next_) {
-    next_ = frame;
-  } else {
-    queue_.push_back(frame);
-  }
+  queue_.push_back(frame);
   scheduleFlush();
 }
 
@@ -184,55 +179,25 @@ void WsSession::flushScheduled() {
   flush();
 }
 
-// A lone frame, the usual case, goes out from the shared frame itself; several, or control frames,
-// are gathered into one buffer of the loop's so that they leave in one write.
+// Everything queued leaves in one write, gathered in a buffer kept by the loop rather than a new
+// string each time. (Sending a lone frame from the shared frame itself, with its header as a second
+// piece, measured no cheaper: the copy is of a hundred bytes.)
 void WsSession::flush() {
   if (writing_ || finished_) return;
-  const bool lone = next_ && queue_.empty() && !pong_ && !pingDue_ && !closeFrame_;
-  if (lone) {
-    const Frame frame = std::move(next_);
-    queuedBytes_ = 0;
-    return writeFrame(*frame);
-  }
   static thread_local std::string out;
   out.clear();
   if (pong_) appendWsFrame(out, WsOpcode::Pong, *pong_);
   if (pingDue_) appendWsFrame(out, WsOpcode::Ping, {});
-  if (next_) appendWsFrame(out, WsOpcode::Text, *next_);
   for (const Frame& frame : queue_) appendWsFrame(out, WsOpcode::Text, *frame);
   if (closeFrame_) out += *closeFrame_;
   pong_.reset();
   pingDue_ = false;
   closeFrame_.reset();
-  next_.reset();
   std::vector<Frame>().swap(queue_);
   queuedBytes_ = 0;
   if (out.empty()) return;
   write(out);
   if (out.capacity() > 64 * 1024) std::string().swap(out);  // a burst's buffer is not kept for ever
-}
-
-// The header and the payload in one call, so that they leave in one segment.
-void WsSession::writeFrame(const std::string& payload) {
-  char header[kMaxWsHeaderBytes];
-  const std::size_t headerBytes = writeWsHeader(header, WsOpcode::Text, payload.size());
-  iovec parts[2] = {{header, headerBytes}, {const_cast<char*>(payload.data()), payload.size()}};
-  msghdr message{};
-  message.msg_iov = parts;
-  message.msg_iovlen = 2;
-  ssize_t n = ::sendmsg(fd_, &message, MSG_NOSIGNAL);
-  if (n < 0) {
-    if (!wouldBlock()) return finish();
-    n = 0;
-  }
-  const auto sent = static_cast<std::size_t>(n);
-  if (sent == headerBytes + payload.size()) {
-    afterWrite();
-    return;
-  }
-  std::string whole(header, headerBytes);
-  whole += payload;
-  keepUnsent(whole, sent);
 }
 
 // What fits in the socket's buffer goes out at once; only a remainder waits for the socket to
@@ -247,11 +212,7 @@ void WsSession::write(std::string_view out) {
     afterWrite();
     return;
   }
-  keepUnsent(out, static_cast<std::size_t>(n));
-}
-
-void WsSession::keepUnsent(std::string_view out, std::size_t sent) {
-  out_.assign(out.substr(sent));
+  out_.assign(out.substr(static_cast<std::size_t>(n)));
   writing_ = true;
   front_.reactor().wantWrite(fd_, *this, true);
 }
@@ -333,7 +294,6 @@ void WsSession::finish() {
   watched_ = false;
   ::close(fd_);
   fd_ = -1;
-  next_.reset();
   std::vector<Frame>().swap(queue_);
   std::string().swap(out_);
 }

@@ -23,9 +23,8 @@ class NetFront;
 // by Asio: the reactor reports it readable or writable. It reads into a buffer shared by the loop
 // (an idle connection holds none) and writes with at most one write outstanding: frames queued
 // during one pass of the loop go out together, straight into the socket while it has room; only a
-// remainder waits for the socket to become writable. A lone frame is sent from the frame itself,
-// shared with every other recipient, without being copied. A client that lets more than the cap
-// pile up, or stops answering pings, is dropped.
+// remainder waits for the socket to become writable. A client that lets more than the cap pile up,
+// or stops answering pings, is dropped.
 class WsSession : public Peer,
                   public WsReactor::Connection,
                   private WsFrameParser::Handler,
@@ -73,9 +72,7 @@ class WsSession : public Peer,
   bool admitMessage();
   void scheduleFlush();
   void flush();
-  void writeFrame(const std::string& payload);
   void write(std::string_view out);
-  void keepUnsent(std::string_view out, std::size_t sent);
   bool afterWrite();
   void sendClose(std::uint16_t code, std::string_view reason);
   void detach();
@@ -88,8 +85,7 @@ class WsSession : public Peer,
   std::string address_;
   ClientSlot* slot_ = nullptr;  // null once detached from the core
   WsFrameParser parser_;
-  Frame next_;                // the first frame queued: most passes queue only one per client
-  std::vector<Frame> queue_;  // the frames after it
+  std::vector<Frame> queue_;
   std::size_t queuedBytes_ = 0;
   std::string out_;  // what the socket could not take yet
   std::unique_ptr<std::string> pong_;
