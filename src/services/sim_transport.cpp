@@ -105,12 +105,12 @@ void SimTransport::deliverClose(std::string reason) {
 
 void SimTransport::setJitter(double maxSeconds, std::uint64_t seed) {
   jitter_ = std::max(0.0, maxSeconds);
-  jitterDraws_.reseed(seed);
+  jitterDraws_ = std::make_unique<engine::Random>(seed);
 }
 
 double SimTransport::arrivalDelay(double& lastArrival) {
   const double now = device_.scheduler().now();
-  const double extra = jitter_ > 0 ? jitterDraws_.range(0.0, jitter_) : 0.0;
+  const double extra = jitter_ > 0 ? jitterDraws_->range(0.0, jitter_) : 0.0;
   lastArrival = std::max(now + std::max(0.0, latency_) + extra, lastArrival);
   return lastArrival - now;
 }

@@ -59,7 +59,7 @@ class SimTransport : public Transport {
   protocol::Endpoint& endpoint_;
   double latency_;
   double jitter_ = 0;
-  engine::Random jitterDraws_{1};
+  std::unique_ptr<engine::Random> jitterDraws_;  // made by setJitter: most links never draw
   std::shared_ptr<Link> link_;
 };
 
