@@ -21,6 +21,8 @@ namespace {
 void FourSeatMatch(benchmark::State& state) {
   std::uint64_t seed = 1;
   long moves = 0;
+  double frames = 0;
+  double seconds = 0;
   for (auto _ : state) {
     app::SimMatch::Options o;
     o.seed = seed++;
@@ -31,8 +33,12 @@ void FourSeatMatch(benchmark::State& state) {
     const app::SimMatch::Result result = match.play();
     if (!result.divergence.empty() || !result.completed) state.SkipWithError("match diverged or did not finish");
     moves += result.movesChecked;
+    seconds += match.world().now();
+    for (int h = 0; h < o.humans; ++h) frames += static_cast<double>(match.device(h).frameCount()) / o.humans;
   }
   state.counters["moves/match"] = benchmark::Counter(static_cast<double>(moves) / state.iterations());
+  state.counters["frames/phone"] = benchmark::Counter(frames / state.iterations());
+  state.counters["seconds/match"] = benchmark::Counter(seconds / state.iterations());
 }
 BENCHMARK(FourSeatMatch)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(20);
 
