@@ -488,8 +488,10 @@ TEST_F(SeveralNodes, RelayedPlayersAreDisconnectedWhenTheirFramesMayHaveBeenLost
   std::string error;
   RedisConnection redis(RedisAddress::parse(RedisTestServer::shared().address(), &error), std::chrono::seconds(2));
   redis.command({"CLIENT", "KILL", "TYPE", "pubsub"});
+  // Read only once the node said it ended the link: a read on a connection left open never ends.
+  ASSERT_FALSE(nodes_[1]->waitForLine("relayed players disconnected").empty());
   guest->awaitClose();
-  EXPECT_TRUE(guest->closedBy()) << "the relayed player's connection was ended";
+  EXPECT_EQ(guest->closedBy(), websocket::error::closed) << "the relayed player's connection was ended";
   const auto left = owner->push("PlayerLeft");
   ASSERT_TRUE(left);
   EXPECT_EQ(left->at("userId"), json::value(guest.account.id));
@@ -499,6 +501,29 @@ TEST_F(SeveralNodes, RelayedPlayersAreDisconnectedWhenTheirFramesMayHaveBeenLost
   ASSERT_TRUE(in.ok) << in.code;
   ASSERT_TRUE(owner->call("RaiseEvent", {{"code", 4}, {"content", "still here"}}).ok);
   EXPECT_EQ(again->push("Event")->at("content"), "still here");
+}
+
+// A node that stalls past the heartbeat timeout (stopped here with SIGSTOP) is given up by the
+// others, who let its relayed players go; when it runs again it hears so and ends those links too.
+TEST_F(SeveralNodes, ANodeGivenUpForAMissedHeartbeatEndsItsRelayedPlayersWhenItRunsAgain) {
+  auto stalled = startNode("node-stalled");
+  RoomsPlayer owner = roomsPlayer(port(0), "stall-owner", false);
+  RoomsPlayer visitor = roomsPlayer(stalled->port(), "stall-visitor", false);
+  ASSERT_TRUE(owner->call("CreateRoom", {{"name", "stall-room"}, {"maxPlayers", 4}}).ok);
+  ASSERT_TRUE(visitor->call("JoinRoom", {{"name", "stall-room"}}).ok);
+  ASSERT_TRUE(owner->push("PlayerEntered"));
+
+  stalled->pause();
+  const auto left = owner->push("PlayerLeft");  // within the heartbeat timeout and one sweep
+  stalled->resume();
+  ASSERT_TRUE(left) << "the stalled node's relayed player was never let go";
+  EXPECT_EQ(left->at("userId"), json::value(visitor.account.id));
+  EXPECT_FALSE(stalled->waitForLine("gave this node up").empty());
+  // Read only once the node said it ended the link: a read on a connection left open never ends.
+  ASSERT_FALSE(stalled->waitForLine("relayed players disconnected").empty())
+      << "the stalled node kept a link the others had ended";
+  visitor->awaitClose();
+  EXPECT_EQ(visitor->closedBy(), websocket::error::closed);
 }
 
 // What both devices of a match must tell alike: the board's moves and captures, the finishes and
