@@ -22,6 +22,7 @@ ClusterNode::ClusterNode(Options options, TimerQueue& timers, ServerLog& log, Po
     : options_(std::move(options)),
       timers_(timers),
       log_(log),
+      guard_(log, "cluster: Redis answers again"),
       post_(std::move(post)),
       redis_(options_.redis, std::chrono::seconds(2)),
       rooms_(redis_, {options_.nodeId, options_.heartbeatTimeout, options_.prefix}),
@@ -41,25 +42,12 @@ ClusterNode::ClusterNode(Options options, TimerQueue& timers, ServerLog& log, Po
 // rather than after the heartbeat timeout.
 ClusterNode::~ClusterNode() {
   timers_.cancel(timer_);
-  guarded("stopping the heartbeat", [&] { rooms_.stopBeating(); });
+  guard_.run("stopping the heartbeat", [&] { rooms_.stopBeating(); });
 }
 
 void ClusterNode::attachRooms(RoomsCore& rooms) {
   relay_.attachRooms(rooms);
   sharedRooms_.attachRooms(rooms);
-}
-
-bool ClusterNode::guarded(std::string_view what, const std::function<void()>& step) {
-  try {
-    step();
-    if (failing_) log_.info("cluster: Redis answers again");
-    failing_ = false;
-    return true;
-  } catch (const RedisError& error) {
-    if (!failing_) log_.error("cluster: " + std::string(what) + ": " + error.what());
-    failing_ = true;
-    return false;
-  }
 }
 
 void ClusterNode::subscribe() {
@@ -77,7 +65,7 @@ void ClusterNode::subscribe() {
 // offline. A subscription that broke is made again here, after ending the relayed players' links,
 // whose frames may have been lost meanwhile.
 void ClusterNode::beat() {
-  guarded("heartbeat", [&] {
+  guard_.run("heartbeat", [&] {
     rooms_.beat();
     if (!subscriber_ || subscriber_->broken()) {
       relay_.dropAll();
@@ -117,16 +105,16 @@ void ClusterNode::heard(const std::string& channel, const std::string& payload) 
 }
 
 void ClusterNode::online(std::string_view userId, const PresenceStatus& status, bool announce) {
-  guarded("presence", [&] { presence_.setOnline(userId, status.status, status.message, announce); });
+  guard_.run("presence", [&] { presence_.setOnline(userId, status.status, status.message, announce); });
 }
 
 void ClusterNode::offline(std::string_view userId, bool announce) {
-  guarded("presence", [&] { presence_.setOffline(userId, announce); });
+  guard_.run("presence", [&] { presence_.setOffline(userId, announce); });
 }
 
 std::optional<PresenceStatus> ClusterNode::statusOf(std::string_view userId) {
   std::optional<PresenceStatus> found;
-  guarded("presence", [&] {
+  guard_.run("presence", [&] {
     if (auto entry = presence_.find(userId)) found = PresenceStatus{entry->status, entry->message};
   });
   return found;
@@ -134,7 +122,7 @@ std::optional<PresenceStatus> ClusterNode::statusOf(std::string_view userId) {
 
 bool ClusterNode::sendPrivateMessage(std::string_view to, std::string_view sender, std::string_view message) {
   bool delivered = false;
-  guarded("private message", [&] { delivered = presence_.sendPrivateMessage(to, sender, message); });
+  guard_.run("private message", [&] { delivered = presence_.sendPrivateMessage(to, sender, message); });
   return delivered;
 }
 

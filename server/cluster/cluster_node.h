@@ -64,12 +64,11 @@ class ClusterNode : public SharedPresence {
   void beat();
   void subscribe();
   void heard(const std::string& channel, const std::string& payload);
-  // Runs a Redis step; on failure logs once (until a step succeeds again) and returns false.
-  bool guarded(std::string_view what, const std::function<void()>& step);
 
   Options options_;
   TimerQueue& timers_;
   ServerLog& log_;
+  RedisGuard guard_;
   Post post_;
   RedisConnection redis_;
   RoomDirectory rooms_;
@@ -80,7 +79,6 @@ class ClusterNode : public SharedPresence {
   std::unique_ptr<RedisSubscriber> subscriber_;
   ChatCore* chat_ = nullptr;
   TimerQueue::TimerId timer_ = 0;
-  bool failing_ = false;
 };
 
 }  // namespace server

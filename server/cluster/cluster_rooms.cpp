@@ -24,20 +24,10 @@ DirectoryRoom directoryRoom(const Room& room) {
 }  // namespace
 
 ClusterRooms::ClusterRooms(RoomDirectory& directory, RedisWriter& writer, RoomRelay& relay, ServerLog& log)
-    : directory_(directory), writer_(writer), relay_(relay), log_(log) {}
-
-bool ClusterRooms::guarded(std::string_view what, const std::function<void()>& step) {
-  try {
-    step();
-    if (failing_) log_.info("cluster: the room directory answers again");
-    failing_ = false;
-    return true;
-  } catch (const RedisError& error) {
-    if (!failing_) log_.error("cluster: " + std::string(what) + ": " + error.what());
-    failing_ = true;
-    return false;
-  }
-}
+    : directory_(directory),
+      writer_(writer),
+      relay_(relay),
+      guard_(log, "cluster: the room directory answers again") {}
 
 void ClusterRooms::heardLobby(std::string_view payload) {
   if (rooms_ == nullptr) return;
@@ -51,7 +41,7 @@ void ClusterRooms::heardLobby(std::string_view payload) {
 // node refuses the creation.
 bool ClusterRooms::listRoom(std::string_view version, const Room& room) {
   bool listed = true;
-  guarded("listing a room", [&] { listed = directory_.create(version, directoryRoom(room)); });
+  guard_.run("listing a room", [&] { listed = directory_.create(version, directoryRoom(room)); });
   return listed;
 }
 
@@ -60,11 +50,11 @@ void ClusterRooms::updateRoom(std::string_view version, const Room& room) {
 }
 
 void ClusterRooms::releaseSeat(std::string_view version, std::string_view name) {
-  guarded("releasing a seat", [&] { directory_.release(version, name); });
+  guard_.run("releasing a seat", [&] { directory_.release(version, name); });
 }
 
 void ClusterRooms::unlistRoom(std::string_view version, std::string_view name) {
-  guarded("removing a room", [&] { directory_.remove(version, name); });
+  guard_.run("removing a room", [&] { directory_.remove(version, name); });
 }
 
 SharedSeat ClusterRooms::seatOf(const SeatClaim& claim) const {
@@ -83,19 +73,19 @@ SharedSeat ClusterRooms::seatOf(const SeatClaim& claim) const {
 
 SharedSeat ClusterRooms::claimSeat(std::string_view version, std::string_view name) {
   SharedSeat seat{SharedSeat::Outcome::Unreachable, {}, {}, false};
-  guarded("claiming a seat", [&] { seat = seatOf(directory_.claim(version, name)); });
+  guard_.run("claiming a seat", [&] { seat = seatOf(directory_.claim(version, name)); });
   return seat;
 }
 
 SharedSeat ClusterRooms::claimRandomSeat(std::string_view version, const json::object& expected, int maxPlayers) {
   SharedSeat seat{SharedSeat::Outcome::Unreachable, {}, {}, false};
-  guarded("claiming a seat", [&] { seat = seatOf(directory_.claimRandom(version, expected, maxPlayers)); });
+  guard_.run("claiming a seat", [&] { seat = seatOf(directory_.claimRandom(version, expected, maxPlayers)); });
   return seat;
 }
 
 std::vector<json::object> ClusterRooms::listedRooms(std::string_view version) {
   std::vector<json::object> entries;
-  guarded("listing the lobby", [&] {
+  guard_.run("listing the lobby", [&] {
     for (const DirectoryRoom& room : directory_.listed(version)) entries.push_back(room.summaryJson());
   });
   return entries;

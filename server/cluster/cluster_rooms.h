@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "server/cluster/redis_guard.h"
 #include "server/cluster/redis_writer.h"
 #include "server/cluster/room_directory.h"
 #include "server/cluster/room_relay.h"
@@ -43,16 +44,13 @@ class ClusterRooms : public SharedRooms {
   void closeRelay(std::uint64_t link) override;
 
  private:
-  // Runs a directory step; on failure logs once and returns false.
-  bool guarded(std::string_view what, const std::function<void()>& step);
   SharedSeat seatOf(const SeatClaim& claim) const;
 
   RoomDirectory& directory_;
   RedisWriter& writer_;
   RoomRelay& relay_;
-  ServerLog& log_;
+  RedisGuard guard_;
   RoomsCore* rooms_ = nullptr;
-  bool failing_ = false;
 };
 
 }  // namespace server
