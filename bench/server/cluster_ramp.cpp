@@ -53,7 +53,7 @@ std::size_t partFileCap() {
 std::vector<std::size_t> rampSteps(bool quick, std::size_t cap) {
   const std::vector<std::size_t> planned =
       quick ? std::vector<std::size_t>{100, 400}
-            : std::vector<std::size_t>{250, 500, 1000, 2000, 2500, 3000, 3500, 4000, 4500, 5000, 5500, 6000};
+            : std::vector<std::size_t>{250, 500, 1000, 2000, 2500, 2750, 3000, 3250, 3500, 3750, 4000, 4500, 5000, 5500, 6000};
   std::vector<std::size_t> steps;
   for (const std::size_t rooms : planned) {
     steps.push_back(std::min(rooms, cap));
