@@ -286,6 +286,13 @@ struct Player {
   std::string token;
 };
 
+// A room-service token for a signed-in player, from the backend at `port` over HTTP.
+inline std::string roomToken(unsigned short port, const Player& p) {
+  const HttpAnswer token = backendCall(port, "GetRoomServiceToken", {{"applicationId", kRoomApp}}, p.ticket);
+  EXPECT_EQ(token.body.at("ok"), true) << json::serialize(token.body);
+  return std::string(token.body.at("body").at("token").as_string());
+}
+
 // A guest account and its room-service token, from the backend over HTTP.
 inline Player signUp(unsigned short port, const std::string& customId) {
   const HttpAnswer login = backendCall(port, "LoginWithCustomID", {{"customId", customId}});
@@ -294,9 +301,7 @@ inline Player signUp(unsigned short port, const std::string& customId) {
   const json::object& body = login.body.at("body").as_object();
   Player p{
       std::string(body.at("playerId").as_string()), std::string(body.at("sessionTicket").as_string()), {}};
-  const HttpAnswer token = backendCall(port, "GetRoomServiceToken", {{"applicationId", kRoomApp}}, p.ticket);
-  EXPECT_EQ(token.body.at("ok"), true) << json::serialize(token.body);
-  p.token = std::string(token.body.at("body").at("token").as_string());
+  p.token = roomToken(port, p);
   return p;
 }
 

@@ -24,44 +24,8 @@ namespace {
 using server_test::PostgresTestServer;
 using server_test::RedisTestServer;
 
-constexpr const char* kRoomApp = "5d3c0b7e-6f1a-4c2e-9b8d-2a7f4e1c9a01";
 constexpr const char* kChatApp = "9a1e4b2c-3d5f-4e6a-8b7c-1d2e3f4a5b60";
 constexpr const char* kSharedSecret = "a-token-secret-every-node-of-this-test-shares";
-
-struct Player {
-  std::string id;
-  std::string ticket;
-  std::string token;
-};
-
-Player signUp(unsigned short port, const std::string& customId) {
-  const HttpAnswer login = backendCall(port, "LoginWithCustomID", {{"customId", customId}});
-  EXPECT_EQ(login.body.at("ok"), true) << json::serialize(login.body);
-  const json::object& body = login.body.at("body").as_object();
-  return {std::string(body.at("playerId").as_string()), std::string(body.at("sessionTicket").as_string()), {}};
-}
-
-std::string roomToken(unsigned short port, const Player& p) {
-  const HttpAnswer token = backendCall(port, "GetRoomServiceToken", {{"applicationId", kRoomApp}}, p.ticket);
-  EXPECT_EQ(token.body.at("ok"), true) << json::serialize(token.body);
-  return std::string(token.body.at("body").at("token").as_string());
-}
-
-json::object chatAuth(const Player& p) {
-  return {{"appId", kChatApp},
-          {"gameVersion", "1.0_com.ludo.qorvi.new2020"},
-          {"userId", p.id},
-          {"username", p.id},
-          {"Token", p.token}};
-}
-
-json::object roomAuth(const Player& p) {
-  return {{"appId", kRoomApp},
-          {"gameVersion", "1.0_com.ludo.qorvi.new2020"},
-          {"userId", p.id},
-          {"username", p.id},
-          {"Token", p.token}};
-}
 
 // A player signed up through a node and connected to that node's room service.
 struct RoomsPlayer {
@@ -72,9 +36,8 @@ struct RoomsPlayer {
 
 RoomsPlayer roomsPlayer(unsigned short port, const std::string& customId, bool joinLobby = true) {
   RoomsPlayer p{signUp(port, customId), nullptr};
-  p.account.token = roomToken(port, p.account);
   p.rooms = std::make_unique<WsClient>(port, "/rooms");
-  EXPECT_TRUE(p->call("Authenticate", roomAuth(p.account)).ok);
+  EXPECT_TRUE(p->call("Authenticate", auth(p.account)).ok);
   EXPECT_TRUE(p->push("ConnectedToMaster"));
   if (joinLobby) {
     EXPECT_TRUE(p->call("JoinLobby").ok);
@@ -184,8 +147,8 @@ TEST_F(SeveralNodes, AFriendsStatusAndAPrivateMessageCrossNodes) {
   gus.token = roomToken(port(0), gus);
   WsClient f(port(0), "/chat");
   WsClient g(port(1), "/chat");
-  ASSERT_TRUE(f.call("Authenticate", chatAuth(fay)).ok);
-  ASSERT_TRUE(g.call("Authenticate", chatAuth(gus)).ok);
+  ASSERT_TRUE(f.call("Authenticate", auth(fay, kChatApp)).ok);
+  ASSERT_TRUE(g.call("Authenticate", auth(gus, kChatApp)).ok);
   ASSERT_TRUE(g.call("SetStatus", {{"status", 1}}).ok);
   ASSERT_TRUE(f.call("AddFriends", {{"userIds", {gus.id, "nobody"}}}).ok);
   EXPECT_EQ(f.push("StatusUpdate")->at("status"), 1);
@@ -219,9 +182,9 @@ TEST_F(SeveralNodes, AKilledNodesUsersGoOfflineForTheOthersWhoCarryOn) {
   ivy.token = roomToken(port(0), ivy);
   WsClient h(doomed->port(), "/chat");
   WsClient i(port(0), "/chat");
-  ASSERT_TRUE(h.call("Authenticate", chatAuth(hal)).ok);
+  ASSERT_TRUE(h.call("Authenticate", auth(hal, kChatApp)).ok);
   ASSERT_TRUE(h.call("SetStatus", {{"status", 1}}).ok);
-  ASSERT_TRUE(i.call("Authenticate", chatAuth(ivy)).ok);
+  ASSERT_TRUE(i.call("Authenticate", auth(ivy, kChatApp)).ok);
   ASSERT_TRUE(i.call("AddFriends", {{"userIds", {hal.id}}}).ok);
   EXPECT_EQ(i.push("StatusUpdate")->at("status"), 1);
 
