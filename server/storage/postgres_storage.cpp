@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "server/storage/account_columns.h"
 #include "server/storage/postgres_migrations.h"
 
 namespace server {
@@ -12,28 +13,12 @@ namespace {
 constexpr int kAttempts = 5;
 constexpr std::string_view kUniqueViolation = "23505";
 
-constexpr std::string_view kAccountColumns =
-    "SELECT id, COALESCE(custom_id, ''), COALESCE(email, ''), COALESCE(password_hash, ''), "
-    "COALESCE(social_id, ''), COALESCE(display_name, ''), created_at FROM accounts ";
-
 std::string number(std::int64_t value) { return std::to_string(value); }
 
 std::optional<StoredAccount> readAccount(const PostgresResult& result) {
   if (result.rows() == 0) return std::nullopt;
   return StoredAccount{result.text(0, 0), result.text(0, 1), result.text(0, 2),   result.text(0, 3),
                        result.text(0, 4), result.text(0, 5), result.integer(0, 6)};
-}
-
-std::string_view identityColumn(AccountIdentity identity) {
-  switch (identity) {
-    case AccountIdentity::CustomId:
-      return "custom_id";
-    case AccountIdentity::Email:
-      return "email";
-    case AccountIdentity::SocialId:
-      return "social_id";
-  }
-  return "id";
 }
 
 // Whether a failed call may run again from the start: when PostgreSQL gave its transaction up for

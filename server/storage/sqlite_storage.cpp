@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "server/storage/account_columns.h"
 #include "server/storage/sqlite_migrations.h"
 
 namespace server {
@@ -28,26 +29,10 @@ std::filesystem::path prepareFile(const std::filesystem::path& dataDir) {
   return file;
 }
 
-constexpr std::string_view kAccountColumns =
-    "SELECT id, COALESCE(custom_id, ''), COALESCE(email, ''), COALESCE(password_hash, ''), "
-    "COALESCE(social_id, ''), COALESCE(display_name, ''), created_at FROM accounts ";
-
 std::optional<StoredAccount> readAccount(SqliteStatement& statement) {
   if (!statement.step()) return std::nullopt;
   return StoredAccount{statement.text(0), statement.text(1), statement.text(2),   statement.text(3),
                        statement.text(4), statement.text(5), statement.integer(6)};
-}
-
-std::string_view identityColumn(AccountIdentity identity) {
-  switch (identity) {
-    case AccountIdentity::CustomId:
-      return "custom_id";
-    case AccountIdentity::Email:
-      return "email";
-    case AccountIdentity::SocialId:
-      return "social_id";
-  }
-  return "id";
 }
 
 }  // namespace
