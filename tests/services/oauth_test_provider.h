@@ -4,22 +4,17 @@
 // consenting player's browser would, redeems codes against their PKCE challenge, answers graph
 // requests for its tokens, and introspects tokens for the game's server (RFC 7662).
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <ctime>
 #include <map>
 #include <mutex>
-#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "services/oauth_pkce.h"
+#include "support/loopback_listener.h"
 
 namespace oauth_test {
 
@@ -34,25 +29,7 @@ class TestProvider {
     long long expires;
   };
 
-  TestProvider() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::listen(listener_, 8) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-      throw std::runtime_error("test provider cannot listen");
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] { serve(); });
-  }
-  ~TestProvider() {
-    stop_ = true;
-    thread_.join();
-    ::close(listener_);
-  }
-
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string url(const std::string& path) const { return listener_.url(path); }
 
   // The player's browser: approves the request behind an authorization address and gives the
   // address it redirects to. `state` replaces the request's state when not empty; `declined`
@@ -156,48 +133,31 @@ class TestProvider {
     return answer(400, R"({"error":"unknown path"})");
   }
 
-  bool readable(int fd) {
-    pollfd entry{fd, POLLIN, 0};
-    while (!stop_) {
-      if (::poll(&entry, 1, 20) > 0) return true;
-    }
-    return false;
-  }
-
   // One request per connection, read until its body is whole.
-  void serve() {
-    while (readable(listener_)) {
-      const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (client < 0) continue;
-      std::string request;
-      char buffer[4096];
-      while (readable(client)) {
-        const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
-        if (n <= 0) break;
-        request.append(buffer, static_cast<std::size_t>(n));
-        const auto headersEnd = request.find("\r\n\r\n");
-        if (headersEnd == std::string::npos) continue;
-        const auto lengthAt = request.find("Content-Length: ");
-        const std::size_t length = lengthAt == std::string::npos || lengthAt > headersEnd
-                                       ? 0
-                                       : std::stoul(request.substr(lengthAt + 16));
-        if (request.size() >= headersEnd + 4 + length) break;
-      }
-      const std::string reply = handle(request);
-      (void)::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
-      ::close(client);
+  void serve(int client) {
+    std::string request;
+    char buffer[4096];
+    while (listener_.readable(client)) {
+      const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      request.append(buffer, static_cast<std::size_t>(n));
+      const auto headersEnd = request.find("\r\n\r\n");
+      if (headersEnd == std::string::npos) continue;
+      const auto lengthAt = request.find("Content-Length: ");
+      const std::size_t length =
+          lengthAt == std::string::npos || lengthAt > headersEnd ? 0 : std::stoul(request.substr(lengthAt + 16));
+      if (request.size() >= headersEnd + 4 + length) break;
     }
+    const std::string reply = handle(request);
+    (void)::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
   }
 
-  int listener_ = -1;
-  unsigned short port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
   std::mutex mutex_;
   int issued_ = 0;
   std::map<std::string, Code> codes_;
   std::map<std::string, Token> tokens_;
   std::vector<std::string> redeemed_;
+  testing_support::LoopbackListener listener_{[this](int client) { serve(client); }};
 };
 
 }  // namespace oauth_test
