@@ -133,7 +133,9 @@ int prizeFor(int place, int seats, int fee) {
 
 }  // namespace
 
-SimMatch::SimMatch(Options options) : options_(std::move(options)), random_(options_.seed) {}
+SimMatch::SimMatch(Options options) : options_(std::move(options)), random_(options_.seed) {
+  world_.setStepTogether(options_.stepTogether);
+}
 
 // The match scenes go before the phones' clients they listen to.
 SimMatch::~SimMatch() {
@@ -447,45 +449,39 @@ std::string SimMatch::divergenceReport(std::size_t k, const Seat& seat, const Se
 // Once a phone's pawns come to rest after a change of its board, they stand
 // where the board has them: the animation showed every move, capture and
 // joint the rules carried out.
-void SimMatch::checkShownBoards() {
-  for (int h = 0; h < options_.humans && divergence_.empty(); ++h) {
-    Seat& seat = seats_[h];
-    if (seat.left || seat.shownChecked == seat.boards.size() || !screen(h).board) continue;
-    if (device(h).tweens().anyRunning()) continue;
-    const auto pawns = screen(h).board->allPawns();
-    if (std::any_of(pawns.begin(), pawns.end(), [](const auto* p) { return p->isMoving(); })) continue;
-    seat.shownChecked = seat.boards.size();
-    if (shownKey(h) == modelKey(screen(h).board->model(), screen(h).gameManager->playerObjects.size())) continue;
-    const std::string shown = board(h);
-    const std::string held = modelBoard(h);
-    if (shown != held)
-      divergence_ = "phone " + seats_[h].id + " shows a board its rules do not hold\n  shown: " + shown +
-                    "\n  rules: " + held + "\n";
-  }
+void SimMatch::checkShownBoard(int h) {
+  Seat& seat = seats_[h];
+  if (seat.left || seat.shownChecked == seat.boards.size() || !screen(h).board) return;
+  if (device(h).tweens().anyRunning()) return;
+  const auto pawns = screen(h).board->allPawns();
+  if (std::any_of(pawns.begin(), pawns.end(), [](const auto* p) { return p->isMoving(); })) return;
+  seat.shownChecked = seat.boards.size();
+  if (shownKey(h) == modelKey(screen(h).board->model(), screen(h).gameManager->playerObjects.size())) return;
+  const std::string shown = board(h);
+  const std::string held = modelBoard(h);
+  if (shown != held)
+    divergence_ = "phone " + seats_[h].id + " shows a board its rules do not hold\n  shown: " + shown +
+                  "\n  rules: " + held + "\n";
 }
 
-void SimMatch::afterStep() {
-  if (options_.scriptedPlayers)
-    for (Seat& seat : seats_) actAsPlayer(seat);
-  checkShownBoards();
+// A player reacts to what its screen shows after the frame in which it appeared.
+void SimMatch::afterFrame(const sim::Phone& phone) {
+  for (int h = 0; h < options_.humans; ++h) {
+    if (seats_[h].phone != &phone) continue;
+    if (options_.scriptedPlayers) actAsPlayer(seats_[h]);
+    if (divergence_.empty()) checkShownBoard(h);
+  }
 }
 
 void SimMatch::run(double seconds) {
-  const double end = world_.now() + seconds;
-  while (world_.now() < end - 1e-12 && divergence_.empty()) {
-    world_.step(end - world_.now());
-    afterStep();
-  }
+  world_.runStepwise([&] { return !divergence_.empty(); }, seconds, [&](sim::Phone& p) { afterFrame(p); });
 }
 
 bool SimMatch::runUntil(const std::function<bool()>& pred, double maxSeconds) {
-  const double end = world_.now() + maxSeconds;
-  while (!pred()) {
-    if (world_.now() >= end - 1e-12 || !divergence_.empty()) return false;
-    world_.step(end - world_.now());
-    afterStep();
-  }
-  return true;
+  bool held = false;
+  world_.runStepwise([&] { return (held = pred()) || !divergence_.empty(); }, maxSeconds,
+                     [&](sim::Phone& p) { afterFrame(p); });
+  return held;
 }
 
 SimMatch::Result SimMatch::play() {

@@ -59,6 +59,8 @@ class SimMatch {
     // Players tap by themselves; off, a test drives them.
     bool scriptedPlayers = true;
     double maxSeconds = 4 * 3600;
+    // Every phone runs a frame whenever any does, as if they shared one frame clock.
+    bool stepTogether = false;
     // Adjusts a phone's match record (owned items, settings) before its match scene loads.
     std::function<void(int human, match::GameManager&)> prepare;
     // Prints the course of the match (throws, moves, captures, finishes, places, payouts).
@@ -115,10 +117,10 @@ class SimMatch {
   // finishing orders and the coins.
   Result play();
 
-  // Runs the world for `seconds`, comparing boards (and, when scripted,
-  // letting the players act) after every step. Steps are as long as the
-  // phones allow: a player reacts to what its screen shows after the step
-  // in which it appeared.
+  // Runs the world for `seconds`, comparing a phone's boards (and, when
+  // scripted, letting its player act) after each of its frames. Each phone
+  // runs the frames it needs itself: a player reacts to what its screen
+  // shows after the frame in which it appeared.
   void run(double seconds);
   bool runUntil(const std::function<bool()>& pred, double maxSeconds);
 
@@ -159,10 +161,10 @@ class SimMatch {
     std::vector<engine::Button*> pawns;        // the local player's
   };
   Screen& screen(int human);
-  void afterStep();
+  void afterFrame(const sim::Phone& phone);
   void actAsPlayer(Seat& seat);
   void recordBoard(int human, const rules::Board& board);
-  void checkShownBoards();
+  void checkShownBoard(int human);
   bool finishedOrLeft(int human);
   void traceLine(const std::string& line);
   std::string divergenceReport(std::size_t k, const Seat& seat, const Seat& other);

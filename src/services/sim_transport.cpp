@@ -108,11 +108,12 @@ void SimTransport::setJitter(double maxSeconds, std::uint64_t seed) {
   jitterDraws_ = std::make_unique<engine::Random>(seed);
 }
 
+// The delay is counted on the device's scheduler, which a lagging device's clock is behind.
 double SimTransport::arrivalDelay(double& lastArrival) {
-  const double now = device_.scheduler().now();
+  const double now = clock_ ? clock_() : device_.scheduler().now();
   const double extra = jitter_ > 0 ? jitterDraws_->range(0.0, jitter_) : 0.0;
   lastArrival = std::max(now + std::max(0.0, latency_) + extra, lastArrival);
-  return lastArrival - now;
+  return lastArrival - device_.scheduler().now();
 }
 
 }  // namespace services

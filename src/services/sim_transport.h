@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,10 @@ class SimTransport : public Transport {
   // from a source of its own seeded with `seed`: the frames that follow a
   // slow one wait behind it and then arrive together, in a burst.
   void setJitter(double maxSeconds, std::uint64_t seed);
+  // Where the latency is counted from: by default the device's clock. A world whose phones lag it
+  // between their frames gives the moment it is at, on this device's game clock, so that what the
+  // service sends a lagging phone still arrives a latency after it was sent.
+  void setClock(std::function<double()> now) { clock_ = std::move(now); }
 
   // Transport
   void open(const std::string& path, protocol::FrameSink& handler) override;
@@ -59,6 +64,7 @@ class SimTransport : public Transport {
   protocol::Endpoint& endpoint_;
   double latency_;
   double jitter_ = 0;
+  std::function<double()> clock_;
   std::unique_ptr<engine::Random> jitterDraws_;  // made by setJitter: most links never draw
   std::shared_ptr<Link> link_;
 };

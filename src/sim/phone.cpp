@@ -36,4 +36,12 @@ void Phone::setJitter(double maxSeconds, std::uint64_t seed) {
   backendLink.setJitter(maxSeconds, seed * 3 + 2);
 }
 
+// The world's moment on this phone's game clock: the time it would show after a frame up to it.
+void Phone::followWorld(std::function<double()> lag) {
+  auto now = [this, lag = std::move(lag)] { return device->time() + lag() * device->timeScale; };
+  roomsLink.setClock(now);
+  chatLink.setClock(now);
+  backendLink.setClock(now);
+}
+
 }  // namespace sim

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,9 @@ struct Phone {
   // Delays every message of the three links by a further 0..maxSeconds,
   // drawn per message from sources seeded by `seed`.
   void setJitter(double maxSeconds, std::uint64_t seed);
+  // Counts the links' latency from the moment of a world this phone may lag behind between its
+  // frames; `lag` tells by how many seconds.
+  void followWorld(std::function<double()> lag);
   engine::Log& log() { return device->log(); }
 
   ScratchDir dir;

@@ -31,25 +31,13 @@ SimWorld::~SimWorld() {
 
 Phone& SimWorld::addPhone(const std::string& name, double latency) {
   phones_.push_back(std::make_unique<Phone>(name, 100 + phones_.size(), server_.endpoint(), latency));
+  const std::size_t i = phones_.size() - 1;
+  clocks_.push_back({now_});
+  phones_.back()->followWorld([this, i] { return now_ - clocks_[i].at; });
   return *phones_.back();
 }
 
-void SimWorld::run(double seconds) {
-  const double end = now_ + seconds;
-  while (now_ < end - 1e-12) step(end - now_);
-}
-
-double SimWorld::step(double limit) {
-  flushServer();
-  double step = limit;
-  for (auto& p : phones_) step = std::min(step, p->device->nextStep(step));
-  if (auto due = timers_.nextDue()) step = std::min(step, toSeconds(*due) - now_);
-  step = std::max(step, 1e-6);
-  now_ += step;
-  for (auto& p : phones_) p->device->runFrame(step);
-  flushServer();
-  return step;
-}
+void SimWorld::run(double seconds) { runStepwise(nullptr, seconds, nullptr); }
 
 bool SimWorld::runUntil(const std::function<bool()>& pred, double maxSeconds) {
   const double end = now_ + maxSeconds;
@@ -60,14 +48,71 @@ bool SimWorld::runUntil(const std::function<bool()>& pred, double maxSeconds) {
   return true;
 }
 
+// Each phone's next frame is kept from one step to the next and worked out again only for a phone
+// that ran a frame (and may have been acted on after it) or after the server sent anything, the
+// only ways a phone's due moment can move while it waits. A phone runs the very step it asked
+// for, so that it meets its due moment exactly. Steps are at least a microsecond, as the server's
+// clock counts.
+bool SimWorld::runStepwise(const std::function<bool()>& pred, double maxSeconds, const AfterFrame& afterFrame) {
+  const double end = now_ + maxSeconds;
+  const auto allStale = [&] {
+    for (PhoneClock& clock : clocks_) clock.stale = true;
+  };
+  allStale();
+  if (flushServer()) allStale();
+  // Every phone is at now (each run ends so): what its screen shows already is looked at first.
+  if (afterFrame)
+    for (auto& phone : phones_) afterFrame(*phone);
+  bool held = false;
+  while (!(held = pred && pred()) && now_ < end - 1e-12) {
+    double next = end;
+    for (std::size_t i = 0; i < phones_.size(); ++i) {
+      PhoneClock& clock = clocks_[i];
+      if (clock.stale) {
+        clock.step = phones_[i]->device->nextStep(end - clock.at);
+        clock.due = clock.at + clock.step;
+        clock.stale = false;
+      }
+      next = std::min(next, clock.due);
+    }
+    if (auto at = timers_.nextDue()) next = std::min(next, toSeconds(*at));
+    now_ = std::max(next, now_ + 1e-6);
+    for (std::size_t i = 0; i < phones_.size(); ++i) {
+      PhoneClock& clock = clocks_[i];
+      if (clock.due > now_ && !together_) continue;
+      const double step = clock.due == now_ ? clock.step : now_ - clock.at;
+      clock.at = now_;
+      phones_[i]->device->runFrame(step);
+      clock.stale = true;
+      if (afterFrame) afterFrame(*phones_[i]);
+    }
+    if (flushServer()) allStale();
+  }
+  catchUp(afterFrame);
+  return held;
+}
+
+void SimWorld::catchUp(const AfterFrame& afterFrame) {
+  for (std::size_t i = 0; i < phones_.size(); ++i) {
+    if (clocks_[i].at >= now_) continue;
+    const double step = now_ - clocks_[i].at;
+    clocks_[i].at = now_;
+    phones_[i]->device->runFrame(step);
+    if (afterFrame) afterFrame(*phones_[i]);
+  }
+  flushServer();
+}
+
 // Runs the server's timers up to now, including those its own timers added for now.
-void SimWorld::flushServer() {
+bool SimWorld::flushServer() {
   const auto t = std::chrono::microseconds(static_cast<std::int64_t>(std::llround(now_ * 1e6)));
+  const auto first = timers_.nextDue();
   for (int pass = 0; pass < 100; ++pass) {
     timers_.advanceTo(t);
     auto due = timers_.nextDue();
-    if (!due || *due > t) return;
+    if (!due || *due > t) break;
   }
+  return first && *first <= t;
 }
 
 }  // namespace sim

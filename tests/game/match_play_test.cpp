@@ -3,11 +3,100 @@
 // and the coins each phone wrote.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "app/ludo_sim_match.h"
+#include "services/room_service.h"
 
 namespace {
 
 using app::SimMatch;
+
+// Account ids are drawn at random on every run; a seat's rank among them is
+// what a match is made of, so ids are written as "seat <rank>".
+std::string ranked(std::string text, const std::vector<SimMatch::Seat>& seats) {
+  for (std::size_t h = 0; h < seats.size(); ++h)
+    for (std::size_t at; (at = text.find(seats[h].id)) != std::string::npos;)
+      text.replace(at, seats[h].id.size(), "seat " + std::to_string(h));
+  return text;
+}
+
+// The events one phone received, in order.
+struct Heard : services::RoomListener {
+  void onEvent(std::uint8_t code, const services::EventContent& content, int sender) override {
+    std::string line = std::to_string(code) + " from " + std::to_string(sender) + ":";
+    if (const auto* text = std::get_if<std::string>(&content)) line += " " + *text;
+    if (const auto* number = std::get_if<std::int32_t>(&content)) line += " " + std::to_string(*number);
+    events.push_back(std::move(line));
+  }
+  std::vector<std::string> events;
+};
+
+// What every phone went through in a match: the events it received, its
+// board after each change, its finishing order and coins.
+struct Course {
+  std::vector<std::vector<std::string>> events;
+  std::vector<std::vector<std::string>> boards;
+  std::vector<std::string> standings;
+  int movesChecked = 0;
+};
+
+Course playedCourse(SimMatch::Options o) {
+  SimMatch table(o);
+  table.setUp();
+  std::vector<std::unique_ptr<Heard>> heard;
+  for (SimMatch::Seat& seat : table.seats()) {
+    heard.push_back(std::make_unique<Heard>());
+    seat.phone->rooms.addListener(*heard.back());
+  }
+  const SimMatch::Result result = table.play();
+  EXPECT_EQ(result.divergence, "");
+  EXPECT_TRUE(result.completed);
+  Course course;
+  course.movesChecked = result.movesChecked;
+  for (std::size_t h = 0; h < heard.size(); ++h) {
+    table.seats()[h].phone->rooms.removeListener(*heard[h]);
+    course.events.push_back({});
+    for (const std::string& event : heard[h]->events) course.events.back().push_back(ranked(event, table.seats()));
+    course.boards.push_back(table.seats()[h].boards);
+  }
+  for (const auto& standing : result.standings) {
+    std::string line = standing.id + " coins " + std::to_string(standing.coinsAfter) + ", places:";
+    for (const auto& id : standing.finishingOrder) line += " " + id;
+    course.standings.push_back(ranked(line, table.seats()));
+  }
+  return course;
+}
+
+// Each phone runs frames only while it animates and otherwise waits for its
+// own next due moment; sharing one frame clock with the others would give
+// it many more frames, at other moments, and must not change what it sees.
+TEST(PhoneFrames, APhoneRunningItsOwnFramesSeesWhatSharedFramesShowIt) {
+  SimMatch::Options o;
+  o.seats = 4;
+  o.humans = 3;
+  o.mode = match::MyGameMode::Quick;
+  o.timeoutChance = 0.1;
+  o.maxJitter = 0.2;
+  o.maxSeconds = 3000;
+  for (std::uint64_t seed : {5u, 6u}) {
+    o.seed = seed;
+    o.stepTogether = false;
+    const Course own = playedCourse(o);
+    o.stepTogether = true;
+    const Course shared = playedCourse(o);
+    EXPECT_GT(own.movesChecked, 20) << "seed " << seed;
+    EXPECT_EQ(own.movesChecked, shared.movesChecked) << "seed " << seed;
+    for (int h = 0; h < o.humans; ++h) {
+      EXPECT_EQ(own.events[h], shared.events[h]) << "seed " << seed << ", phone " << h;
+      EXPECT_EQ(own.boards[h], shared.boards[h]) << "seed " << seed << ", phone " << h;
+    }
+    EXPECT_EQ(own.standings, shared.standings) << "seed " << seed;
+  }
+}
 
 struct Table {
   const char* name;
