@@ -16,6 +16,13 @@ std::string textOf(const json::object& body, std::string_view key) {
   return value != nullptr && value->is_string() ? std::string(value->get_string()) : std::string();
 }
 
+// The name a connection of this node shows in Redis's CLIENT LIST, which takes no spaces.
+std::string clientName(std::string_view role, std::string_view node) {
+  std::string name(role);
+  for (const char ch : node) name += ch > ' ' && ch <= '~' ? ch : '_';
+  return name;
+}
+
 }  // namespace
 
 ClusterNode::ClusterNode(Options options, TimerQueue& timers, ServerLog& log, Post post)
@@ -31,7 +38,7 @@ ClusterNode::ClusterNode(Options options, TimerQueue& timers, ServerLog& log, Po
                  [this](const std::string& why) {
                    post_([this, why] { log_.error("cluster: relayed frames or directory updates were lost: " + why); });
                  }),
-      relay_({options_.nodeId, options_.prefix}, writer_, log_, post_),
+      relay_({options_.nodeId, options_.prefix, options_.heartbeatTimeout}, rooms_, writer_, timers_, log_, post_),
       sharedRooms_(rooms_, writer_, relay_, log_) {
   rooms_.beat();
   subscribe();
@@ -58,19 +65,23 @@ void ClusterNode::subscribe() {
                                rooms_.goneChannel(), relay_.channel()},
       [this](const std::string& channel, const std::string& payload) {
         post_([this, channel, payload] { heard(channel, payload); });
-      });
+      },
+      clientName("ludo-sub:", options_.nodeId));
 }
 
 // A heartbeat, then a sweep: the node that finds a dead one tells every node its users went
 // offline. A subscription that broke is made again here, after ending the relayed players' links,
-// whose frames may have been lost meanwhile.
+// whose frames may have been lost meanwhile. A heartbeat that was gone means Redis no longer holds
+// this node's rooms (it lost its data, or the others gave this node up): they are listed again, once
+// the subscription stands, so that this node's lobby hears them too.
 void ClusterNode::beat() {
   guard_.run("heartbeat", [&] {
-    rooms_.beat();
+    const bool known = rooms_.beat();
     if (!subscriber_ || subscriber_->broken()) {
       relay_.dropAll();
       subscribe();
     }
+    if (!known) sharedRooms_.listAgain();
     for (const std::string& node : rooms_.sweep().nodes) {
       const auto users = presence_.forgetNode(node);
       log_.warn("cluster: node " + node + " stopped beating; " + std::to_string(users.size()) +

@@ -12,6 +12,7 @@ namespace {
 DirectoryRoom directoryRoom(const Room& room) {
   DirectoryRoom out;
   out.name = room.name();
+  out.players = static_cast<int>(room.members().size());
   out.maxPlayers = room.maxPlayers();
   out.capacity = room.capacity();
   out.isOpen = room.isOpen();
@@ -27,6 +28,7 @@ ClusterRooms::ClusterRooms(RoomDirectory& directory, RedisWriter& writer, RoomRe
     : directory_(directory),
       writer_(writer),
       relay_(relay),
+      log_(log),
       guard_(log, "cluster: the room directory answers again") {}
 
 void ClusterRooms::heardLobby(std::string_view payload) {
@@ -35,6 +37,18 @@ void ClusterRooms::heardLobby(std::string_view payload) {
   if (!announced) return;
   if (announced->removed) return rooms_->roomUnlisted(announced->version, announced->room.name);
   rooms_->roomListed(announced->version, announced->room.summaryJson());
+}
+
+// A room whose name another node took meanwhile stays in play here, unlisted, as one this node could
+// not list when it was made.
+void ClusterRooms::listAgain() {
+  if (rooms_ == nullptr) return;
+  std::vector<std::pair<std::string, DirectoryRoom>> rooms;
+  rooms_->eachRoom([&](std::string_view version, const Room& room) { rooms.emplace_back(version, directoryRoom(room)); });
+  const std::vector<std::string> refused = directory_.listAgain(rooms);
+  log_.warn("cluster: this node's heartbeat was gone from Redis; its " + std::to_string(rooms.size()) +
+            " rooms are listed again" +
+            (refused.empty() ? std::string() : ", but for " + std::to_string(refused.size()) + " whose names were taken"));
 }
 
 // A room this node cannot list is still served here, as on one node: only a name held by a live
@@ -62,6 +76,7 @@ SharedSeat ClusterRooms::seatOf(const SeatClaim& claim) const {
   seat.name = claim.name;
   seat.node = claim.node;
   seat.here = claim.node == directory_.nodeId();
+  seat.lease = claim.lease;
   switch (claim.outcome) {
     case SeatClaim::Outcome::Claimed: seat.outcome = SharedSeat::Outcome::Claimed; break;
     case SeatClaim::Outcome::NotFound: seat.outcome = SharedSeat::Outcome::NotFound; break;

@@ -29,6 +29,9 @@ class ClusterRooms : public SharedRooms {
   void attachRooms(RoomsCore& rooms) { rooms_ = &rooms; }
   // Heard on the directory's lobby channel.
   void heardLobby(std::string_view payload);
+  // Lists every room of this node again with its players, once Redis lost them (its data, or this
+  // node for a missed heartbeat); throws RedisError.
+  void listAgain();
 
   // SharedRooms
   bool listRoom(std::string_view version, const Room& room) override;
@@ -49,6 +52,7 @@ class ClusterRooms : public SharedRooms {
   RoomDirectory& directory_;
   RedisWriter& writer_;
   RoomRelay& relay_;
+  ServerLog& log_;
   RedisGuard guard_;
   RoomsCore* rooms_ = nullptr;
 };

@@ -135,7 +135,7 @@ RedisReply RedisConnection::command(const std::vector<std::string>& args) {
   return out;
 }
 
-void RedisConnection::pipeline(const std::vector<std::vector<std::string>>& commands) {
+std::vector<RedisReply> RedisConnection::pipeline(const std::vector<std::vector<std::string>>& commands) {
   if (context_ == nullptr) connect();
   for (const auto& args : commands) {
     std::vector<const char*> argv;
@@ -147,6 +147,7 @@ void RedisConnection::pipeline(const std::vector<std::vector<std::string>>& comm
     redisAppendCommandArgv(context_, static_cast<int>(argv.size()), argv.data(), lengths.data());
   }
   std::string refused;
+  std::vector<RedisReply> answers;
   for (std::size_t i = 0; i < commands.size(); ++i) {
     void* answer = nullptr;
     if (redisGetReply(context_, &answer) != REDIS_OK) {
@@ -158,9 +159,11 @@ void RedisConnection::pipeline(const std::vector<std::vector<std::string>>& comm
     if (reply->type == REDIS_REPLY_ERROR && refused.empty()) {
       refused = "Redis " + commands[i].front() + ": " + std::string(reply->str, reply->len);
     }
+    answers.push_back(convert(*reply));
     freeReplyObject(reply);
   }
   if (!refused.empty()) throw RedisError(refused);
+  return answers;
 }
 
 }  // namespace server

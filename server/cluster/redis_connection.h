@@ -55,9 +55,9 @@ class RedisConnection {
   // Runs one command; throws RedisError when Redis cannot be reached or answers with an error. A
   // connection that failed is opened again on the next command.
   RedisReply command(const std::vector<std::string>& args);
-  // Runs several commands in one round trip, in order; throws RedisError as command does, after
-  // reading every answer. The answers' values are not needed by any caller, so none are returned.
-  void pipeline(const std::vector<std::vector<std::string>>& commands);
+  // Runs several commands in one round trip, in order, and returns their answers; throws RedisError
+  // as command does, after reading every answer.
+  std::vector<RedisReply> pipeline(const std::vector<std::vector<std::string>>& commands);
 
  private:
   void connect();

@@ -40,12 +40,14 @@ void runOrFail(redisContext* context, std::vector<std::string> args, const std::
 
 }  // namespace
 
-RedisSubscriber::RedisSubscriber(const RedisAddress& address, std::vector<std::string> channels, Handler handler)
+RedisSubscriber::RedisSubscriber(const RedisAddress& address, std::vector<std::string> channels, Handler handler,
+                                 const std::string& clientName)
     : handler_(std::move(handler)) {
   const timeval connectTimeout{5, 0};
   context_ = redisConnectWithTimeout(address.host.c_str(), address.port, connectTimeout);
   if (context_ == nullptr || context_->err != 0) fail(context_, "connect");
   if (!address.password.empty()) runOrFail(context_, {"AUTH", address.password}, "AUTH");
+  runOrFail(context_, {"CLIENT", "SETNAME", clientName}, "CLIENT SETNAME");
   // A subscriber waits for messages as long as there are none.
   redisSetTimeout(context_, timeval{0, 0});
   std::vector<std::string> subscribe{"SUBSCRIBE"};

@@ -20,8 +20,10 @@ class RedisSubscriber {
   using Handler = std::function<void(const std::string& channel, const std::string& payload)>;
 
   // Returns once every channel is subscribed, so that nothing published afterwards is missed;
-  // throws RedisError when Redis cannot be reached.
-  RedisSubscriber(const RedisAddress& address, std::vector<std::string> channels, Handler handler);
+  // throws RedisError when Redis cannot be reached. The connection shows as clientName (no spaces) in
+  // Redis's CLIENT LIST.
+  RedisSubscriber(const RedisAddress& address, std::vector<std::string> channels, Handler handler,
+                  const std::string& clientName);
   // Stops reading and closes the connection.
   ~RedisSubscriber();
   RedisSubscriber(const RedisSubscriber&) = delete;

@@ -114,15 +114,17 @@ std::string RoomDirectory::nodeRooms(std::string_view node) const {
 
 // ---- heartbeat
 
-void RoomDirectory::beat() {
-  redis_.command({"SET", nodeKey(options_.nodeId), "1", "PX", std::to_string(options_.heartbeatTimeout.count())});
+bool RoomDirectory::beat() {
+  const RedisReply before = redis_.command(
+      {"SET", nodeKey(options_.nodeId), "1", "PX", std::to_string(options_.heartbeatTimeout.count()), "GET"});
   redis_.command({"SADD", options_.prefix + "nodes", options_.nodeId});
+  return !before.isNil();
 }
 
 void RoomDirectory::stopBeating() { redis_.command({"DEL", nodeKey(options_.nodeId)}); }
 
 DirectorySweep RoomDirectory::sweep() {
-  const RedisReply reply = script(directory_scripts::kSweep, {options_.prefix + "nodes"},
+  const RedisReply reply = script(directory_scripts::kSweep, {options_.prefix + "nodes", leases(), leaseDeadlines()},
                                   {nodeKey(""), nodeRooms(""), lobbySet(""), seats(""), goneChannel()});
   DirectorySweep found;
   for (const RedisReply& node : reply.elements.at(0).elements) found.nodes.push_back(node.text);
@@ -133,14 +135,30 @@ DirectorySweep RoomDirectory::sweep() {
 
 // ---- rooms of this node
 
-bool RoomDirectory::create(std::string_view version, const DirectoryRoom& room) {
-  const RedisReply reply = script(
+std::vector<std::string> RoomDirectory::createCommand(std::string_view version, const DirectoryRoom& room,
+                                                     bool again) const {
+  return scriptCommand(
       directory_scripts::kCreate,
       {roomKey(version, room.name), lobbySet(version), seats(version), options_.prefix + "age", nodeRooms(options_.nodeId)},
       {options_.nodeId, nodeKey(""), room.name, std::to_string(room.capacity), std::to_string(room.maxPlayers),
        flag(room.isOpen), flag(room.isVisible), json::serialize(room.props), json::serialize(room.lobbyProps),
-       std::string(version), nodeRooms("")});
-  return reply.integer == 1;
+       std::string(version), nodeRooms(""), again ? std::to_string(room.players) : "1", flag(again)});
+}
+
+bool RoomDirectory::create(std::string_view version, const DirectoryRoom& room) {
+  return redis_.command(createCommand(version, room, false)).integer == 1;
+}
+
+// One round trip for all, since a node may hold many rooms.
+std::vector<std::string> RoomDirectory::listAgain(const std::vector<std::pair<std::string, DirectoryRoom>>& roomsByVersion) {
+  std::vector<std::vector<std::string>> commands;
+  for (const auto& [version, room] : roomsByVersion) commands.push_back(createCommand(version, room, true));
+  const std::vector<RedisReply> replies = redis_.pipeline(commands);
+  std::vector<std::string> refused;
+  for (std::size_t i = 0; i < replies.size(); ++i) {
+    if (replies[i].integer != 1) refused.push_back(roomsByVersion[i].second.name);
+  }
+  return refused;
 }
 
 void RoomDirectory::update(std::string_view version, const DirectoryRoom& room) {
@@ -157,6 +175,12 @@ void RoomDirectory::release(std::string_view version, std::string_view name) {
   script(directory_scripts::kRelease, {roomKey(version, name), seats(version)}, {options_.nodeId, std::string(name)});
 }
 
+std::vector<std::string> RoomDirectory::confirmCommand(std::string_view version, std::string_view name,
+                                                      std::uint64_t lease) const {
+  return scriptCommand(directory_scripts::kConfirm, {roomKey(version, name), seats(version), leases(), leaseDeadlines()},
+                       {options_.nodeId, std::string(name), std::to_string(lease)});
+}
+
 void RoomDirectory::remove(std::string_view version, std::string_view name) {
   script(directory_scripts::kRemove, {roomKey(version, name), lobbySet(version), seats(version), nodeRooms(options_.nodeId)},
          {options_.nodeId, std::string(name)});
@@ -165,14 +189,17 @@ void RoomDirectory::remove(std::string_view version, std::string_view name) {
 // ---- seats
 
 SeatClaim RoomDirectory::claim(std::string_view version, std::string_view name) {
-  const RedisReply reply =
-      script(directory_scripts::kClaim, {roomKey(version, name), seats(version)}, {nodeKey(""), std::string(name)});
+  const RedisReply reply = script(
+      directory_scripts::kClaim,
+      {roomKey(version, name), seats(version), leases(), leaseDeadlines(), options_.prefix + "lease-counter"},
+      {nodeKey(""), std::string(name), options_.nodeId, std::to_string(options_.heartbeatTimeout.count())});
   SeatClaim result;
   result.name = name;
   const std::string& outcome = reply.elements.at(0).text;
   if (outcome == "ok") {
     result.outcome = SeatClaim::Outcome::Claimed;
     result.node = reply.elements.at(1).text;
+    if (reply.elements.size() > 2) result.lease = static_cast<std::uint64_t>(reply.elements[2].integer);
   } else if (outcome == "closed") {
     result.outcome = SeatClaim::Outcome::Closed;
   } else if (outcome == "full") {

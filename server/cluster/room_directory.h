@@ -2,6 +2,7 @@
 
 #include <boost/json/object.hpp>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,19 +47,24 @@ struct DirectorySweep {
   std::vector<std::pair<std::string, std::string>> rooms;
 };
 
-// The outcome of a seat claim: the room's name and node when a seat was taken.
+// The outcome of a seat claim: the room's name and node when a seat was taken, and in a room of
+// another node the lease that holds the seat until the player arrives there.
 struct SeatClaim {
   enum class Outcome { Claimed, NotFound, Closed, Full };
   Outcome outcome = Outcome::NotFound;
   std::string name;
   std::string node;
+  std::uint64_t lease = 0;
 };
 
 // The rooms of every node, kept in Redis: which node each lives on, its lobby listing and its free
 // seats. A node writes only its own rooms; any node claims seats in any room. A claim runs as one
 // Lua script, so however many nodes claim at once, a room never gives out more seats than it has.
-// Each node beats a heartbeat; rooms of a node whose heartbeat has expired are no longer listed,
-// matched or claimed, and the next sweep forgets them. Calls block on Redis and throw RedisError.
+// A seat claimed in another node's room is leased for the heartbeat timeout: unless the room's node
+// confirms that the player arrived, a sweep gives it back, so that a player lost on the way never
+// holds a seat. Each node beats a heartbeat; rooms of a node whose heartbeat has expired are no
+// longer listed, matched or claimed, and the next sweep forgets them. Calls block on Redis and throw
+// RedisError.
 class RoomDirectory {
  public:
   struct Options {
@@ -70,29 +76,39 @@ class RoomDirectory {
   RoomDirectory(RedisConnection& redis, Options options);
 
   // Heartbeat
-  // Marks this node alive for the heartbeat timeout; beat well within it.
-  void beat();
+  // Marks this node alive for the heartbeat timeout; beat well within it. False when its heartbeat
+  // was gone: it expired (the other nodes may have given this node up and its rooms with it) or
+  // Redis lost its data, so that the node's rooms are to be listed again.
+  bool beat();
   // Marks this node dead at once, for a node that stops: the next sweep of any node forgets it.
   void stopBeating();
-  // Forgets the nodes whose heartbeat expired and their rooms, for the lobbies and the presence of
-  // those nodes' users to be told. Every node hears each forgotten node on the gone channel.
+  // Gives back the seats of leases that ran out, and forgets the nodes whose heartbeat expired and
+  // their rooms, for the lobbies and the presence of those nodes' users to be told. Every node hears
+  // each forgotten node on the gone channel.
   DirectorySweep sweep();
 
   // Rooms of this node
   // Lists a new room with its creator in its first seat; false when a room of a live node has the
   // name, whichever node that is.
   bool create(std::string_view version, const DirectoryRoom& room);
+  // Lists rooms of this node again, each with its players (DirectoryRoom::players), after Redis
+  // lost them; returns the names refused because a room of another live node has taken them since.
+  std::vector<std::string> listAgain(const std::vector<std::pair<std::string, DirectoryRoom>>& roomsByVersion);
   // The room's flags or properties changed.
   void update(std::string_view version, const DirectoryRoom& room);
   // The same as a command to run later, for a node that does not wait for its answer.
   std::vector<std::string> updateCommand(std::string_view version, const DirectoryRoom& room) const;
   // A player left the room; its seat is free again.
   void release(std::string_view version, std::string_view name);
+  // The player of a leased seat in this node's room arrived: the room's node counts the seat from now
+  // on, as a seat claimed here. As a command to run later.
+  std::vector<std::string> confirmCommand(std::string_view version, std::string_view name, std::uint64_t lease) const;
   // The room is gone.
   void remove(std::string_view version, std::string_view name);
 
   // Seats, in rooms of any node
-  // Takes a seat in the named room when it exists, is open and has one free.
+  // Takes a seat in the named room when it exists, is open and has one free; leased when the room is
+  // another node's.
   SeatClaim claim(std::string_view version, std::string_view name);
   // Takes a seat in the oldest listed room with a free seat whose properties match expected (every
   // key equal; an expected null: the key absent) and, unless maxPlayers is 0, whose maximum is
@@ -110,6 +126,7 @@ class RoomDirectory {
   std::string goneChannel() const { return options_.prefix + "gone"; }
 
  private:
+  std::vector<std::string> createCommand(std::string_view version, const DirectoryRoom& room, bool again) const;
   std::vector<std::string> scriptCommand(std::string_view body, std::vector<std::string> keys,
                                          std::vector<std::string> args) const;
   RedisReply script(std::string_view body, std::vector<std::string> keys, std::vector<std::string> args);
@@ -119,6 +136,8 @@ class RoomDirectory {
   std::string lobbySet(std::string_view version) const;  // the open and visible rooms, by age
   std::string seats(std::string_view version) const;
   std::string nodeRooms(std::string_view node) const;
+  std::string leases() const { return options_.prefix + "leases"; }  // lease: room key and age
+  std::string leaseDeadlines() const { return options_.prefix + "lease-deadlines"; }
 
   RedisConnection& redis_;
   Options options_;

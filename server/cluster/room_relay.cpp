@@ -17,13 +17,14 @@ std::string headerText(const json::object& body, std::string_view key) {
   return value != nullptr && value->is_string() ? std::string(value->get_string()) : std::string();
 }
 
-std::uint64_t linkIn(const json::value* link) {
-  return link != nullptr && link->is_uint64() ? link->get_uint64()
-         : link != nullptr && link->is_int64() && link->get_int64() > 0 ? static_cast<std::uint64_t>(link->get_int64())
-                                                                         : 0;
+// A link's or a lease's id: a positive integer, 0 when there is none.
+std::uint64_t idIn(const json::value* id) {
+  return id != nullptr && id->is_uint64() ? id->get_uint64()
+         : id != nullptr && id->is_int64() && id->get_int64() > 0 ? static_cast<std::uint64_t>(id->get_int64())
+                                                                   : 0;
 }
 
-std::uint64_t linkOf(const json::object& header) { return linkIn(header.if_contains("l")); }
+std::uint64_t linkOf(const json::object& header) { return idIn(header.if_contains("l")); }
 
 // The links a frame from a room's node is for: one, or several of the same room.
 std::vector<std::uint64_t> linksOf(const json::object& header) {
@@ -31,9 +32,9 @@ std::vector<std::uint64_t> linksOf(const json::object& header) {
   const json::value* l = header.if_contains("l");
   if (l != nullptr && l->is_array()) {
     for (const json::value& link : l->get_array()) {
-      if (const std::uint64_t id = linkIn(&link); id != 0) links.push_back(id);
+      if (const std::uint64_t id = idIn(&link); id != 0) links.push_back(id);
     }
-  } else if (const std::uint64_t id = linkIn(l); id != 0) {
+  } else if (const std::uint64_t id = idIn(l); id != 0) {
     links.push_back(id);
   }
   return links;
@@ -71,14 +72,19 @@ class RoomRelay::LinkPeer : public Peer {
   bool closed_ = false;
 };
 
-RoomRelay::RoomRelay(Options options, RedisWriter& writer, ServerLog& log, Post post)
+RoomRelay::RoomRelay(Options options, const RoomDirectory& directory, RedisWriter& writer, TimerQueue& timers,
+                     ServerLog& log, Post post)
     : options_(std::move(options)),
       channel_(channelOf(options_.nodeId)),
+      directory_(directory),
       writer_(writer),
+      timers_(timers),
       log_(log),
       post_(std::move(post)) {}
 
-RoomRelay::~RoomRelay() = default;
+RoomRelay::~RoomRelay() {
+  for (const auto& [link, out] : outgoing_) timers_.cancel(out.answerTimer);
+}
 
 void RoomRelay::send(std::string_view node, const std::string& header, std::string_view frame) {
   std::string message;
@@ -128,15 +134,39 @@ std::uint64_t RoomRelay::open(std::string_view node, const RelayOpening& opening
   const std::uint64_t link = nextLink_++;
   const json::object header{{"k", "open"},          {"from", options_.nodeId}, {"l", link},
                             {"v", opening.version}, {"room", opening.room},    {"user", opening.userId},
-                            {"nick", opening.nickname}};
+                            {"nick", opening.nickname}, {"lease", opening.lease}};
   send(node, json::serialize(header), protocol::encodeRequest(entering));
   Outgoing out;
   out.node = node;
   out.player = &player;
   out.entering = entering.id;
   out.random = entering.op == "JoinRandomRoom";
+  out.answerTimer = timers_.schedule(options_.answerTimeout, [this, link] { answerOverdue(link); });
   outgoing_.emplace(link, std::move(out));
   return link;
+}
+
+RoomRelay::Outgoing RoomRelay::take(std::unordered_map<std::uint64_t, Outgoing>::iterator it) {
+  Outgoing out = std::move(it->second);
+  outgoing_.erase(it);
+  timers_.cancel(out.answerTimer);
+  return out;
+}
+
+// The opening or its answer was lost on the way (the room's node's subscription or this node's
+// writer failed meanwhile): the player hears that the server failed, and the room's node, should the
+// opening still reach it, lets the player go again. The seat's lease, as long as this wait, gives the
+// seat back unless the room's node confirms it.
+void RoomRelay::answerOverdue(std::uint64_t link) {
+  auto it = outgoing_.find(link);
+  if (it == outgoing_.end() || it->second.entered) return;
+  it->second.answerTimer = 0;
+  const Outgoing out = take(it);
+  send(out.node, json::serialize(json::object{{"k", "close"}, {"from", options_.nodeId}, {"l", link}}), {});
+  out.player->send(makeFrame(
+      protocol::encodeError(out.entering, protocol::ErrorCode::Internal, "the room's node did not answer")));
+  rooms_->relayEnded(link, false);
+  log_.warn("cluster: node " + out.node + " did not answer a player's entering its room; the player was told");
 }
 
 void RoomRelay::relay(std::uint64_t link, const protocol::Request& request) {
@@ -152,8 +182,8 @@ void RoomRelay::close(std::uint64_t link) {
   auto it = outgoing_.find(link);
   if (it == outgoing_.end()) return;
   send(it->second.node, json::serialize(json::object{{"k", "close"}, {"from", options_.nodeId}, {"l", link}}), {});
-  if (!it->second.entered) refuseEntering(it->second);
-  outgoing_.erase(it);
+  const Outgoing out = take(it);
+  if (!out.entered) refuseEntering(out);
 }
 
 void RoomRelay::refuseEntering(const Outgoing& out) {
@@ -175,13 +205,14 @@ void RoomRelay::towardsPlayer(std::uint64_t link, std::string_view frame, const 
     if (const auto* reply = std::get_if<protocol::Reply>(&decoded.value()); reply != nullptr && !out.entered &&
                                                                             reply->re == out.entering) {
       if (!reply->ok) {
-        Peer& player = *out.player;
-        outgoing_.erase(it);
+        Peer& player = *take(it).player;
         player.send(shared);
         rooms_->relayEnded(link, false);
         return;
       }
       out.entered = true;
+      timers_.cancel(out.answerTimer);
+      out.answerTimer = 0;
       out.view.entered(reply->body);
       rooms_->relayEntered(link);
     } else if (const auto* push = std::get_if<protocol::Push>(&decoded.value())) {
@@ -215,11 +246,9 @@ void RoomRelay::heard(std::string_view payload) {
   if (kind == "end") {
     auto it = outgoing_.find(link);
     if (it == outgoing_.end()) return;
-    Peer& player = *it->second.player;
-    const bool entered = it->second.entered;
-    outgoing_.erase(it);
+    const Outgoing out = take(it);
     rooms_->relayEnded(link, false);
-    if (entered) player.close("the room's node ended the connection");
+    if (out.entered) out.player->close("the room's node ended the connection");
     return;
   }
   const IncomingKey key{headerText(header, "from"), link};
@@ -230,12 +259,16 @@ void RoomRelay::heard(std::string_view payload) {
   if (it != incoming_.end()) rooms_->receive(*it->second.slot, frame);
 }
 
+// The opening arrived, so the seat's lease is confirmed whatever becomes of the entering request:
+// from here the rooms core accounts for the seat as for one claimed on this node (it gives it back
+// when it refuses the player, and when the player leaves).
 void RoomRelay::opened(const IncomingKey& key, const json::object& header, std::string_view frame) {
   if (incoming_.contains(key)) return;
   Incoming& in = incoming_[key];
   in.peer = std::make_unique<LinkPeer>(*this, key);
   const RelayOpening opening{headerText(header, "v"), headerText(header, "room"), headerText(header, "user"),
-                             headerText(header, "nick")};
+                             headerText(header, "nick"), idIn(header.if_contains("lease"))};
+  if (opening.lease != 0) writer_.run(directory_.confirmCommand(opening.version, opening.room, opening.lease));
   in.slot = &rooms_->attachRelayed(*in.peer, opening);
   rooms_->receive(*in.slot, frame);
 }
@@ -252,6 +285,7 @@ void RoomRelay::dropAll() {
   std::unordered_map<std::uint64_t, Outgoing> outgoing;
   outgoing.swap(outgoing_);
   for (auto& [link, out] : outgoing) {
+    timers_.cancel(out.answerTimer);
     send(out.node, json::serialize(json::object{{"k", "close"}, {"from", options_.nodeId}, {"l", link}}), {});
     rooms_->relayEnded(link, false);
     out.player->close("the connection to the room was lost");
@@ -273,8 +307,7 @@ void RoomRelay::nodeGone(const std::string& node) {
     if (out.node == node) links.push_back(link);
   }
   for (std::uint64_t link : links) {
-    Outgoing out = std::move(outgoing_.at(link));
-    outgoing_.erase(link);
+    const Outgoing out = take(outgoing_.find(link));
     if (out.entered) {
       for (const Frame& frame : out.view.everybodyElseLeaves()) out.player->send(frame);
     } else {

@@ -13,9 +13,11 @@
 #include "protocol/envelope.h"
 #include "server/cluster/redis_writer.h"
 #include "server/cluster/remote_room_view.h"
+#include "server/cluster/room_directory.h"
 #include "server/frame_service.h"
 #include "server/rooms/shared_rooms.h"
 #include "server/server_log.h"
+#include "server/timer_queue.h"
 
 namespace server {
 
@@ -25,18 +27,22 @@ class RoomsCore;
 // its own. On the player's node a link carries the player's room requests to the room's node; on
 // the room's node the link is a connection of its rooms core like any other, whose frames go back
 // on the player's node's channel. Each side publishes through one RedisWriter and reads through
-// one subscription, so the frames of a link arrive in the order they were sent. Everything runs on
-// the server's loop; what is heard is handed in by the node.
+// one subscription, so the frames of a link arrive in the order they were sent. An entering request
+// that goes unanswered (its opening was lost on the way) is answered INTERNAL after the answer
+// timeout, as long as the seat's lease; the room's node confirms the lease of every opening it hears.
+// Everything runs on the server's loop; what is heard is handed in by the node.
 class RoomRelay {
  public:
   struct Options {
     std::string nodeId;
     std::string prefix = "ludo:";
+    TimerQueue::Duration answerTimeout = std::chrono::seconds(5);  // for the entering request
   };
   // Runs a function on the server's loop later, never inside the call.
   using Post = std::function<void(std::function<void()>)>;
 
-  RoomRelay(Options options, RedisWriter& writer, ServerLog& log, Post post);
+  RoomRelay(Options options, const RoomDirectory& directory, RedisWriter& writer, TimerQueue& timers, ServerLog& log,
+            Post post);
   ~RoomRelay();
   RoomRelay(const RoomRelay&) = delete;
   RoomRelay& operator=(const RoomRelay&) = delete;
@@ -71,6 +77,7 @@ class RoomRelay {
     std::int64_t entering = 0;  // the id of the entering request, until its answer came
     bool random = false;        // the entering request was JoinRandomRoom
     bool entered = false;
+    TimerQueue::TimerId answerTimer = 0;  // until entered
     RemoteRoomView view;
   };
   // A player of another node relayed into a room of this one.
@@ -92,14 +99,20 @@ class RoomRelay {
   // the loop's turn with the others.
   void towardsNode(const IncomingKey& key, Frame frame);
   void flushTowardsNodes();
+  // Removes a link of a player here, its answer timer with it.
+  Outgoing take(std::unordered_map<std::uint64_t, Outgoing>::iterator it);
   // Answers a link's entering request with the refusal it gets when the room is gone.
   void refuseEntering(const Outgoing& out);
+  // The room's node did not answer the entering request in time.
+  void answerOverdue(std::uint64_t link);
   void opened(const IncomingKey& key, const boost::json::object& header, std::string_view frame);
   void ended(const IncomingKey& key);
 
   Options options_;
   std::string channel_;
+  const RoomDirectory& directory_;
   RedisWriter& writer_;
+  TimerQueue& timers_;
   ServerLog& log_;
   Post post_;
   RoomsCore* rooms_ = nullptr;

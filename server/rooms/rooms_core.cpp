@@ -44,6 +44,12 @@ RoomsCore::~RoomsCore() {
   for (auto& [slot, client] : connections()) timers_.cancel(client->backgroundTimer);
 }
 
+void RoomsCore::eachRoom(const std::function<void(std::string_view version, const Room& room)>& visit) const {
+  for (const auto& [version, space] : spaces_) {
+    for (const auto& [age, room] : space->rooms()) visit(version, *room);
+  }
+}
+
 std::size_t RoomsCore::roomCount() const {
   std::size_t n = 0;
   for (const auto& [version, space] : spaces_) n += space->rooms().size();
@@ -295,8 +301,8 @@ void RoomsCore::enterClaimed(RoomConnection& c, const Request& r) {
 // A claimed seat in a room of this node is entered here; one of another node is reached by relay.
 void RoomsCore::enterSeat(RoomConnection& c, const SharedSeat& seat, const Request& r) {
   if (!seat.here) {
-    c.link = options_.shared->openRelay(seat.node, {c.space->version(), seat.name, c.userId, c.nickname}, r,
-                                        *c.peer);
+    c.link = options_.shared->openRelay(seat.node, {c.space->version(), seat.name, c.userId, c.nickname, seat.lease},
+                                        r, *c.peer);
     links_.emplace(c.link, &c);
     log_.info("rooms: " + who(c) + " joins room " + seat.name + " on node " + seat.node);
     return;

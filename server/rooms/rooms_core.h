@@ -3,6 +3,7 @@
 #include <array>
 #include <boost/json/object.hpp>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
 #include <span>
@@ -61,6 +62,8 @@ class RoomsCore : public CoreDispatch<RoomsCore, RoomConnection> {
   void relayEnded(std::uint64_t link, bool stranded);
 
   // Inspection
+  // Every room of this node with its game version, oldest first within a version.
+  void eachRoom(const std::function<void(std::string_view version, const Room& room)>& visit) const;
   std::size_t roomCount() const;
   std::size_t playersInRooms() const;
   std::uint64_t eventsRelayed() const { return eventsRelayed_; }

@@ -25,7 +25,8 @@ struct SharedSeat {
   Outcome outcome = Outcome::NotFound;
   std::string name;
   std::string node;
-  bool here = false;  // the room lives on this node
+  bool here = false;        // the room lives on this node
+  std::uint64_t lease = 0;  // in a room of another node: what holds the seat until the player is there
 };
 
 // What a relay to another node's room carries besides the frames: who the player is and which room
@@ -35,6 +36,7 @@ struct RelayOpening {
   std::string room;
   std::string userId;
   std::string nickname;
+  std::uint64_t lease = 0;  // the seat's lease, which the room's node confirms
 };
 
 // What the rooms core asks of the rooms several nodes share, when it runs as one of them (on one
@@ -70,7 +72,8 @@ class SharedRooms {
   // Relay, on the player's node
   // Hands the entering request (JoinRoom or JoinRandomRoom, after the claim) to the room's node on
   // a new link; from then on that node's answers and notifications for the player go to player,
-  // in order. The id names the link in the calls below and in RoomsCore::relayEnded.
+  // in order. The id names the link in the calls below and in RoomsCore::relayEnded. An entering
+  // request the room's node does not answer in time is answered INTERNAL here and the link ended.
   virtual std::uint64_t openRelay(std::string_view node, const RelayOpening& opening,
                                   const protocol::Request& entering, Peer& player) = 0;
   // Hands one more request of the player to the room's node, after the earlier ones.

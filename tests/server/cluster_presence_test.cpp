@@ -59,7 +59,8 @@ struct PresenceNode {
         rooms(redis, {id, timeout, prefix}),
         presence(redis, {id, prefix}),
         subscriber(presenceRedis(), {presence.statusChannel(), presence.messageChannel()},
-                   [this](const std::string& channel, const std::string& payload) { inbox.take(channel, payload); }) {
+                   [this](const std::string& channel, const std::string& payload) { inbox.take(channel, payload); },
+                   "presence-test:" + id) {
     rooms.beat();
   }
   Inbox inbox;

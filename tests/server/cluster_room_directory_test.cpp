@@ -152,6 +152,42 @@ TEST_F(RoomDirectoryTest, RandomClaimsTakeTheOldestRoomWhosePropertiesAndMaximum
   }
 }
 
+// A seat claimed in another node's room is leased until the room's node confirms that the player
+// arrived; a lease nobody confirms gives its seat back at the first sweep after it ran out, and one
+// confirmed after that counts the seat again while the room has one free.
+TEST_F(RoomDirectoryTest, ASeatLeasedForAPlayerWhoNeverArrivesIsGivenBackOnceTheLeaseRunsOut) {
+  constexpr auto kLease = std::chrono::milliseconds(200);
+  Node far("node-far", prefix_, kLease);  // its claims' leases last kLease
+  const auto confirm = [&](std::uint64_t lease) { nodes_[0]->redis.command(a().confirmCommand(kVersion, "R", lease)); };
+  const auto sweepAfterTheLease = [&] {
+    std::this_thread::sleep_for(kLease + std::chrono::milliseconds(50));
+    b().sweep();
+  };
+  ASSERT_TRUE(a().create(kVersion, room("R", 4)));
+  EXPECT_EQ(a().claim(kVersion, "R").lease, 0u) << "a seat in a room of the claiming node needs no lease";
+  const SeatClaim arrives = far.directory.claim(kVersion, "R");
+  const SeatClaim late = far.directory.claim(kVersion, "R");
+  ASSERT_NE(arrives.lease, 0u);
+  ASSERT_NE(late.lease, 0u);
+  EXPECT_EQ(names(b().listed(kVersion)), "R(4/4) ");
+  confirm(arrives.lease);
+  sweepAfterTheLease();
+  EXPECT_EQ(names(b().listed(kVersion)), "R(3/4) ") << "the unconfirmed seat was not given back";
+  confirm(late.lease);
+  EXPECT_EQ(names(b().listed(kVersion)), "R(4/4) ") << "a player who arrived late is in the room all the same";
+
+  a().release(kVersion, "R");
+  const SeatClaim lost = far.directory.claim(kVersion, "R");
+  sweepAfterTheLease();
+  const SeatClaim taken = far.directory.claim(kVersion, "R");
+  ASSERT_EQ(taken.outcome, Outcome::Claimed);
+  confirm(lost.lease);
+  EXPECT_EQ(names(b().listed(kVersion)), "R(4/4) ") << "a late arrival in a full room counted a seat it cannot have";
+  confirm(taken.lease);
+  sweepAfterTheLease();
+  EXPECT_EQ(names(b().listed(kVersion)), "R(4/4) ");
+}
+
 // Twenty players reach three nodes at once, each with a connection of its own, for the one seat
 // left: Redis runs the claims one after another, so exactly one of them gets it.
 TEST_F(RoomDirectoryTest, TwentyClaimsThroughThreeNodesForTheLastSeatGiveItToExactlyOne) {

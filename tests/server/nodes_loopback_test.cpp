@@ -3,10 +3,12 @@
 // different nodes share one lobby and meet in rooms, whichever node a room lives on; and the users
 // and rooms of a node killed with kill -9 are gone for everyone within the heartbeat timeout.
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -16,6 +18,7 @@
 #include "postgres_test_server.h"
 #include "redis_test_server.h"
 #include "server/cluster/redis_connection.h"
+#include "server/cluster/redis_subscriber.h"
 #include "support/headless_client.h"
 
 namespace server::test {
@@ -114,11 +117,13 @@ class SeveralNodes : public ::testing::Test {
     ASSERT_EQ(nodes_.size(), 3u);
   }
 
-  // A node on the shared database and Redis, beating every 0.2 s and given up after 1 s.
-  static std::unique_ptr<ServerProcess> startNode(const std::string& id) {
+  // A node on the shared database and Redis, beating every 0.2 s and given up after the timeout;
+  // the test's many players all sign up from one address.
+  static std::unique_ptr<ServerProcess> startNode(const std::string& id, const std::string& heartbeatTimeout = "1") {
     return std::make_unique<ServerProcess>(std::vector<std::string>{
         "--storage", *database_, "--redis", RedisTestServer::shared().address(), "--node-id", id, "--token-secret",
-        kSharedSecret, "--heartbeat-interval", "0.2", "--heartbeat-timeout", "1"});
+        kSharedSecret, "--heartbeat-interval", "0.2", "--heartbeat-timeout", heartbeatTimeout,
+        "--address-account-rate", "0"});
   }
   static unsigned short port(int node) { return nodes_[static_cast<std::size_t>(node)]->port(); }
 
@@ -467,18 +472,27 @@ TEST_F(SeveralNodes, RelayedPlayersAreDisconnectedWhenTheirFramesMayHaveBeenLost
 }
 
 // A node that stalls past the heartbeat timeout (stopped here with SIGSTOP) is given up by the
-// others, who let its relayed players go; when it runs again it hears so and ends those links too.
+// others, who let its relayed players go and drop its rooms; when it runs again it hears so, ends
+// those links too and lists its rooms again.
 TEST_F(SeveralNodes, ANodeGivenUpForAMissedHeartbeatEndsItsRelayedPlayersWhenItRunsAgain) {
   auto stalled = startNode("node-stalled");
+  RoomsPlayer watcher = roomsPlayer(port(1), "stall-watcher");
+  LobbyList list(*watcher.rooms);
   RoomsPlayer owner = roomsPlayer(port(0), "stall-owner", false);
   RoomsPlayer visitor = roomsPlayer(stalled->port(), "stall-visitor", false);
+  RoomsPlayer host = roomsPlayer(stalled->port(), "stall-host", false);
   ASSERT_TRUE(owner->call("CreateRoom", {{"name", "stall-room"}, {"maxPlayers", 4}}).ok);
   ASSERT_TRUE(visitor->call("JoinRoom", {{"name", "stall-room"}}).ok);
   ASSERT_TRUE(owner->push("PlayerEntered"));
+  ASSERT_TRUE(host->call("CreateRoom", {{"name", "stalled-nodes-room"}, {"maxPlayers", 4}}).ok);
+  ASSERT_TRUE(list.untilListed("stalled-nodes-room", 1));
 
   stalled->pause();
   const auto left = owner->push("PlayerLeft");  // within the heartbeat timeout and one sweep
+  const bool dropped = list.untilGone("stalled-nodes-room");
   stalled->resume();
+  EXPECT_TRUE(dropped);
+  EXPECT_TRUE(list.untilListed("stalled-nodes-room", 1)) << "the stalled node's room was never listed again";
   ASSERT_TRUE(left) << "the stalled node's relayed player was never let go";
   EXPECT_EQ(left->at("userId"), json::value(visitor.account.id));
   EXPECT_FALSE(stalled->waitForLine("gave this node up").empty());
@@ -487,6 +501,110 @@ TEST_F(SeveralNodes, ANodeGivenUpForAMissedHeartbeatEndsItsRelayedPlayersWhenItR
       << "the stalled node kept a link the others had ended";
   visitor->awaitClose();
   EXPECT_EQ(visitor->closedBy(), websocket::error::closed);
+}
+
+// Redis loses its data (FLUSHALL here; a restart without persistence is the same to the nodes):
+// every node finds its heartbeat gone at its next beat and lists its rooms again with their players,
+// so that the lobby, the names and the seats are as they were.
+TEST_F(SeveralNodes, RoomsAreListedAgainWithTheirSeatsAfterRedisLostItsData) {
+  RoomsPlayer owner = roomsPlayer(port(0), "flush-owner", false);
+  RoomsPlayer guest = roomsPlayer(port(1), "flush-guest", false);
+  ASSERT_TRUE(owner->call("CreateRoom", {{"name", "flushed-room"}, {"maxPlayers", 3}, {"props", {{"m", "flush-table"}}}, {"lobbyProps", {"m"}}}).ok);
+  ASSERT_TRUE(guest->call("JoinRoom", {{"name", "flushed-room"}}).ok);
+  ASSERT_TRUE(owner->push("PlayerEntered"));
+
+  std::string error;
+  RedisConnection redis(RedisAddress::parse(RedisTestServer::shared().address(), &error), std::chrono::seconds(2));
+  redis.command({"FLUSHALL"});
+  RoomsPlayer watcher = roomsPlayer(port(2), "flush-watcher");  // reads the lobby list after the loss
+  LobbyList list(*watcher.rooms);
+  ASSERT_TRUE(list.untilListed("flushed-room", 2)) << "the room was never listed again";
+  EXPECT_EQ(list.rooms().at("flushed-room").at("props"), (json::object{{"m", "flush-table"}}));
+  RoomsPlayer rival = roomsPlayer(port(2), "flush-rival", false);
+  EXPECT_EQ(rival->call("CreateRoom", {{"name", "flushed-room"}}).code, "ROOM_NAME_TAKEN");
+  const auto third = rival->call("JoinRandomRoom", {{"expected", {{"m", "flush-table"}}}});
+  ASSERT_TRUE(third.ok) << third.code;
+  EXPECT_EQ(userIdsIn(third), (std::vector<std::string>{owner.account.id, guest.account.id, rival.account.id}));
+  RoomsPlayer late = roomsPlayer(port(1), "flush-late", false);
+  EXPECT_EQ(late->call("JoinRoom", {{"name", "flushed-room"}}).code, "ROOM_FULL");
+}
+
+// Messages a test hears on one channel of the nodes' Redis.
+class ChannelListener {
+ public:
+  explicit ChannelListener(const std::string& channel) {
+    std::string error;
+    subscriber_ = std::make_unique<RedisSubscriber>(
+        RedisAddress::parse(RedisTestServer::shared().address(), &error), std::vector<std::string>{channel},
+        [this](const std::string&, const std::string& payload) {
+          std::lock_guard lock(mutex_);
+          heard_.push_back(payload);
+          changed_.notify_all();
+        },
+        "nodes-test-listener");
+  }
+  // Waits up to five seconds for a message starting with prefix.
+  bool hears(const std::string& prefix) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(5), [&] {
+      for (const std::string& payload : heard_) {
+        if (payload.starts_with(prefix)) return true;
+      }
+      return false;
+    });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> heard_;
+  std::unique_ptr<RedisSubscriber> subscriber_;
+};
+
+// Ends the Redis connection that shows as name in CLIENT LIST.
+void killRedisClient(const std::string& name) {
+  std::string error;
+  RedisConnection redis(RedisAddress::parse(RedisTestServer::shared().address(), &error), std::chrono::seconds(2));
+  std::istringstream clients(redis.command({"CLIENT", "LIST"}).text);
+  for (std::string line; std::getline(clients, line);) {
+    if (line.find(" name=" + name + " ") == std::string::npos) continue;
+    const std::string id = line.substr(3, line.find(' ') - 3);  // "id=N ..."
+    redis.command({"CLIENT", "KILL", "ID", id});
+    return;
+  }
+  ADD_FAILURE() << "no Redis client named " << name;
+}
+
+// The room's node loses the opening of a player relayed to it (here: its subscription breaks while
+// it is stopped, and the opening is published meanwhile). The player's node answers the join
+// INTERNAL, and the seat it claimed is given back once its lease runs out, so the room fills with
+// players who are there.
+TEST_F(SeveralNodes, ASeatClaimedForAPlayerWhoseOpeningWasLostIsGivenBack) {
+  auto far = startNode("node-far", "5");  // not given up while it is stopped for a moment
+  RoomsPlayer watcher = roomsPlayer(port(2), "lost-open-watcher");
+  LobbyList list(*watcher.rooms);
+  RoomsPlayer owner = roomsPlayer(far->port(), "lost-open-owner", false);
+  RoomsPlayer guest = roomsPlayer(port(0), "lost-open-guest", false);
+  ASSERT_TRUE(owner->call("CreateRoom", {{"name", "lost-opening"}, {"maxPlayers", 2}}).ok);
+  ASSERT_TRUE(list.untilListed("lost-opening", 1));
+  ChannelListener farRelay("ludo:relay:node-far");
+
+  far->pause();
+  killRedisClient("ludo-sub:node-far");
+  guest->send("JoinRoom", {{"name", "lost-opening"}}, 7);
+  const bool published = farRelay.hears(R"({"k":"open")");
+  far->resume();
+  ASSERT_TRUE(published) << "the guest's node never relayed the join";
+  const auto refused = guest->replyTo(7);
+  EXPECT_EQ(refused.code, "INTERNAL") << "the join was never answered";
+  EXPECT_TRUE(list.untilListed("lost-opening", 2));
+  EXPECT_TRUE(list.untilListed("lost-opening", 1)) << "the lost player's seat was never given back";
+
+  RoomsPlayer second = roomsPlayer(port(1), "lost-open-second", false);
+  const auto in = second->call("JoinRoom", {{"name", "lost-opening"}});
+  ASSERT_TRUE(in.ok) << in.code;
+  EXPECT_EQ(userIdsIn(in), (std::vector<std::string>{owner.account.id, second.account.id}));
+  EXPECT_EQ(guest->call("JoinRoom", {{"name", "lost-opening"}}).code, "ROOM_FULL");
 }
 
 // What both devices of a match must tell alike: the board's moves and captures, the finishes and
