@@ -41,7 +41,7 @@ class CoreDispatch : public FrameService {
   // they keep.
   void receive(ClientSlot& slot, std::string_view frame) final {
     auto& c = static_cast<Connection&>(slot);
-    if (c.closing) return;
+    if (c.closing || static_cast<Core&>(*this).heldBack(c, frame)) return;
     unsigned char buffer[4096];
     boost::json::monotonic_resource arena(buffer, sizeof buffer);
     Admission a = admitRequest(service_, frame, &arena);
@@ -86,6 +86,10 @@ class CoreDispatch : public FrameService {
   const std::unordered_map<const ClientSlot*, std::unique_ptr<Connection>>& connections() const {
     return connections_;
   }
+
+  // Whether the core keeps the frame to handle later (a core that waits on something for a client
+  // hides this with its own); it then takes the frame itself.
+  bool heldBack(Connection&, std::string_view) { return false; }
 
   // Logs the refusal and answers it.
   void fail(Connection& c, const Request& r, protocol::ErrorCode code, std::string_view message) {

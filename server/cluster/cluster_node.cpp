@@ -39,7 +39,7 @@ ClusterNode::ClusterNode(Options options, TimerQueue& timers, ServerLog& log, Po
                    post_([this, why] { log_.error("cluster: relayed frames or directory updates were lost: " + why); });
                  }),
       relay_({options_.nodeId, options_.prefix, options_.heartbeatTimeout}, rooms_, writer_, timers_, log_, post_),
-      sharedRooms_(rooms_, writer_, relay_, log_) {
+      sharedRooms_(rooms_, writer_, relay_, log_, post_) {
   rooms_.beat();
   subscribe();
   timer_ = timers_.schedule(options_.heartbeatInterval, [this] { beat(); });

@@ -1,5 +1,7 @@
 #include "server/cluster/cluster_rooms.h"
 
+#include <optional>
+
 #include "server/rooms/room.h"
 #include "server/rooms/rooms_core.h"
 
@@ -24,12 +26,38 @@ DirectoryRoom directoryRoom(const Room& room) {
 
 }  // namespace
 
-ClusterRooms::ClusterRooms(RoomDirectory& directory, RedisWriter& writer, RoomRelay& relay, ServerLog& log)
+ClusterRooms::ClusterRooms(RoomDirectory& directory, RedisWriter& writer, RoomRelay& relay, ServerLog& log,
+                           Post post)
     : directory_(directory),
       writer_(writer),
       relay_(relay),
       log_(log),
+      post_(std::move(post)),
       guard_(log, "cluster: the room directory answers again") {}
+
+// The job itself uses nothing of this object, which may be gone by the time it runs (the writer runs
+// what is queued while the node stops); the answer comes back on the loop, which stops first.
+template <class Answer>
+void ClusterRooms::ask(std::string what, Answer fallback, std::function<Answer(RoomDirectory&)> question,
+                       std::function<void(const Answer&)> done) {
+  writer_.call([this, post = post_, options = directory_.options(), what = std::move(what),
+                fallback = std::move(fallback), question = std::move(question),
+                done = std::move(done)](RedisConnection& redis) mutable {
+    RoomDirectory directory(redis, options);
+    std::optional<std::string> failure;
+    Answer answer = fallback;
+    try {
+      answer = question(directory);
+    } catch (const RedisError& error) {
+      failure = error.what();
+    }
+    post([this, what = std::move(what), failure = std::move(failure), answer = std::move(answer),
+          done = std::move(done)] {
+      guard_.note(what, failure ? &*failure : nullptr);
+      done(answer);
+    });
+  });
+}
 
 void ClusterRooms::heardLobby(std::string_view payload) {
   if (rooms_ == nullptr) return;
@@ -53,10 +81,13 @@ void ClusterRooms::listAgain() {
 
 // A room this node cannot list is still served here, as on one node: only a name held by a live
 // node refuses the creation.
-bool ClusterRooms::listRoom(std::string_view version, const Room& room) {
-  bool listed = true;
-  guard_.run("listing a room", [&] { listed = directory_.create(version, directoryRoom(room)); });
-  return listed;
+void ClusterRooms::listRoom(std::string_view version, const Room& room, ListingAnswer done) {
+  ask<bool>(
+      "listing a room", true,
+      [version = std::string(version), room = directoryRoom(room)](RoomDirectory& directory) {
+        return directory.create(version, room);
+      },
+      std::move(done));
 }
 
 void ClusterRooms::updateRoom(std::string_view version, const Room& room) {
@@ -64,11 +95,11 @@ void ClusterRooms::updateRoom(std::string_view version, const Room& room) {
 }
 
 void ClusterRooms::releaseSeat(std::string_view version, std::string_view name) {
-  guard_.run("releasing a seat", [&] { directory_.release(version, name); });
+  writer_.run(directory_.releaseCommand(version, name));
 }
 
 void ClusterRooms::unlistRoom(std::string_view version, std::string_view name) {
-  guard_.run("removing a room", [&] { directory_.remove(version, name); });
+  writer_.run(directory_.removeCommand(version, name));
 }
 
 SharedSeat ClusterRooms::seatOf(const SeatClaim& claim) const {
@@ -86,16 +117,28 @@ SharedSeat ClusterRooms::seatOf(const SeatClaim& claim) const {
   return seat;
 }
 
-SharedSeat ClusterRooms::claimSeat(std::string_view version, std::string_view name) {
-  SharedSeat seat{SharedSeat::Outcome::Unreachable, {}, {}, false};
-  guard_.run("claiming a seat", [&] { seat = seatOf(directory_.claim(version, name)); });
-  return seat;
+// Unreachable is no outcome of the directory's: it stands for a claim Redis could not be asked.
+void ClusterRooms::claimSeat(std::string_view version, std::string_view name, SeatAnswer done) {
+  ask<std::optional<SeatClaim>>(
+      "claiming a seat", std::nullopt,
+      [version = std::string(version), name = std::string(name)](RoomDirectory& directory) {
+        return std::optional<SeatClaim>(directory.claim(version, name));
+      },
+      [this, done = std::move(done)](const std::optional<SeatClaim>& claim) {
+        done(claim ? seatOf(*claim) : SharedSeat{SharedSeat::Outcome::Unreachable, {}, {}, false, 0});
+      });
 }
 
-SharedSeat ClusterRooms::claimRandomSeat(std::string_view version, const json::object& expected, int maxPlayers) {
-  SharedSeat seat{SharedSeat::Outcome::Unreachable, {}, {}, false};
-  guard_.run("claiming a seat", [&] { seat = seatOf(directory_.claimRandom(version, expected, maxPlayers)); });
-  return seat;
+void ClusterRooms::claimRandomSeat(std::string_view version, const json::object& expected, int maxPlayers,
+                                   SeatAnswer done) {
+  ask<std::optional<SeatClaim>>(
+      "claiming a seat", std::nullopt,
+      [version = std::string(version), expected = json::object(expected, {}), maxPlayers](RoomDirectory& directory) {
+        return std::optional<SeatClaim>(directory.claimRandom(version, expected, maxPlayers));
+      },
+      [this, done = std::move(done)](const std::optional<SeatClaim>& claim) {
+        done(claim ? seatOf(*claim) : SharedSeat{SharedSeat::Outcome::Unreachable, {}, {}, false, 0});
+      });
 }
 
 std::vector<json::object> ClusterRooms::listedRooms(std::string_view version) {

@@ -18,13 +18,18 @@ class RoomsCore;
 
 // The rooms core's view of the rooms every node shares: the room directory for listing and seat
 // claims, the relay for rooms of other nodes, and the directory's lobby announcements handed to the
-// core's lobbies. A failure of Redis is logged once (until a call succeeds again) and answered as
-// SharedRooms promises: claims Unreachable, listing calls without effect. Updates of a room's flags
-// and properties are not waited for (the writer runs them in order): a claim that overtakes one is
-// checked by the room's node when the player enters.
+// core's lobbies. Claims, new rooms, leaves and changes of a room run on the writer's thread, in the
+// order the core made them, so that the server's loop never waits for them; claims and new rooms
+// are answered on the loop. A failure of Redis is logged once (until a call succeeds again) and
+// answered as SharedRooms promises: claims Unreachable, listing calls without effect. A claim may
+// overtake a room's closing made by another node, so the room's node checks it when the player
+// enters.
 class ClusterRooms : public SharedRooms {
  public:
-  ClusterRooms(RoomDirectory& directory, RedisWriter& writer, RoomRelay& relay, ServerLog& log);
+  // Runs a function on the server's loop later, from any thread.
+  using Post = std::function<void(std::function<void()>)>;
+
+  ClusterRooms(RoomDirectory& directory, RedisWriter& writer, RoomRelay& relay, ServerLog& log, Post post);
 
   void attachRooms(RoomsCore& rooms) { rooms_ = &rooms; }
   // Heard on the directory's lobby channel.
@@ -34,12 +39,13 @@ class ClusterRooms : public SharedRooms {
   void listAgain();
 
   // SharedRooms
-  bool listRoom(std::string_view version, const Room& room) override;
+  void listRoom(std::string_view version, const Room& room, ListingAnswer done) override;
   void updateRoom(std::string_view version, const Room& room) override;
   void releaseSeat(std::string_view version, std::string_view name) override;
   void unlistRoom(std::string_view version, std::string_view name) override;
-  SharedSeat claimSeat(std::string_view version, std::string_view name) override;
-  SharedSeat claimRandomSeat(std::string_view version, const boost::json::object& expected, int maxPlayers) override;
+  void claimSeat(std::string_view version, std::string_view name, SeatAnswer done) override;
+  void claimRandomSeat(std::string_view version, const boost::json::object& expected, int maxPlayers,
+                       SeatAnswer done) override;
   std::vector<boost::json::object> listedRooms(std::string_view version) override;
   std::uint64_t openRelay(std::string_view node, const RelayOpening& opening, const protocol::Request& entering,
                           Peer& player) override;
@@ -48,11 +54,17 @@ class ClusterRooms : public SharedRooms {
 
  private:
   SharedSeat seatOf(const SeatClaim& claim) const;
+  // Asks question on the writer's thread of a directory over the writer's connection, and hands the
+  // answer (fallback when Redis could not be asked) to done on the loop.
+  template <class Answer>
+  void ask(std::string what, Answer fallback, std::function<Answer(RoomDirectory&)> question,
+           std::function<void(const Answer&)> done);
 
   RoomDirectory& directory_;
   RedisWriter& writer_;
   RoomRelay& relay_;
   ServerLog& log_;
+  Post post_;
   RedisGuard guard_;
   RoomsCore* rooms_ = nullptr;
 };

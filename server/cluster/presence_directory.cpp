@@ -3,6 +3,8 @@
 #include <boost/json/serialize.hpp>
 #include <charconv>
 
+#include "server/cluster/redis_script.h"
+
 namespace server {
 
 namespace json = boost::json;
@@ -11,41 +13,41 @@ namespace {
 
 // KEYS: presence, this node's users. ARGV: node, status, message, status channel, user, payload,
 // node users prefix, announce.
-constexpr std::string_view kSetOnline = R"lua(
+const RedisScript kSetOnline(R"lua(
 local old = redis.call('HGET', KEYS[1], 'node')
 if old and old ~= ARGV[1] then redis.call('SREM', ARGV[7] .. old, ARGV[5]) end
 redis.call('HSET', KEYS[1], 'node', ARGV[1], 'status', ARGV[2], 'message', ARGV[3])
 redis.call('SADD', KEYS[2], ARGV[5])
 if ARGV[8] == '1' then redis.call('PUBLISH', ARGV[4], ARGV[6]) end
 return 1
-)lua";
+)lua");
 
 // KEYS: presence, this node's users. ARGV: node, user, status channel, payload, announce.
-constexpr std::string_view kSetOffline = R"lua(
+const RedisScript kSetOffline(R"lua(
 if redis.call('HGET', KEYS[1], 'node') ~= ARGV[1] then return 0 end
 redis.call('DEL', KEYS[1])
 redis.call('SREM', KEYS[2], ARGV[2])
 if ARGV[5] == '1' then redis.call('PUBLISH', ARGV[3], ARGV[4]) end
 return 1
-)lua";
+)lua");
 
 // KEYS: presence. ARGV: node key prefix.
-constexpr std::string_view kFind = R"lua(
+const RedisScript kFind(R"lua(
 local f = redis.call('HMGET', KEYS[1], 'node', 'status', 'message')
 if not f[1] or redis.call('EXISTS', ARGV[1] .. f[1]) == 0 then return {} end
 return f
-)lua";
+)lua");
 
 // KEYS: presence of the recipient. ARGV: node key prefix, message channel prefix, payload.
-constexpr std::string_view kSendPrivate = R"lua(
+const RedisScript kSendPrivate(R"lua(
 local node = redis.call('HGET', KEYS[1], 'node')
 if not node or redis.call('EXISTS', ARGV[1] .. node) == 0 then return 0 end
 redis.call('PUBLISH', ARGV[2] .. node, ARGV[3])
 return 1
-)lua";
+)lua");
 
 // KEYS: the dead node's users. ARGV: node, presence prefix, status channel.
-constexpr std::string_view kForgetNode = R"lua(
+const RedisScript kForgetNode(R"lua(
 local out = {}
 for _, user in ipairs(redis.call('SMEMBERS', KEYS[1])) do
   if redis.call('HGET', ARGV[2] .. user, 'node') == ARGV[1] then
@@ -56,7 +58,7 @@ for _, user in ipairs(redis.call('SMEMBERS', KEYS[1])) do
 end
 redis.call('DEL', KEYS[1])
 return out
-)lua";
+)lua");
 
 std::string statusPayload(std::string_view userId, int status, std::string_view message) {
   json::object body{{"userId", userId}, {"status", status}};
@@ -78,20 +80,21 @@ std::string PresenceDirectory::nodeUsers(std::string_view node) const {
 }
 
 void PresenceDirectory::setOnline(std::string_view userId, int status, std::string_view message, bool announce) {
-  redis_.command({"EVAL", std::string(kSetOnline), "2", presenceKey(userId), nodeUsers(options_.nodeId),
-                  options_.nodeId, std::to_string(status), std::string(message), statusChannel(),
-                  std::string(userId), statusPayload(userId, status, message), nodeUsers(""), announce ? "1" : "0"});
+  redis_.command(kSetOnline.command({presenceKey(userId), nodeUsers(options_.nodeId)},
+                                    {options_.nodeId, std::to_string(status), std::string(message), statusChannel(),
+                                     std::string(userId), statusPayload(userId, status, message), nodeUsers(""),
+                                     announce ? "1" : "0"}));
 }
 
 void PresenceDirectory::setOffline(std::string_view userId, bool announce) {
-  redis_.command({"EVAL", std::string(kSetOffline), "2", presenceKey(userId), nodeUsers(options_.nodeId),
-                  options_.nodeId, std::string(userId), statusChannel(), statusPayload(userId, 0, ""),
-                  announce ? "1" : "0"});
+  redis_.command(kSetOffline.command({presenceKey(userId), nodeUsers(options_.nodeId)},
+                                     {options_.nodeId, std::string(userId), statusChannel(),
+                                      statusPayload(userId, 0, ""), announce ? "1" : "0"}));
 }
 
 std::optional<PresenceEntry> PresenceDirectory::find(std::string_view userId) {
   const RedisReply reply =
-      redis_.command({"EVAL", std::string(kFind), "1", presenceKey(userId), options_.prefix + "node:"});
+      redis_.command(kFind.command({presenceKey(userId)}, {options_.prefix + "node:"}));
   if (reply.elements.size() < 3) return std::nullopt;
   PresenceEntry presence{reply.elements[0].text, 0, reply.elements[2].text};
   const std::string& status = reply.elements[1].text;
@@ -101,14 +104,14 @@ std::optional<PresenceEntry> PresenceDirectory::find(std::string_view userId) {
 
 bool PresenceDirectory::sendPrivateMessage(std::string_view to, std::string_view sender, std::string_view message) {
   const std::string payload = json::serialize(json::object{{"to", to}, {"sender", sender}, {"message", message}});
-  const RedisReply reply = redis_.command({"EVAL", std::string(kSendPrivate), "1", presenceKey(to),
-                                           options_.prefix + "node:", options_.prefix + "messages:", payload});
+  const RedisReply reply = redis_.command(
+      kSendPrivate.command({presenceKey(to)}, {options_.prefix + "node:", options_.prefix + "messages:", payload}));
   return reply.integer == 1;
 }
 
 std::vector<std::string> PresenceDirectory::forgetNode(std::string_view node) {
-  const RedisReply reply = redis_.command(
-      {"EVAL", std::string(kForgetNode), "1", nodeUsers(node), std::string(node), presenceKey(""), statusChannel()});
+  const RedisReply reply =
+      redis_.command(kForgetNode.command({nodeUsers(node)}, {std::string(node), presenceKey(""), statusChannel()}));
   std::vector<std::string> users;
   for (const RedisReply& user : reply.elements) users.push_back(user.text);
   return users;

@@ -5,6 +5,8 @@
 
 #include <charconv>
 
+#include "server/cluster/redis_script.h"
+
 namespace server {
 
 namespace {
@@ -84,9 +86,9 @@ std::string RedisAddress::describe() const {
   return host + ":" + std::to_string(port) + "/" + std::to_string(database);
 }
 
-RedisConnection::RedisConnection(const RedisAddress& address, std::chrono::milliseconds timeout)
+RedisConnection::RedisConnection(const RedisAddress& address, std::chrono::milliseconds timeout, Connect when)
     : address_(address), timeout_(timeout) {
-  connect();
+  if (when == Connect::Now) connect();
 }
 
 RedisConnection::~RedisConnection() { disconnect(); }
@@ -106,12 +108,41 @@ void RedisConnection::connect() {
     throw RedisError("cannot connect to Redis at " + address_.describe() + ": " + why);
   }
   redisSetTimeout(context_, timeout);
-  if (!address_.password.empty()) command({"AUTH", address_.password});
-  if (address_.database != 0) command({"SELECT", std::to_string(address_.database)});
+  if (!address_.password.empty()) run({"AUTH", address_.password});
+  if (address_.database != 0) run({"SELECT", std::to_string(address_.database)});
+  loadScripts();
 }
+
+// One round trip for all of them; Redis keeps a script it has until it restarts or is told to forget.
+void RedisConnection::loadScripts() {
+  std::vector<std::vector<std::string>> loads;
+  for (const RedisScript* script : RedisScript::all()) loads.push_back({"SCRIPT", "LOAD", script->text()});
+  if (!loads.empty()) pipeline(loads);
+}
+
+namespace {
+
+// The same script by its text, for a Redis that answered NOSCRIPT to its digest.
+std::vector<std::string> byText(std::vector<std::string> args) {
+  const RedisScript* script = RedisScript::find(args.at(1));
+  args[0] = "EVAL";
+  args[1] = script->text();
+  return args;
+}
+
+bool unknownScript(const std::vector<std::string>& args, const redisReply& reply) {
+  return reply.type == REDIS_REPLY_ERROR && args.size() > 1 && args[0] == "EVALSHA" &&
+         std::string_view(reply.str, reply.len).starts_with("NOSCRIPT") && RedisScript::find(args[1]) != nullptr;
+}
+
+}  // namespace
 
 RedisReply RedisConnection::command(const std::vector<std::string>& args) {
   if (context_ == nullptr) connect();
+  return run(args);
+}
+
+RedisReply RedisConnection::run(const std::vector<std::string>& args) {
   std::vector<const char*> argv;
   std::vector<std::size_t> lengths;
   for (const std::string& arg : args) {
@@ -124,6 +155,10 @@ RedisReply RedisConnection::command(const std::vector<std::string>& args) {
     const std::string why = context_->errstr;
     disconnect();
     throw RedisError("Redis at " + address_.describe() + ": " + why);
+  }
+  if (unknownScript(args, *reply)) {
+    freeReplyObject(reply);
+    return run(byText(args));
   }
   if (reply->type == REDIS_REPLY_ERROR) {
     std::string why(reply->str, reply->len);
@@ -148,6 +183,7 @@ std::vector<RedisReply> RedisConnection::pipeline(const std::vector<std::vector<
   }
   std::string refused;
   std::vector<RedisReply> answers;
+  std::vector<std::size_t> forgotten;
   for (std::size_t i = 0; i < commands.size(); ++i) {
     void* answer = nullptr;
     if (redisGetReply(context_, &answer) != REDIS_OK) {
@@ -156,12 +192,15 @@ std::vector<RedisReply> RedisConnection::pipeline(const std::vector<std::vector<
       throw RedisError("Redis at " + address_.describe() + ": " + why);
     }
     auto* reply = static_cast<redisReply*>(answer);
-    if (reply->type == REDIS_REPLY_ERROR && refused.empty()) {
+    if (unknownScript(commands[i], *reply)) {
+      forgotten.push_back(i);
+    } else if (reply->type == REDIS_REPLY_ERROR && refused.empty()) {
       refused = "Redis " + commands[i].front() + ": " + std::string(reply->str, reply->len);
     }
     answers.push_back(convert(*reply));
     freeReplyObject(reply);
   }
+  for (std::size_t i : forgotten) answers[i] = run(byText(commands[i]));
   if (!refused.empty()) throw RedisError(refused);
   return answers;
 }

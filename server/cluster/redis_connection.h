@@ -44,10 +44,14 @@ struct RedisAddress {
 
 // One blocking connection to Redis. Commands are argument lists, each argument sent as it is (no
 // command text is ever built from input); a command that waits longer than the timeout fails.
-// Not for several threads at once.
+// Scripts run by digest (RedisScript): every connection loads them all when it connects, and runs a
+// script by its text once more when Redis answers that it does not know it. Not for several threads
+// at once.
 class RedisConnection {
  public:
-  RedisConnection(const RedisAddress& address, std::chrono::milliseconds timeout);
+  enum class Connect { Now, Later };
+  // Connects at once (throwing RedisError when Redis cannot be reached) or at the first command.
+  RedisConnection(const RedisAddress& address, std::chrono::milliseconds timeout, Connect when = Connect::Now);
   ~RedisConnection();
   RedisConnection(const RedisConnection&) = delete;
   RedisConnection& operator=(const RedisConnection&) = delete;
@@ -56,12 +60,15 @@ class RedisConnection {
   // connection that failed is opened again on the next command.
   RedisReply command(const std::vector<std::string>& args);
   // Runs several commands in one round trip, in order, and returns their answers; throws RedisError
-  // as command does, after reading every answer.
+  // as command does, after reading every answer. A script Redis forgot since this connection loaded
+  // it (SCRIPT FLUSH) runs after the rest, by its text.
   std::vector<RedisReply> pipeline(const std::vector<std::vector<std::string>>& commands);
 
  private:
   void connect();
   void disconnect();
+  void loadScripts();
+  RedisReply run(const std::vector<std::string>& args);
 
   RedisAddress address_;
   std::chrono::milliseconds timeout_;

@@ -17,6 +17,8 @@ class RedisGuard {
 
   // Runs `step`; returns false when it failed with a RedisError.
   bool run(std::string_view what, const std::function<void()>& step);
+  // The same for a step run elsewhere: failure is its RedisError's text, or null when it succeeded.
+  void note(std::string_view what, const std::string* failure);
 
  private:
   ServerLog& log_;

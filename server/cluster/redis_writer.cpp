@@ -1,8 +1,5 @@
 #include "server/cluster/redis_writer.h"
 
-#include <iterator>
-#include <memory>
-
 namespace server {
 
 RedisWriter::RedisWriter(const RedisAddress& address, std::chrono::milliseconds timeout, Failure onFailure)
@@ -20,34 +17,55 @@ RedisWriter::~RedisWriter() {
 void RedisWriter::run(std::vector<std::string> command) {
   {
     std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(command));
+    queue_.push_back({std::move(command), nullptr});
   }
   wake_.notify_one();
 }
 
-// The connection is made on this thread, and made again after a failure at the next batch.
+void RedisWriter::call(Job job) {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back({{}, std::move(job)});
+  }
+  wake_.notify_one();
+}
+
+// The connection is made on this thread at its first use, and made again after a failure. Commands
+// queued together go out in one round trip, a job's between the commands before and after it.
 void RedisWriter::work() {
-  std::unique_ptr<RedisConnection> redis;
+  RedisConnection redis(address_, timeout_, RedisConnection::Connect::Later);
   bool failing = false;
   while (true) {
-    std::vector<std::vector<std::string>> commands;
+    std::deque<Item> items;
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
       if (queue_.empty()) return;
-      commands.assign(std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.end()));
-      queue_.clear();
+      items.swap(queue_);
     }
-    try {
-      if (!redis) redis = std::make_unique<RedisConnection>(address_, timeout_);
-      redis->pipeline(commands);
-      failing = false;
-    } catch (const RedisError& error) {
-      redis.reset();
-      if (!failing) onFailure_(error.what());
-      failing = true;
+    std::vector<std::vector<std::string>> batch;
+    for (Item& item : items) {
+      if (!item.job) {
+        batch.push_back(std::move(item.command));
+        continue;
+      }
+      send(redis, batch, failing);
+      item.job(redis);
     }
+    send(redis, batch, failing);
   }
+}
+
+void RedisWriter::send(RedisConnection& redis, std::vector<std::vector<std::string>>& batch, bool& failing) {
+  if (batch.empty()) return;
+  try {
+    redis.pipeline(batch);
+    failing = false;
+  } catch (const RedisError& error) {
+    if (!failing) onFailure_(error.what());
+    failing = true;
+  }
+  batch.clear();
 }
 
 }  // namespace server

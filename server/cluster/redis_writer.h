@@ -14,14 +14,17 @@
 
 namespace server {
 
-// Runs the commands whose answers nobody waits for (relayed frames to publish, room directory
-// updates) on a Redis connection and a thread of its own, in the order they were handed over, so
-// that the server's loop never waits for Redis on their account. What is queued goes out in one
-// round trip. Commands handed over while Redis cannot be reached are lost; the failure handler hears
-// why (on the writing thread), once until a round trip succeeds again.
+// Runs a node's Redis work on a connection and a thread of its own, in the order it was handed
+// over, so that the server's loop never waits for Redis: commands whose answers nobody waits for
+// (relayed frames to publish, room directory changes), and jobs that ask Redis and hand the answer
+// back (seat claims, new rooms). Commands queued together go out in one round trip. Commands handed
+// over while Redis cannot be reached are lost; the failure handler hears why (on the writing
+// thread), once until a round trip succeeds again.
 class RedisWriter {
  public:
   using Failure = std::function<void(const std::string& why)>;
+  // Runs on the writing thread; catches RedisError itself (the connection opens again at its next use).
+  using Job = std::function<void(RedisConnection& redis)>;
 
   RedisWriter(const RedisAddress& address, std::chrono::milliseconds timeout, Failure onFailure);
   // Runs what is queued, then stops.
@@ -32,16 +35,23 @@ class RedisWriter {
   // Queues one command, or one message for a channel; from any thread.
   void run(std::vector<std::string> command);
   void publish(std::string channel, std::string message) { run({"PUBLISH", std::move(channel), std::move(message)}); }
+  // Queues a job, to run after everything queued before it; from any thread.
+  void call(Job job);
 
  private:
+  struct Item {
+    std::vector<std::string> command;
+    Job job;  // set instead of command
+  };
   void work();
+  void send(RedisConnection& redis, std::vector<std::vector<std::string>>& batch, bool& failing);
 
   RedisAddress address_;
   std::chrono::milliseconds timeout_;
   Failure onFailure_;
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::deque<std::vector<std::string>> queue_;
+  std::deque<Item> queue_;
   bool stopping_ = false;
   std::thread thread_;
 };

@@ -4,6 +4,7 @@
 #include <boost/json/serialize.hpp>
 #include <charconv>
 
+#include "server/cluster/redis_script.h"
 #include "server/cluster/room_directory_scripts.h"
 
 namespace server {
@@ -28,6 +29,19 @@ json::object toObject(const RedisReply& reply) {
 }
 
 std::string flag(bool value) { return value ? "1" : "0"; }
+
+std::string withHelpers(std::string_view body) { return std::string(directory_scripts::kHelpers) + std::string(body); }
+
+// Made before main, so that every connection loads them when it connects.
+const RedisScript kCreate(withHelpers(directory_scripts::kCreate));
+const RedisScript kClaim(withHelpers(directory_scripts::kClaim));
+const RedisScript kConfirm(withHelpers(directory_scripts::kConfirm));
+const RedisScript kCandidates(withHelpers(directory_scripts::kCandidates));
+const RedisScript kUpdate(withHelpers(directory_scripts::kUpdate));
+const RedisScript kRelease(withHelpers(directory_scripts::kRelease));
+const RedisScript kRemove(withHelpers(directory_scripts::kRemove));
+const RedisScript kListed(withHelpers(directory_scripts::kListed));
+const RedisScript kSweep(withHelpers(directory_scripts::kSweep));
 
 bool matches(const json::object& props, int max, const json::object& expected, int maxPlayers) {
   if (maxPlayers != 0 && maxPlayers != max) return false;
@@ -79,20 +93,16 @@ std::optional<LobbyAnnouncement> LobbyAnnouncement::parse(std::string_view paylo
 RoomDirectory::RoomDirectory(RedisConnection& redis, Options options)
     : redis_(redis), options_(std::move(options)) {}
 
-// Every script is sent whole with its helpers, the lobby channel last; Redis caches it by its digest.
-std::vector<std::string> RoomDirectory::scriptCommand(std::string_view body, std::vector<std::string> keys,
+// Every script runs by its digest with its helpers, the lobby channel last.
+std::vector<std::string> RoomDirectory::scriptCommand(const RedisScript& script, std::vector<std::string> keys,
                                                       std::vector<std::string> args) const {
-  std::vector<std::string> command{"EVAL", std::string(directory_scripts::kHelpers) + std::string(body),
-                                   std::to_string(keys.size())};
-  command.insert(command.end(), std::make_move_iterator(keys.begin()), std::make_move_iterator(keys.end()));
-  command.insert(command.end(), std::make_move_iterator(args.begin()), std::make_move_iterator(args.end()));
-  command.push_back(lobbyChannel());
-  return command;
+  args.push_back(lobbyChannel());
+  return script.command(std::move(keys), std::move(args));
 }
 
-RedisReply RoomDirectory::script(std::string_view body, std::vector<std::string> keys,
+RedisReply RoomDirectory::script(const RedisScript& code, std::vector<std::string> keys,
                                  std::vector<std::string> args) {
-  return redis_.command(scriptCommand(body, std::move(keys), std::move(args)));
+  return redis_.command(scriptCommand(code, std::move(keys), std::move(args)));
 }
 
 // Keys: the version is length-prefixed inside room keys, so that no version and name pair can
@@ -124,7 +134,7 @@ bool RoomDirectory::beat() {
 void RoomDirectory::stopBeating() { redis_.command({"DEL", nodeKey(options_.nodeId)}); }
 
 DirectorySweep RoomDirectory::sweep() {
-  const RedisReply reply = script(directory_scripts::kSweep, {options_.prefix + "nodes", leases(), leaseDeadlines()},
+  const RedisReply reply = script(kSweep, {options_.prefix + "nodes", leases(), leaseDeadlines()},
                                   {nodeKey(""), nodeRooms(""), lobbySet(""), seats(""), goneChannel()});
   DirectorySweep found;
   for (const RedisReply& node : reply.elements.at(0).elements) found.nodes.push_back(node.text);
@@ -138,7 +148,7 @@ DirectorySweep RoomDirectory::sweep() {
 std::vector<std::string> RoomDirectory::createCommand(std::string_view version, const DirectoryRoom& room,
                                                      bool again) const {
   return scriptCommand(
-      directory_scripts::kCreate,
+      kCreate,
       {roomKey(version, room.name), lobbySet(version), seats(version), options_.prefix + "age", nodeRooms(options_.nodeId)},
       {options_.nodeId, nodeKey(""), room.name, std::to_string(room.capacity), std::to_string(room.maxPlayers),
        flag(room.isOpen), flag(room.isVisible), json::serialize(room.props), json::serialize(room.lobbyProps),
@@ -166,31 +176,39 @@ void RoomDirectory::update(std::string_view version, const DirectoryRoom& room) 
 }
 
 std::vector<std::string> RoomDirectory::updateCommand(std::string_view version, const DirectoryRoom& room) const {
-  return scriptCommand(directory_scripts::kUpdate, {roomKey(version, room.name), seats(version), lobbySet(version)},
+  return scriptCommand(kUpdate, {roomKey(version, room.name), seats(version), lobbySet(version)},
                        {options_.nodeId, room.name, flag(room.isOpen), flag(room.isVisible),
                         json::serialize(room.props), json::serialize(room.lobbyProps)});
 }
 
 void RoomDirectory::release(std::string_view version, std::string_view name) {
-  script(directory_scripts::kRelease, {roomKey(version, name), seats(version)}, {options_.nodeId, std::string(name)});
+  redis_.command(releaseCommand(version, name));
+}
+
+std::vector<std::string> RoomDirectory::releaseCommand(std::string_view version, std::string_view name) const {
+  return scriptCommand(kRelease, {roomKey(version, name), seats(version)}, {options_.nodeId, std::string(name)});
 }
 
 std::vector<std::string> RoomDirectory::confirmCommand(std::string_view version, std::string_view name,
                                                       std::uint64_t lease) const {
-  return scriptCommand(directory_scripts::kConfirm, {roomKey(version, name), seats(version), leases(), leaseDeadlines()},
+  return scriptCommand(kConfirm, {roomKey(version, name), seats(version), leases(), leaseDeadlines()},
                        {options_.nodeId, std::string(name), std::to_string(lease)});
 }
 
 void RoomDirectory::remove(std::string_view version, std::string_view name) {
-  script(directory_scripts::kRemove, {roomKey(version, name), lobbySet(version), seats(version), nodeRooms(options_.nodeId)},
-         {options_.nodeId, std::string(name)});
+  redis_.command(removeCommand(version, name));
+}
+
+std::vector<std::string> RoomDirectory::removeCommand(std::string_view version, std::string_view name) const {
+  return scriptCommand(kRemove, {roomKey(version, name), lobbySet(version), seats(version), nodeRooms(options_.nodeId)},
+                       {options_.nodeId, std::string(name)});
 }
 
 // ---- seats
 
 SeatClaim RoomDirectory::claim(std::string_view version, std::string_view name) {
   const RedisReply reply = script(
-      directory_scripts::kClaim,
+      kClaim,
       {roomKey(version, name), seats(version), leases(), leaseDeadlines(), options_.prefix + "lease-counter"},
       {nodeKey(""), std::string(name), options_.nodeId, std::to_string(options_.heartbeatTimeout.count())});
   SeatClaim result;
@@ -212,7 +230,7 @@ SeatClaim RoomDirectory::claim(std::string_view version, std::string_view name) 
 // another claim in between is passed over for the next.
 SeatClaim RoomDirectory::claimRandom(std::string_view version, const json::object& expected, int maxPlayers) {
   const RedisReply candidates =
-      script(directory_scripts::kCandidates, {seats(version)}, {nodeKey(""), roomKeyPrefix(version)});
+      script(kCandidates, {seats(version)}, {nodeKey(""), roomKeyPrefix(version)});
   for (std::size_t i = 0; i + 2 < candidates.elements.size(); i += 3) {
     const int max = toInt(candidates.elements[i + 1]);
     if (!matches(toObject(candidates.elements[i + 2]), max, expected, maxPlayers)) continue;
@@ -225,7 +243,7 @@ SeatClaim RoomDirectory::claimRandom(std::string_view version, const json::objec
 // ---- lobby
 
 std::vector<DirectoryRoom> RoomDirectory::listed(std::string_view version) {
-  const RedisReply reply = script(directory_scripts::kListed, {lobbySet(version)}, {nodeKey(""), roomKeyPrefix(version)});
+  const RedisReply reply = script(kListed, {lobbySet(version)}, {nodeKey(""), roomKeyPrefix(version)});
   std::vector<DirectoryRoom> out;
   for (std::size_t i = 0; i + 3 < reply.elements.size(); i += 4) {
     DirectoryRoom room;

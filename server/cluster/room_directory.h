@@ -12,6 +12,8 @@
 
 namespace server {
 
+class RedisScript;
+
 // A room as every node's lobby and matchmaking see it.
 struct DirectoryRoom {
   std::string name;
@@ -100,11 +102,13 @@ class RoomDirectory {
   std::vector<std::string> updateCommand(std::string_view version, const DirectoryRoom& room) const;
   // A player left the room; its seat is free again.
   void release(std::string_view version, std::string_view name);
+  std::vector<std::string> releaseCommand(std::string_view version, std::string_view name) const;
   // The player of a leased seat in this node's room arrived: the room's node counts the seat from now
   // on, as a seat claimed here. As a command to run later.
   std::vector<std::string> confirmCommand(std::string_view version, std::string_view name, std::uint64_t lease) const;
   // The room is gone.
   void remove(std::string_view version, std::string_view name);
+  std::vector<std::string> removeCommand(std::string_view version, std::string_view name) const;
 
   // Seats, in rooms of any node
   // Takes a seat in the named room when it exists, is open and has one free; leased when the room is
@@ -120,6 +124,7 @@ class RoomDirectory {
   std::vector<DirectoryRoom> listed(std::string_view version);
 
   const std::string& nodeId() const { return options_.nodeId; }
+  const Options& options() const { return options_; }
   // Channels to subscribe to: every change of a lobby listing (LobbyAnnouncement), made by the
   // script that changed it; the id of every node a sweep forgot.
   std::string lobbyChannel() const { return options_.prefix + "lobby"; }
@@ -127,9 +132,9 @@ class RoomDirectory {
 
  private:
   std::vector<std::string> createCommand(std::string_view version, const DirectoryRoom& room, bool again) const;
-  std::vector<std::string> scriptCommand(std::string_view body, std::vector<std::string> keys,
+  std::vector<std::string> scriptCommand(const RedisScript& script, std::vector<std::string> keys,
                                          std::vector<std::string> args) const;
-  RedisReply script(std::string_view body, std::vector<std::string> keys, std::vector<std::string> args);
+  RedisReply script(const RedisScript& script, std::vector<std::string> keys, std::vector<std::string> args);
   std::string nodeKey(std::string_view node) const;
   std::string roomKeyPrefix(std::string_view version) const;
   std::string roomKey(std::string_view version, std::string_view name) const;

@@ -29,6 +29,7 @@ struct RoomConnection : ClientSlot {
   std::size_t lobbyIndex = 0;  // position in the lobby's member list while in the lobby
   bool inLobby = false;
   bool closing = false;  // the core ended the connection; frames are ignored until detach
+  bool waiting = false;  // for the shared rooms' answer to a request; later frames wait their turn
   bool background = false;
   TimerQueue::Duration backgroundTimeout;
   TimerQueue::Duration backgroundSince{0};

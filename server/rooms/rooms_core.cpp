@@ -78,6 +78,7 @@ void RoomsCore::detach(ClientSlot& slot) {
     if (c.space != nullptr) c.space->lobby().leave(c);
   }
   timers_.cancel(c.backgroundTimer);
+  if (c.waiting) held_.erase(&c);
   if (c.link != 0) leaveRemote(c);
   if (c.space != nullptr && --c.space->clients == 0 && c.space->rooms().empty()) {
     auto space = std::find_if(spaces_.begin(), spaces_.end(),
@@ -125,14 +126,22 @@ void RoomsCore::leaveLobby(RoomConnection& c, const Request& r) {
 void RoomsCore::joinRandomRoom(RoomConnection& c, const Request& r) {
   if (c.inRoom()) return fail(c, r, ErrorCode::AlreadyInRoom, "leave the current room first");
   if (!c.claimed.empty()) return enterClaimed(c, r);
-  const int maxPlayers = static_cast<int>(bodyInt(r.body, "maxPlayers", 0));
-  const json::object& expected = bodyObject(r.body, "expected");
-  if (options_.shared != nullptr) {
-    const SharedSeat seat = options_.shared->claimRandomSeat(c.space->version(), expected, maxPlayers);
-    if (seat.outcome == SharedSeat::Outcome::Claimed) return enterSeat(c, seat, r);
-    if (seat.outcome != SharedSeat::Outcome::Unreachable) return fail(c, r, ErrorCode::NoMatchFound, "No match found");
-  }
-  Room* room = c.space->findRandom(expected, maxPlayers);
+  if (options_.shared == nullptr) return joinRandomHere(c, r);
+  options_.shared->claimRandomSeat(
+      c.space->version(), bodyObject(r.body, "expected"), static_cast<int>(bodyInt(r.body, "maxPlayers", 0)),
+      whenAnswered<SharedSeat>(
+          c, r, [this](RoomConnection& c, const Request& r, const SharedSeat& seat) { randomSeatAnswered(c, r, seat); },
+          [this](const std::string& version, const SharedSeat& seat) { seatUnwanted(version, seat); }));
+}
+
+void RoomsCore::randomSeatAnswered(RoomConnection& c, const Request& r, const SharedSeat& seat) {
+  if (seat.outcome == SharedSeat::Outcome::Claimed) return enterSeat(c, seat, r);
+  if (seat.outcome != SharedSeat::Outcome::Unreachable) return fail(c, r, ErrorCode::NoMatchFound, "No match found");
+  joinRandomHere(c, r);
+}
+
+void RoomsCore::joinRandomHere(RoomConnection& c, const Request& r) {
+  Room* room = c.space->findRandom(bodyObject(r.body, "expected"), static_cast<int>(bodyInt(r.body, "maxPlayers", 0)));
   if (room == nullptr) return fail(c, r, ErrorCode::NoMatchFound, "No match found");
   enter(c, *room, r);
 }
@@ -166,11 +175,26 @@ void RoomsCore::createRoom(RoomConnection& c, const Request& r) {
     }
   }
   if (name.empty()) name = freshRoomName(*c.space);
+  if (options_.shared == nullptr) return open(c, r, std::move(name), std::move(options));
+  // Made here once listed, so that no claim for it arrives before its creator is in it; a name
+  // taken here meanwhile (while the directory could not be reached) is taken all the same.
+  options_.shared->listRoom(
+      c.space->version(), Room(name, 0, options),
+      whenAnswered<bool>(
+          c, r,
+          [this, name, options](RoomConnection& c, const Request& r, const bool& listed) {
+            if (!listed || c.space->find(name) != nullptr) {
+              return fail(c, r, ErrorCode::RoomNameTaken, "A room with this name already exists");
+            }
+            open(c, r, name, options);
+          },
+          [this, name](const std::string& version, const bool& listed) {
+            if (listed) options_.shared->unlistRoom(version, name);
+          }));
+}
+
+void RoomsCore::open(RoomConnection& c, const Request& r, std::string name, Room::Options options) {
   Room& room = c.space->create(std::move(name), std::move(options));
-  if (options_.shared != nullptr && !options_.shared->listRoom(c.space->version(), room)) {
-    c.space->remove(room);
-    return fail(c, r, ErrorCode::RoomNameTaken, "A room with this name already exists");
-  }
   log_.info("rooms: " + who(c) + " created room " + room.name());
   enter(c, room, r);
 }
@@ -178,17 +202,26 @@ void RoomsCore::createRoom(RoomConnection& c, const Request& r) {
 void RoomsCore::joinRoom(RoomConnection& c, const Request& r) {
   if (c.inRoom()) return fail(c, r, ErrorCode::AlreadyInRoom, "leave the current room first");
   if (!c.claimed.empty()) return enterClaimed(c, r);
-  const std::string_view name = bodyText(r.body, "name");
-  if (options_.shared != nullptr) {
-    const SharedSeat seat = options_.shared->claimSeat(c.space->version(), name);
-    switch (seat.outcome) {
-      case SharedSeat::Outcome::Claimed: return enterSeat(c, seat, r);
-      case SharedSeat::Outcome::NotFound: return fail(c, r, ErrorCode::RoomNotFound, "Game does not exist");
-      case SharedSeat::Outcome::Closed: return fail(c, r, ErrorCode::RoomClosed, "Game closed");
-      case SharedSeat::Outcome::Full: return fail(c, r, ErrorCode::RoomFull, "Game full");
-      case SharedSeat::Outcome::Unreachable: break;
-    }
+  if (options_.shared == nullptr) return joinHere(c, r);
+  options_.shared->claimSeat(
+      c.space->version(), bodyText(r.body, "name"),
+      whenAnswered<SharedSeat>(
+          c, r, [this](RoomConnection& c, const Request& r, const SharedSeat& seat) { seatAnswered(c, r, seat); },
+          [this](const std::string& version, const SharedSeat& seat) { seatUnwanted(version, seat); }));
+}
+
+void RoomsCore::seatAnswered(RoomConnection& c, const Request& r, const SharedSeat& seat) {
+  switch (seat.outcome) {
+    case SharedSeat::Outcome::Claimed: return enterSeat(c, seat, r);
+    case SharedSeat::Outcome::NotFound: return fail(c, r, ErrorCode::RoomNotFound, "Game does not exist");
+    case SharedSeat::Outcome::Closed: return fail(c, r, ErrorCode::RoomClosed, "Game closed");
+    case SharedSeat::Outcome::Full: return fail(c, r, ErrorCode::RoomFull, "Game full");
+    case SharedSeat::Outcome::Unreachable: return joinHere(c, r);
   }
+}
+
+void RoomsCore::joinHere(RoomConnection& c, const Request& r) {
+  const std::string_view name = bodyText(r.body, "name");
   Room* room = c.space->find(name);
   if (room == nullptr) return fail(c, r, ErrorCode::RoomNotFound, "Game does not exist");
   if (!room->isOpen()) return fail(c, r, ErrorCode::RoomClosed, "Game closed");
@@ -278,6 +311,61 @@ void RoomsCore::setBackground(RoomConnection& c, const Request& r) {
     timers_.cancel(c.backgroundTimer);
     c.backgroundTimer = 0;
   }
+}
+
+// ---- waiting for the shared rooms
+
+// The request is copied out of the frame's buffer; the connection is found again by its slot and
+// serial, since another may have taken its place.
+template <class Answer>
+std::function<void(const Answer&)> RoomsCore::whenAnswered(
+    RoomConnection& c, const Request& r, std::function<void(RoomConnection&, const Request&, const Answer&)> step,
+    std::function<void(const std::string& version, const Answer&)> gone) {
+  c.waiting = true;
+  held_[&c];
+  auto request = std::make_shared<const Request>(Request{r.op, r.id, json::object(r.body, {}), {}});
+  return [this, slot = static_cast<const ClientSlot*>(&c), serial = c.serial, version = c.space->version(),
+          request = std::move(request), step = std::move(step), gone = std::move(gone)](const Answer& answer) {
+    RoomConnection* found = find(*slot);
+    if (found == nullptr || found->serial != serial || found->closing) return gone(version, answer);
+    step(*found, *request, answer);
+    runHeld(*found);
+  };
+}
+
+// A client that keeps sending while it waits is one that would flood any node: it is dropped.
+bool RoomsCore::heldBack(RoomConnection& c, std::string_view frame) {
+  if (!c.waiting) return false;
+  std::vector<std::string>& held = held_[&c];
+  if (held.size() >= kMaxHeldFrames) {
+    drop(c, "too many requests while one waits for its answer");
+    return true;
+  }
+  held.emplace_back(frame);
+  return true;
+}
+
+// A held frame may start another wait: the frames after it wait on.
+void RoomsCore::runHeld(RoomConnection& c) {
+  auto it = held_.find(&c);
+  std::vector<std::string> frames = std::move(it->second);
+  held_.erase(it);
+  c.waiting = false;
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    if (c.waiting) {
+      std::vector<std::string>& rest = held_[&c];
+      rest.insert(rest.begin(), std::make_move_iterator(frames.begin() + static_cast<std::ptrdiff_t>(i)),
+                  std::make_move_iterator(frames.end()));
+      return;
+    }
+    receive(c, frames[i]);
+  }
+}
+
+// A seat claimed here for a client that left meanwhile is given back; one in another node's room
+// is given back by its lease.
+void RoomsCore::seatUnwanted(const std::string& version, const SharedSeat& seat) {
+  if (seat.outcome == SharedSeat::Outcome::Claimed && seat.here) options_.shared->releaseSeat(version, seat.name);
 }
 
 // ---- shared steps

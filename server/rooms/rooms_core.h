@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "protocol/envelope.h"
 #include "server/backend_port.h"
@@ -28,7 +29,9 @@ namespace server {
 // the timer queue, so the same core runs on virtual time in tests and in the simulator. As one of
 // several nodes (Options::shared) it lists its rooms in the shared directory, claims every seat
 // there first, and reaches rooms of other nodes through the shared rooms' relay; the players of
-// other nodes relayed into its own rooms are connections like any other.
+// other nodes relayed into its own rooms are connections like any other. A request waiting for the
+// shared rooms' answer (a claim, a new room) holds the client's later frames until it is answered,
+// so that the client sees what one node would show it.
 class RoomsCore : public CoreDispatch<RoomsCore, RoomConnection> {
  public:
   struct Options {
@@ -69,7 +72,9 @@ class RoomsCore : public CoreDispatch<RoomsCore, RoomConnection> {
   std::uint64_t eventsRelayed() const { return eventsRelayed_; }
 
  private:
+  friend class CoreDispatch<RoomsCore, RoomConnection>;
   static const std::array<Handler, protocol::kRoomsOps> kHandlers;
+  static constexpr std::size_t kMaxHeldFrames = 64;
 
   // Handlers: each validates, then acts and answers, or answers with an error and changes nothing.
   void authenticate(RoomConnection& c, const Request& r);
@@ -85,7 +90,24 @@ class RoomsCore : public CoreDispatch<RoomsCore, RoomConnection> {
   void setBackgroundTimeout(RoomConnection& c, const Request& r);
   void setBackground(RoomConnection& c, const Request& r);
 
+  // Waiting for the shared rooms
+  // The continuation of c's request r: from now on c's frames wait; the answer runs step on c, then
+  // the frames that waited, in order. When c has gone meanwhile, gone runs instead, with c's game
+  // version, to give back what the answer holds.
+  template <class Answer>
+  std::function<void(const Answer&)> whenAnswered(
+      RoomConnection& c, const Request& r, std::function<void(RoomConnection&, const Request&, const Answer&)> step,
+      std::function<void(const std::string& version, const Answer&)> gone);
+  bool heldBack(RoomConnection& c, std::string_view frame);
+  void runHeld(RoomConnection& c);
+  void seatUnwanted(const std::string& version, const SharedSeat& seat);
+
   // Steps shared by the handlers
+  void joinRandomHere(RoomConnection& c, const Request& r);
+  void joinHere(RoomConnection& c, const Request& r);
+  void randomSeatAnswered(RoomConnection& c, const Request& r, const SharedSeat& seat);
+  void seatAnswered(RoomConnection& c, const Request& r, const SharedSeat& seat);
+  void open(RoomConnection& c, const Request& r, std::string name, Room::Options options);
   void enterClaimed(RoomConnection& c, const Request& r);
   void enterSeat(RoomConnection& c, const SharedSeat& seat, const Request& r);
   bool admits(RoomConnection& c, Room& room, const Request& r);
@@ -107,6 +129,7 @@ class RoomsCore : public CoreDispatch<RoomsCore, RoomConnection> {
   RoomSpace& space(std::string_view version);
   std::unordered_map<std::string, std::unique_ptr<RoomSpace>> spaces_;  // by game version
   std::unordered_map<std::uint64_t, RoomConnection*> links_;           // clients relayed to other nodes
+  std::unordered_map<const RoomConnection*, std::vector<std::string>> held_;  // frames of waiting clients
   std::uint64_t eventsRelayed_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <boost/json/object.hpp>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,14 +47,19 @@ struct RelayOpening {
 // room is relayed to it. Lobby changes of every node, this one's included, come back to the core
 // through RoomsCore::roomListed and roomUnlisted, so that every lobby hears them in one order.
 // Implementations never throw: when the shared state cannot be reached, claims answer Unreachable
-// and the listing calls do nothing.
+// and the listing calls do nothing. Claims and new rooms are answered on the server's loop, later
+// (the shared state is asked off the loop, in the order of the calls) or, from a double, at once.
 class SharedRooms {
  public:
+  using SeatAnswer = std::function<void(const SharedSeat& seat)>;
+  using ListingAnswer = std::function<void(bool listed)>;
+
   virtual ~SharedRooms() = default;
 
   // Rooms of this node
-  // A new room with its creator in its first seat; false when a room of a live node has the name.
-  virtual bool listRoom(std::string_view version, const Room& room) = 0;
+  // A new room (as made, not yet entered) with its creator in its first seat; false when a room of a
+  // live node has the name.
+  virtual void listRoom(std::string_view version, const Room& room, ListingAnswer done) = 0;
   // The room's flags or properties changed.
   virtual void updateRoom(std::string_view version, const Room& room) = 0;
   // A player left the room; its seat is free again.
@@ -62,9 +68,9 @@ class SharedRooms {
   virtual void unlistRoom(std::string_view version, std::string_view name) = 0;
 
   // Seats in rooms of any node
-  virtual SharedSeat claimSeat(std::string_view version, std::string_view name) = 0;
-  virtual SharedSeat claimRandomSeat(std::string_view version, const boost::json::object& expected,
-                                     int maxPlayers) = 0;
+  virtual void claimSeat(std::string_view version, std::string_view name, SeatAnswer done) = 0;
+  virtual void claimRandomSeat(std::string_view version, const boost::json::object& expected, int maxPlayers,
+                               SeatAnswer done) = 0;
 
   // Lobby: the open and visible rooms of every live node, oldest first, as lobby list entries.
   virtual std::vector<boost::json::object> listedRooms(std::string_view version) = 0;

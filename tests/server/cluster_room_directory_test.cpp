@@ -247,6 +247,27 @@ TEST_F(RoomDirectoryTest, ANodeThatStopsBeatingLosesItsRoomsWithinTheTimeout) {
   EXPECT_TRUE(b().create(kVersion, room("doomed", 4)));
 }
 
+// Scripts cross the network once per connection: calls run them by their digest, and a Redis that
+// forgot them (SCRIPT FLUSH) is sent their text again, for one command as for a pipeline.
+TEST_F(RoomDirectoryTest, ScriptsRunByTheirDigestAndAreSentAgainToARedisThatForgotThem) {
+  RedisConnection admin(localRedis(), std::chrono::seconds(2));
+  admin.command({"CONFIG", "RESETSTAT"});
+  ASSERT_TRUE(a().create(kVersion, room("R", 4)));
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(b().claim(kVersion, "R").outcome, Outcome::Claimed);
+  EXPECT_EQ(names(c().listed(kVersion)), "R(3/4) ");
+  const std::string stats = admin.command({"INFO", "commandstats"}).text;
+  EXPECT_EQ(stats.find("cmdstat_eval:"), std::string::npos) << stats;
+  EXPECT_NE(stats.find("cmdstat_evalsha:calls=4,"), std::string::npos) << stats;
+
+  admin.command({"SCRIPT", "FLUSH"});
+  EXPECT_EQ(b().claim(kVersion, "R").outcome, Outcome::Claimed);
+  admin.command({"SCRIPT", "FLUSH"});
+  DirectoryRoom closed = room("R", 4);
+  closed.isOpen = false;
+  nodes_[0]->redis.pipeline({{"PING"}, a().updateCommand(kVersion, closed)});
+  EXPECT_EQ(c().claim(kVersion, "R").outcome, Outcome::Closed);
+}
+
 TEST_F(RoomDirectoryTest, NamesAndPropertiesThatLookLikeKeysOrScriptsStayData) {
   const std::string name = "a:b')) redis.call('FLUSHALL') --";
   ASSERT_TRUE(a().create("1:x", room(name, 2, {{"m", "'); redis.call('FLUSHALL"}})));

@@ -529,6 +529,36 @@ TEST_F(SeveralNodes, RoomsAreListedAgainWithTheirSeatsAfterRedisLostItsData) {
   EXPECT_EQ(late->call("JoinRoom", {{"name", "flushed-room"}}).code, "ROOM_FULL");
 }
 
+// The loop waits for no claim: while Redis holds every write back (CLIENT PAUSE WRITE), a join
+// waits for its claim, and the other players of its node play on meanwhile.
+TEST_F(SeveralNodes, WhileAClaimWaitsForRedisTheOtherPlayersOfItsNodePlayOn) {
+  RoomsPlayer ann = roomsPlayer(port(0), "pause-ann", false);
+  RoomsPlayer bob = roomsPlayer(port(0), "pause-bob", false);
+  RoomsPlayer joiner = roomsPlayer(port(0), "pause-joiner", false);
+  ASSERT_TRUE(ann->call("CreateRoom", {{"name", "pause-room"}, {"maxPlayers", 4}}).ok);
+  ASSERT_TRUE(bob->call("JoinRoom", {{"name", "pause-room"}}).ok);
+  ASSERT_TRUE(ann->push("PlayerEntered"));
+  const std::string version = "1.0_com.ludo.qorvi.new2020";
+  const std::string roomKey = "ludo:room:" + std::to_string(version.size()) + ":" + version + ":pause-room";
+
+  std::string error;
+  RedisConnection redis(RedisAddress::parse(RedisTestServer::shared().address(), &error), std::chrono::seconds(2));
+  redis.command({"CLIENT", "PAUSE", "20000", "WRITE"});
+  joiner->send("JoinRoom", {{"name", "pause-room"}}, 9);
+  ann->send("RaiseEvent", {{"code", 1}, {"content", "meanwhile"}});
+  const auto event = bob->push("Event");
+  const std::string players = redis.command({"HGET", roomKey, "players"}).text;
+  redis.command({"CLIENT", "UNPAUSE"});
+  ASSERT_TRUE(event);
+  EXPECT_EQ(event->at("content"), "meanwhile");
+  EXPECT_EQ(players, "2") << "the event waited for the claim";
+  const auto joined = joiner->replyTo(9);
+  ASSERT_TRUE(joined.ok) << joined.code;
+  EXPECT_EQ(userIdsIn(joined).size(), 3u);
+  EXPECT_EQ(redis.command({"HGET", roomKey, "players"}).text, "3") << "the claim was given up, not answered";
+  for (const std::string& line : nodes_[0]->lines()) EXPECT_EQ(line.find("claiming a seat"), std::string::npos) << line;
+}
+
 // Messages a test hears on one channel of the nodes' Redis.
 class ChannelListener {
  public:

@@ -4,6 +4,7 @@
 // node when the shared state cannot be reached.
 #include "rooms_test_support.h"
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,23 +12,30 @@
 namespace server::test {
 namespace {
 
-// Records every call; claims answer what the test put in `seat` (by default: no room).
+// Records every call; claims answer what the test put in `seat` (by default: no room), at once or,
+// with `later` set, when the test runs answerNow.
 class SharedRoomsDouble : public SharedRooms {
  public:
-  bool listRoom(std::string_view, const Room& room) override {
+  void listRoom(std::string_view, const Room& room, ListingAnswer done) override {
     calls.push_back("list " + room.name());
-    return !taken.contains(room.name());
+    answer([done, listed = !taken.contains(room.name())] { done(listed); });
   }
   void updateRoom(std::string_view, const Room& room) override { calls.push_back("update " + room.name()); }
   void releaseSeat(std::string_view, std::string_view name) override { calls.push_back("release " + std::string(name)); }
   void unlistRoom(std::string_view, std::string_view name) override { calls.push_back("unlist " + std::string(name)); }
-  SharedSeat claimSeat(std::string_view, std::string_view name) override {
+  void claimSeat(std::string_view, std::string_view name, SeatAnswer done) override {
     calls.push_back("claim " + std::string(name));
-    return seat;
+    answer([done, seat = seat] { done(seat); });
   }
-  SharedSeat claimRandomSeat(std::string_view, const json::object&, int) override {
+  void claimRandomSeat(std::string_view, const json::object&, int, SeatAnswer done) override {
     calls.push_back("claim random");
-    return seat;
+    answer([done, seat = seat] { done(seat); });
+  }
+  // Gives the answers held back so far, in order.
+  void answerNow() {
+    std::vector<std::function<void()>> answers = std::move(pending);
+    pending.clear();
+    for (const auto& a : answers) a();
   }
   std::vector<json::object> listedRooms(std::string_view version) override {
     calls.push_back("listed " + std::string(version));
@@ -44,9 +52,17 @@ class SharedRoomsDouble : public SharedRooms {
   void closeRelay(std::uint64_t link) override { calls.push_back("close " + std::to_string(link)); }
 
   std::vector<std::string> calls;
+  bool later = false;
+  std::vector<std::function<void()>> pending;
   std::set<std::string> taken;
   SharedSeat seat;
   std::vector<json::object> listed;
+
+ private:
+  void answer(std::function<void()> a) {
+    if (later) return pending.push_back(std::move(a));
+    a();
+  }
 };
 
 SharedSeat claimed(const std::string& name, const std::string& node, bool here) {
@@ -143,6 +159,45 @@ TEST_F(RoomsAsOneOfSeveralNodes, AClaimThatOvertookTheRoomsClosingIsRefusedWhere
   EXPECT_EQ(newCalls(), (Calls{"claim random", "release r"}));
   EXPECT_TRUE(h.call(b, "JoinRoom", {{"name", "r"}}).ok);
   EXPECT_TRUE(a.peer.pushes("PlayerEntered").size() == 1u);
+}
+
+// The shared rooms answer off the loop: a join is answered once its claim is, and what the client
+// sends meanwhile runs after it, in order, as on one node; a client gone before the answer gives back
+// the seat claimed for it, and a room made for it is unlisted.
+TEST_F(RoomsAsOneOfSeveralNodes, FramesSentWhileAClaimIsOnItsWayRunAfterItsAnswerInOrder) {
+  TestClient& a = h.signIn("a");
+  TestClient& b = h.signIn("b");
+  ASSERT_TRUE(h.call(a, "CreateRoom", {{"name", "r"}, {"maxPlayers", 4}}).ok);
+  shared.later = true;
+  shared.seat = claimed("r", "here", true);
+  newCalls();
+  h.sendRaw(b, protocol::encodeRequest({"JoinRoom", 1, {{"name", "r"}}, {}}));
+  h.sendRaw(b, protocol::encodeRequest({"RaiseEvent", 2, {{"code", 7}}, {}}));
+  h.sendRaw(b, protocol::encodeRequest({"LeaveRoom", 3, {}, {}}));
+  EXPECT_TRUE(b.peer.frames.empty()) << "nothing is answered before the claim";
+  EXPECT_EQ(newCalls(), (Calls{"claim r"}));
+  shared.answerNow();
+  const auto replies = b.peer.replies();
+  ASSERT_EQ(replies.size(), 3u);
+  for (std::size_t i = 0; i < replies.size(); ++i) {
+    EXPECT_EQ(replies[i].re, static_cast<std::int64_t>(i + 1));
+    EXPECT_TRUE(replies[i].ok) << replies[i].code;
+  }
+  EXPECT_EQ(a.peer.pushes("Event").size(), 1u);
+  EXPECT_EQ(a.peer.pushes("PlayerLeft").size(), 1u);
+  EXPECT_EQ(newCalls(), (Calls{"release r"}));
+
+  TestClient& gone = h.signIn("gone");
+  h.sendRaw(gone, protocol::encodeRequest({"JoinRoom", 1, {{"name", "r"}}, {}}));
+  h.disconnect(gone);
+  TestClient& maker = h.signIn("maker");
+  h.sendRaw(maker, protocol::encodeRequest({"CreateRoom", 1, {{"name", "made"}}, {}}));
+  h.disconnect(maker);
+  newCalls();
+  shared.answerNow();
+  EXPECT_EQ(newCalls(), (Calls{"release r", "unlist made"}));
+  EXPECT_EQ(a.peer.pushes("PlayerEntered").size(), 1u) << "only b entered";
+  EXPECT_EQ(h.core().roomCount(), 1u);
 }
 
 TEST_F(RoomsAsOneOfSeveralNodes, WithoutTheSharedStateANodeMatchesAndJoinsItsOwnRooms) {
