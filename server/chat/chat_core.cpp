@@ -91,7 +91,7 @@ void ChatCore::authenticate(ChatConnection& c, const Request& r) {
     drop(*old->second, "signed in elsewhere");
   c.userId = userId;
   online_[c.userId] = &c;
-  if (options_.shared) options_.shared->online(c.userId, {}, false);
+  if (options_.shared) options_.shared->online(c.userId, c.serial, {}, false);
   sendOk(*c.peer, r, {{"userId", c.userId}});
 }
 
@@ -118,7 +118,7 @@ void ChatCore::setStatus(ChatConnection& c, const Request& r) {
   c.status = static_cast<int>(bodyInt(r.body, "status", 0));
   c.statusMessage = bodyText(r.body, "message");
   sendOk(*c.peer, r);
-  if (options_.shared) return options_.shared->online(c.userId, {c.status, c.statusMessage}, true);
+  if (options_.shared) return options_.shared->online(c.userId, c.serial, {c.status, c.statusMessage}, true);
   announceStatus(c);
 }
 
@@ -222,6 +222,12 @@ void ChatCore::privateMessageArrived(std::string_view to, std::string_view sende
   auto target = online_.find(std::string(to));
   if (target == online_.end() || target->second->closing) return;
   target->second->peer->send(pushFrame(ChatPush::PrivateMessage, {{"sender", sender}, {"message", message}}));
+}
+
+void ChatCore::signedInElsewhere(std::string_view userId, std::uint64_t connection) {
+  auto it = online_.find(std::string(userId));
+  if (it == online_.end() || it->second->serial != connection || it->second->closing) return;
+  drop(*it->second, "signed in elsewhere");
 }
 
 void ChatCore::drop(ChatConnection& c, std::string_view reason) {

@@ -43,6 +43,9 @@ class ChatCore : public CoreDispatch<ChatCore, ChatConnection> {
   void statusChanged(std::string_view userId, const PresenceStatus& status);
   // A private message for a user connected here arrived from another node.
   void privateMessageArrived(std::string_view to, std::string_view sender, std::string_view message);
+  // The user signed in on another node since connecting here on the connection of that serial,
+  // which then ends as an older connection here would.
+  void signedInElsewhere(std::string_view userId, std::uint64_t connection);
 
  private:
   static const std::array<Handler, protocol::kChatOps> kHandlers;

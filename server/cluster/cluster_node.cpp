@@ -1,6 +1,7 @@
 #include "server/cluster/cluster_node.h"
 
 #include <boost/json/parse.hpp>
+#include <charconv>
 
 #include "server/chat/chat_core.h"
 #include "server/rooms/rooms_core.h"
@@ -110,13 +111,20 @@ void ClusterNode::heard(const std::string& channel, const std::string& payload) 
     const json::value* status = body.if_contains("status");
     if (status == nullptr || !status->is_int64()) return;
     chat_->statusChanged(textOf(body, "userId"), {static_cast<int>(status->get_int64()), textOf(body, "message")});
+  } else if (channel == presence_.messageChannel() && body.contains("replaced")) {
+    const std::string connection = textOf(body, "connection");
+    std::uint64_t serial = 0;
+    std::from_chars(connection.data(), connection.data() + connection.size(), serial);
+    chat_->signedInElsewhere(textOf(body, "replaced"), serial);
   } else if (channel == presence_.messageChannel()) {
     chat_->privateMessageArrived(textOf(body, "to"), textOf(body, "sender"), textOf(body, "message"));
   }
 }
 
-void ClusterNode::online(std::string_view userId, const PresenceStatus& status, bool announce) {
-  guard_.run("presence", [&] { presence_.setOnline(userId, status.status, status.message, announce); });
+void ClusterNode::online(std::string_view userId, std::uint64_t connection, const PresenceStatus& status,
+                         bool announce) {
+  guard_.run("presence",
+             [&] { presence_.setOnline(userId, connection, status.status, status.message, announce); });
 }
 
 void ClusterNode::offline(std::string_view userId, bool announce) {

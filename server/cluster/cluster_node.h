@@ -53,7 +53,8 @@ class ClusterNode : public SharedPresence {
   SharedRooms& sharedRooms() { return sharedRooms_; }
 
   // SharedPresence
-  void online(std::string_view userId, const PresenceStatus& status, bool announce) override;
+  void online(std::string_view userId, std::uint64_t connection, const PresenceStatus& status,
+              bool announce) override;
   void offline(std::string_view userId, bool announce) override;
   std::optional<PresenceStatus> statusOf(std::string_view userId) override;
   bool sendPrivateMessage(std::string_view to, std::string_view sender, std::string_view message) override;

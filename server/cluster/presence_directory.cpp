@@ -12,11 +12,19 @@ namespace json = boost::json;
 namespace {
 
 // KEYS: presence, this node's users. ARGV: node, status, message, status channel, user, payload,
-// node users prefix, announce.
+// node users prefix, announce, connection, message channel prefix, node key prefix, offline payload.
+// A connection of the user on another live node is replaced: that node hears so, and when it showed
+// a status its end is announced.
 const RedisScript kSetOnline(R"lua(
-local old = redis.call('HGET', KEYS[1], 'node')
-if old and old ~= ARGV[1] then redis.call('SREM', ARGV[7] .. old, ARGV[5]) end
-redis.call('HSET', KEYS[1], 'node', ARGV[1], 'status', ARGV[2], 'message', ARGV[3])
+local old = redis.call('HMGET', KEYS[1], 'node', 'connection', 'status')
+if old[1] and old[1] ~= ARGV[1] then
+  redis.call('SREM', ARGV[7] .. old[1], ARGV[5])
+  if redis.call('EXISTS', ARGV[11] .. old[1]) == 1 then
+    redis.call('PUBLISH', ARGV[10] .. old[1], cjson.encode({replaced = ARGV[5], connection = old[2] or ''}))
+    if old[3] and old[3] ~= '0' then redis.call('PUBLISH', ARGV[4], ARGV[12]) end
+  end
+end
+redis.call('HSET', KEYS[1], 'node', ARGV[1], 'status', ARGV[2], 'message', ARGV[3], 'connection', ARGV[9])
 redis.call('SADD', KEYS[2], ARGV[5])
 if ARGV[8] == '1' then redis.call('PUBLISH', ARGV[4], ARGV[6]) end
 return 1
@@ -79,11 +87,13 @@ std::string PresenceDirectory::nodeUsers(std::string_view node) const {
   return options_.prefix + "node-users:" + std::string(node);
 }
 
-void PresenceDirectory::setOnline(std::string_view userId, int status, std::string_view message, bool announce) {
-  redis_.command(kSetOnline.command({presenceKey(userId), nodeUsers(options_.nodeId)},
-                                    {options_.nodeId, std::to_string(status), std::string(message), statusChannel(),
-                                     std::string(userId), statusPayload(userId, status, message), nodeUsers(""),
-                                     announce ? "1" : "0"}));
+void PresenceDirectory::setOnline(std::string_view userId, std::uint64_t connection, int status,
+                                  std::string_view message, bool announce) {
+  redis_.command(kSetOnline.command(
+      {presenceKey(userId), nodeUsers(options_.nodeId)},
+      {options_.nodeId, std::to_string(status), std::string(message), statusChannel(), std::string(userId),
+       statusPayload(userId, status, message), nodeUsers(""), announce ? "1" : "0", std::to_string(connection),
+       options_.prefix + "messages:", options_.prefix + "node:", statusPayload(userId, 0, "")}));
 }
 
 void PresenceDirectory::setOffline(std::string_view userId, bool announce) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,9 +32,13 @@ class PresenceDirectory {
 
   PresenceDirectory(RedisConnection& redis, Options options);
 
-  // The user is online on this node with a status (0 for connected but not shown); announce:
-  // every node hears of the change on the status channel.
-  void setOnline(std::string_view userId, int status, std::string_view message, bool announce = true);
+  // The user is online on this node, on the connection of that serial, with a status (0 for
+  // connected but not shown); announce: every node hears of the change on the status channel. When
+  // the user was online on another live node, that node hears on its message channel that its
+  // connection of the user was replaced ({"replaced": user, "connection": serial}), and the watchers
+  // hear the user's status there end, as when a connection replaces another on one node.
+  void setOnline(std::string_view userId, std::uint64_t connection, int status, std::string_view message,
+                 bool announce = true);
   // The user left this node; nothing happens when another node has taken the user since.
   // announce: every node hears the user went offline.
   void setOffline(std::string_view userId, bool announce = true);
@@ -45,7 +50,8 @@ class PresenceDirectory {
   bool sendPrivateMessage(std::string_view to, std::string_view sender, std::string_view message);
 
   // Channels to subscribe to: every status change (a JSON object with userId, status and maybe
-  // message), and the private messages for this node's users (to, sender, message).
+  // message), and the private messages for this node's users (to, sender, message) and the
+  // replacements of their connections.
   std::string statusChannel() const { return options_.prefix + "status"; }
   std::string messageChannel() const { return options_.prefix + "messages:" + options_.nodeId; }
 

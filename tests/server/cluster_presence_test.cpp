@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <boost/json/parse.hpp>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -21,6 +22,7 @@
 namespace server_test {
 namespace {
 
+namespace json = boost::json;
 using server::PresenceDirectory;
 using server::RedisAddress;
 using server::RedisConnection;
@@ -85,7 +87,7 @@ class PresenceTest : public ::testing::Test {
 };
 
 TEST_F(PresenceTest, AUserOnlineOnOneNodeIsSeenFromAnotherUntilThatNodeLetsGo) {
-  a_->presence.setOnline("ann", 2, "in a match");
+  a_->presence.setOnline("ann", 1, 2, "in a match");
   const auto seen = b_->presence.find("ann");
   ASSERT_TRUE(seen);
   EXPECT_EQ(seen->node, "node-a");
@@ -93,7 +95,7 @@ TEST_F(PresenceTest, AUserOnlineOnOneNodeIsSeenFromAnotherUntilThatNodeLetsGo) {
   EXPECT_EQ(seen->message, "in a match");
   b_->presence.setOffline("ann");  // not b's user: nothing changes
   EXPECT_TRUE(b_->presence.find("ann"));
-  b_->presence.setOnline("ann", 1, "");  // ann signed in on b since
+  b_->presence.setOnline("ann", 1, 1, "");  // ann signed in on b since
   EXPECT_EQ(a_->presence.find("ann")->node, "node-b");
   a_->presence.setOffline("ann");
   EXPECT_TRUE(a_->presence.find("ann"));
@@ -101,9 +103,28 @@ TEST_F(PresenceTest, AUserOnlineOnOneNodeIsSeenFromAnotherUntilThatNodeLetsGo) {
   EXPECT_FALSE(a_->presence.find("ann"));
 }
 
+// A user keeps one chat connection across nodes: signing in on another node replaces the connection
+// on the first, whose node hears which connection it was, and the status it showed ends for every
+// watcher, as when a newer connection replaces an older one on one node.
+TEST_F(PresenceTest, SigningInOnAnotherNodeReplacesTheConnectionOnTheFirst) {
+  a_->presence.setOnline("ann", 7, 2, "in a match", false);
+  b_->presence.setOnline("ann", 3, 0, "", false);
+  b_->presence.setOnline("ann", 3, 1, "", false);  // the same connection again: nothing is replaced
+  a_->presence.setOnline("bob", 4, 0, "", false);
+  b_->presence.setOnline("bob", 5, 0, "", false);  // bob showed no status: nothing to announce
+  const auto heard = a_->inbox.first(3);
+  ASSERT_EQ(heard.size(), 3u);
+  const auto payload = [](const std::string& line) { return json::parse(line.substr(line.find(' ') + 1)); };
+  EXPECT_EQ(heard[0].substr(0, heard[0].find(' ')), prefix_ + "messages:node-a");
+  EXPECT_EQ(payload(heard[0]), json::parse(R"({"replaced":"ann","connection":"7"})"));
+  EXPECT_EQ(heard[1], status() + R"( {"userId":"ann","status":0})");
+  EXPECT_EQ(payload(heard[2]), json::parse(R"({"replaced":"bob","connection":"4"})"));
+  EXPECT_EQ(b_->presence.find("ann")->node, "node-b");
+}
+
 TEST_F(PresenceTest, StatusChangesReachEveryNodeInTheOrderMade) {
-  a_->presence.setOnline("ann", 1, "");
-  a_->presence.setOnline("ann", 2, "playing");
+  a_->presence.setOnline("ann", 1, 1, "");
+  a_->presence.setOnline("ann", 1, 2, "playing");
   a_->presence.setOffline("ann");
   const std::vector<std::string> expected = {
       status() + R"( {"userId":"ann","status":1})",
@@ -115,7 +136,7 @@ TEST_F(PresenceTest, StatusChangesReachEveryNodeInTheOrderMade) {
 }
 
 TEST_F(PresenceTest, APrivateMessageGoesToTheRecipientsNodeOnly) {
-  a_->presence.setOnline("ann", 1, "");
+  a_->presence.setOnline("ann", 1, 1, "");
   EXPECT_TRUE(b_->presence.sendPrivateMessage("ann", "bob", "join 04718263"));
   EXPECT_FALSE(b_->presence.sendPrivateMessage("nobody", "bob", "hello"));
   const auto heard = a_->inbox.first(2);
@@ -126,9 +147,9 @@ TEST_F(PresenceTest, APrivateMessageGoesToTheRecipientsNodeOnly) {
 
 TEST_F(PresenceTest, TheUsersOfANodeThatStopsBeatingGoOfflineForEveryNodeOnce) {
   auto dying = std::make_unique<PresenceNode>("node-dying", prefix_, std::chrono::milliseconds(300));
-  dying->presence.setOnline("cat", 1, "");
-  dying->presence.setOnline("dan", 1, "");
-  a_->presence.setOnline("ann", 1, "");
+  dying->presence.setOnline("cat", 1, 1, "");
+  dying->presence.setOnline("dan", 2, 1, "");
+  a_->presence.setOnline("ann", 1, 1, "");
   const auto stopped = std::chrono::steady_clock::now();
   while (b_->presence.find("cat")) {
     ASSERT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(3));

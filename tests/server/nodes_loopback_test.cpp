@@ -179,6 +179,37 @@ TEST_F(SeveralNodes, AFriendsStatusAndAPrivateMessageCrossNodes) {
   EXPECT_EQ(gone->at("userId"), json::value(gus.id));
 }
 
+// A user's second chat connection, on another node, ends the first as a second one on the same node
+// would: the first is closed, its watchers hear the status it showed end, and private messages reach
+// the new connection.
+TEST_F(SeveralNodes, AUsersSecondChatConnectionOnAnotherNodeEndsTheFirst) {
+  Player una = signUp(port(0), "nodes-una");
+  Player vic = signUp(port(1), "nodes-vic");
+  una.token = roomToken(port(0), una);
+  vic.token = roomToken(port(1), vic);
+  WsClient first(port(0), "/chat");
+  ASSERT_TRUE(first.call("Authenticate", auth(una, kChatApp)).ok);
+  ASSERT_TRUE(first.call("SetStatus", {{"status", 2}}).ok);
+  WsClient v(port(1), "/chat");
+  ASSERT_TRUE(v.call("Authenticate", auth(vic, kChatApp)).ok);
+  ASSERT_TRUE(v.call("AddFriends", {{"userIds", {una.id}}}).ok);
+  ASSERT_TRUE(statusReaching(v, 2));
+
+  WsClient second(port(2), "/chat");
+  ASSERT_TRUE(second.call("Authenticate", auth(una, kChatApp)).ok);
+  // Read only once the node said it ended the connection: a read on a connection left open never ends.
+  ASSERT_FALSE(nodes_[0]->waitForLine("(" + una.id + ") dropped: signed in elsewhere").empty())
+      << "the first connection was kept";
+  first.awaitClose();
+  EXPECT_EQ(first.closedBy(), websocket::error::closed);
+  EXPECT_TRUE(statusReaching(v, 0));
+  const auto sent = v.call("SendPrivateMessage", {{"to", una.id}, {"message", "hi"}});
+  EXPECT_EQ(sent.body.at("delivered"), true);
+  const auto message = second.push("PrivateMessage");
+  ASSERT_TRUE(message);
+  EXPECT_EQ(message->at("message"), "hi");
+}
+
 TEST_F(SeveralNodes, AKilledNodesUsersGoOfflineForTheOthersWhoCarryOn) {
   auto doomed = startNode("node-doomed");
   Player hal = signUp(doomed->port(), "nodes-hal");
