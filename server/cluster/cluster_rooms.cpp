@@ -1,5 +1,6 @@
 #include "server/cluster/cluster_rooms.h"
 
+#include <exception>
 #include <optional>
 
 #include "server/rooms/room.h"
@@ -36,7 +37,8 @@ ClusterRooms::ClusterRooms(RoomDirectory& directory, RedisWriter& writer, RoomRe
       guard_(log, "cluster: the room directory answers again") {}
 
 // The job itself uses nothing of this object, which may be gone by the time it runs (the writer runs
-// what is queued while the node stops); the answer comes back on the loop, which stops first.
+// what is queued while the node stops); the answer comes back on the loop, which stops first. No
+// exception may leave the job: it would end the writer's thread.
 template <class Answer>
 void ClusterRooms::ask(std::string what, Answer fallback, std::function<Answer(RoomDirectory&)> question,
                        std::function<void(const Answer&)> done) {
@@ -48,7 +50,7 @@ void ClusterRooms::ask(std::string what, Answer fallback, std::function<Answer(R
     Answer answer = fallback;
     try {
       answer = question(directory);
-    } catch (const RedisError& error) {
+    } catch (const std::exception& error) {  // RedisError, or a reply of a shape no script gives
       failure = error.what();
     }
     post([this, what = std::move(what), failure = std::move(failure), answer = std::move(answer),
