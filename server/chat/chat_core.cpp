@@ -62,6 +62,11 @@ int ChatCore::statusOf(std::string_view userId) const {
   return it == online_.end() ? 0 : it->second->status;
 }
 
+void ChatCore::eachUser(const std::function<void(const std::string& userId, std::uint64_t connection,
+                                                 const PresenceStatus& status)>& visit) const {
+  for (const auto& [userId, c] : online_) visit(userId, c->serial, {c->status, c->statusMessage});
+}
+
 // ---- connections
 
 ClientSlot& ChatCore::attach(Peer& peer) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,6 +38,9 @@ class ChatCore : public CoreDispatch<ChatCore, ChatConnection> {
   // Inspection
   // The status others hear for userId (0 when not connected).
   int statusOf(std::string_view userId) const;
+  // Every user connected here, with its connection's serial and status.
+  void eachUser(const std::function<void(const std::string& userId, std::uint64_t connection,
+                                         const PresenceStatus& status)>& visit) const;
 
   // From the other nodes (when Options::shared is set)
   // A user of any node, this one included, changed status: its watchers here hear of it.

@@ -73,8 +73,8 @@ void ClusterNode::subscribe() {
 // A heartbeat, then a sweep: the node that finds a dead one tells every node its users went
 // offline. A subscription that broke is made again here, after ending the relayed players' links,
 // whose frames may have been lost meanwhile. A heartbeat that was gone means Redis no longer holds
-// this node's rooms (it lost its data, or the others gave this node up): they are listed again, once
-// the subscription stands, so that this node's lobby hears them too.
+// this node's rooms and chat users (it lost its data, or the others gave this node up): they are
+// listed again, once the subscription stands, so that this node's lobby hears them too.
 void ClusterNode::beat() {
   guard_.run("heartbeat", [&] {
     const bool known = rooms_.beat();
@@ -82,7 +82,10 @@ void ClusterNode::beat() {
       relay_.dropAll();
       subscribe();
     }
-    if (!known) sharedRooms_.listAgain();
+    if (!known) {
+      sharedRooms_.listAgain();
+      listUsersAgain();
+    }
     for (const std::string& node : rooms_.sweep().nodes) {
       const auto users = presence_.forgetNode(node);
       log_.warn("cluster: node " + node + " stopped beating; " + std::to_string(users.size()) +
@@ -90,6 +93,25 @@ void ClusterNode::beat() {
     }
   });
   timer_ = timers_.schedule(options_.heartbeatInterval, [this] { beat(); });
+}
+
+// The node's chat users as they are, in one round trip. A status is announced again, since the other
+// nodes may have told its watchers the user went offline when they gave this node up; a user who
+// connected to another node meanwhile keeps that newer connection, and the one here ends.
+void ClusterNode::listUsersAgain() {
+  if (chat_ == nullptr) return;
+  std::vector<std::pair<std::string, std::uint64_t>> users;
+  std::vector<std::vector<std::string>> commands;
+  chat_->eachUser([&](const std::string& userId, std::uint64_t connection, const PresenceStatus& status) {
+    users.emplace_back(userId, connection);
+    commands.push_back(
+        presence_.onlineCommand(userId, connection, status.status, status.message, status.status != 0, true));
+  });
+  if (commands.empty()) return;
+  const std::vector<RedisReply> replies = redis_.pipeline(commands);
+  for (std::size_t i = 0; i < replies.size(); ++i) {
+    if (replies[i].integer == 0) chat_->signedInElsewhere(users[i].first, users[i].second);
+  }
 }
 
 // Messages come from nodes of the same deployment, but are checked like any outside text.

@@ -63,6 +63,7 @@ class ClusterNode : public SharedPresence {
 
  private:
   void beat();
+  void listUsersAgain();
   void subscribe();
   void heard(const std::string& channel, const std::string& payload);
 

@@ -12,14 +12,17 @@ namespace json = boost::json;
 namespace {
 
 // KEYS: presence, this node's users. ARGV: node, status, message, status channel, user, payload,
-// node users prefix, announce, connection, message channel prefix, node key prefix, offline payload.
-// A connection of the user on another live node is replaced: that node hears so, and when it showed
-// a status its end is announced.
+// node users prefix, announce, connection, message channel prefix, node key prefix, offline payload,
+// again. A connection of the user on another live node is replaced: that node hears so, and when it
+// showed a status its end is announced; but a node listing its users again (again is '1') replaces
+// none, since that connection is the newer: 0 then, 1 when set.
 const RedisScript kSetOnline(R"lua(
 local old = redis.call('HMGET', KEYS[1], 'node', 'connection', 'status')
+local elsewhere = old[1] and old[1] ~= ARGV[1] and redis.call('EXISTS', ARGV[11] .. old[1]) == 1
+if elsewhere and ARGV[13] == '1' then return 0 end
 if old[1] and old[1] ~= ARGV[1] then
   redis.call('SREM', ARGV[7] .. old[1], ARGV[5])
-  if redis.call('EXISTS', ARGV[11] .. old[1]) == 1 then
+  if elsewhere then
     redis.call('PUBLISH', ARGV[10] .. old[1], cjson.encode({replaced = ARGV[5], connection = old[2] or ''}))
     if old[3] and old[3] ~= '0' then redis.call('PUBLISH', ARGV[4], ARGV[12]) end
   end
@@ -89,11 +92,17 @@ std::string PresenceDirectory::nodeUsers(std::string_view node) const {
 
 void PresenceDirectory::setOnline(std::string_view userId, std::uint64_t connection, int status,
                                   std::string_view message, bool announce) {
-  redis_.command(kSetOnline.command(
+  redis_.command(onlineCommand(userId, connection, status, message, announce, false));
+}
+
+std::vector<std::string> PresenceDirectory::onlineCommand(std::string_view userId, std::uint64_t connection,
+                                                          int status, std::string_view message, bool announce,
+                                                          bool again) const {
+  return kSetOnline.command(
       {presenceKey(userId), nodeUsers(options_.nodeId)},
       {options_.nodeId, std::to_string(status), std::string(message), statusChannel(), std::string(userId),
        statusPayload(userId, status, message), nodeUsers(""), announce ? "1" : "0", std::to_string(connection),
-       options_.prefix + "messages:", options_.prefix + "node:", statusPayload(userId, 0, "")}));
+       options_.prefix + "messages:", options_.prefix + "node:", statusPayload(userId, 0, ""), again ? "1" : "0"});
 }
 
 void PresenceDirectory::setOffline(std::string_view userId, bool announce) {

@@ -39,6 +39,10 @@ class PresenceDirectory {
   // hear the user's status there end, as when a connection replaces another on one node.
   void setOnline(std::string_view userId, std::uint64_t connection, int status, std::string_view message,
                  bool announce = true);
+  // The same as a command, for many users in one round trip; again: for a node listing its users
+  // once more after Redis lost them, which replaces no connection of another node but answers 0.
+  std::vector<std::string> onlineCommand(std::string_view userId, std::uint64_t connection, int status,
+                                         std::string_view message, bool announce, bool again) const;
   // The user left this node; nothing happens when another node has taken the user since.
   // announce: every node hears the user went offline.
   void setOffline(std::string_view userId, bool announce = true);

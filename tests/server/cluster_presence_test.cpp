@@ -120,6 +120,10 @@ TEST_F(PresenceTest, SigningInOnAnotherNodeReplacesTheConnectionOnTheFirst) {
   EXPECT_EQ(heard[1], status() + R"( {"userId":"ann","status":0})");
   EXPECT_EQ(payload(heard[2]), json::parse(R"({"replaced":"bob","connection":"4"})"));
   EXPECT_EQ(b_->presence.find("ann")->node, "node-b");
+  // A node listing its users again after Redis lost them replaces no newer connection elsewhere.
+  EXPECT_EQ(a_->redis.command(a_->presence.onlineCommand("ann", 7, 2, "in a match", true, true)).integer, 0);
+  EXPECT_EQ(b_->presence.find("ann")->node, "node-b");
+  EXPECT_EQ(a_->redis.command(a_->presence.onlineCommand("cat", 8, 1, "", true, true)).integer, 1);
 }
 
 TEST_F(PresenceTest, StatusChangesReachEveryNodeInTheOrderMade) {

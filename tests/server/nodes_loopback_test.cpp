@@ -536,8 +536,16 @@ TEST_F(SeveralNodes, ANodeGivenUpForAMissedHeartbeatEndsItsRelayedPlayersWhenItR
 
 // Redis loses its data (FLUSHALL here; a restart without persistence is the same to the nodes):
 // every node finds its heartbeat gone at its next beat and lists its rooms again with their players,
-// so that the lobby, the names and the seats are as they were.
+// and its chat users, so that the lobby, the names, the seats and private messages are as they were.
 TEST_F(SeveralNodes, RoomsAreListedAgainWithTheirSeatsAfterRedisLostItsData) {
+  Player pia = signUp(port(0), "flush-pia");
+  Player quin = signUp(port(1), "flush-quin");
+  pia.token = roomToken(port(0), pia);
+  quin.token = roomToken(port(1), quin);
+  WsClient p(port(0), "/chat");
+  WsClient q(port(1), "/chat");
+  ASSERT_TRUE(p.call("Authenticate", auth(pia, kChatApp)).ok);
+  ASSERT_TRUE(q.call("Authenticate", auth(quin, kChatApp)).ok);
   RoomsPlayer owner = roomsPlayer(port(0), "flush-owner", false);
   RoomsPlayer guest = roomsPlayer(port(1), "flush-guest", false);
   ASSERT_TRUE(owner->call("CreateRoom", {{"name", "flushed-room"}, {"maxPlayers", 3}, {"props", {{"m", "flush-table"}}}, {"lobbyProps", {"m"}}}).ok);
@@ -558,6 +566,15 @@ TEST_F(SeveralNodes, RoomsAreListedAgainWithTheirSeatsAfterRedisLostItsData) {
   EXPECT_EQ(userIdsIn(third), (std::vector<std::string>{owner.account.id, guest.account.id, rival.account.id}));
   RoomsPlayer late = roomsPlayer(port(1), "flush-late", false);
   EXPECT_EQ(late->call("JoinRoom", {{"name", "flushed-room"}}).code, "ROOM_FULL");
+
+  // The users are listed in the same beat as the rooms, a moment after them.
+  bool delivered = false;
+  for (int attempt = 0; attempt < 40 && !delivered; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    delivered = q.call("SendPrivateMessage", {{"to", pia.id}, {"message", "still here?"}}).body.at("delivered") == true;
+  }
+  ASSERT_TRUE(delivered) << "the chat user was never listed again";
+  EXPECT_EQ(p.push("PrivateMessage")->at("message"), "still here?");
 }
 
 // The loop waits for no claim: while Redis holds every write back (CLIENT PAUSE WRITE), a join
