@@ -335,11 +335,11 @@ bool SimMatch::finishedOrLeft(int human) {
 // A player throws as soon as the die is offered and taps one of the
 // highlighted pawns by its own seeded choice; now and then it lets the clock
 // run out or walks away.
-void SimMatch::actAsPlayer(Seat& seat) {
-  if (seat.left) return;
+bool SimMatch::actAsPlayer(Seat& seat) {
+  if (seat.left) return false;
   const int human = static_cast<int>(&seat - seats_.data());
   const Screen& shown = screen(human);
-  if (!shown.gui || shown.gui->FinishWindowActive || !shown.die) return;
+  if (!shown.gui || shown.gui->FinishWindowActive || !shown.die) return false;
   std::array<engine::Button*, rules::kPawnsPerSeat> pawns{};
   std::size_t tappable = 0;
   for (engine::Button* button : shown.pawns)
@@ -349,23 +349,24 @@ void SimMatch::actAsPlayer(Seat& seat) {
   const bool dieOffered = die.button && die.button->interactable && die.gameObject().activeInHierarchy();
   if (!dieOffered && tappable == 0) {
     seat.decidedOffer = -1;
-    return;
+    return false;
   }
-  if (seat.decidedOffer >= 0) return;
+  if (seat.decidedOffer >= 0) return false;
   engine::DeviceScope scope(device(human));
   seat.decidedOffer = device(human).time();
   const double draw = seat.policy.value01();
   if (dieOffered && draw < options_.leaveChance) {
     leave(human);
-    return;
+    return true;
   }
-  if (draw < options_.leaveChance + options_.timeoutChance) return;
+  if (draw < options_.leaveChance + options_.timeoutChance) return false;
   if (dieOffered) {
     die.button->click();
   } else {
     pawns[static_cast<std::size_t>(seat.policy.range(0, static_cast<int>(tappable) - 1))]->click();
   }
   seat.decidedOffer = -1;
+  return true;
 }
 
 std::string SimMatch::board(int human) {
@@ -464,12 +465,19 @@ void SimMatch::checkShownBoard(int h) {
                   "\n  rules: " + held + "\n";
 }
 
-// A player reacts to what its screen shows after the frame in which it appeared.
+// A player reacts to what its screen shows after the frame in which it
+// appeared. A frame that only moved tweens and animations on changed nothing
+// the player or the board checks look at, so they are not looked at again.
 void SimMatch::afterFrame(const sim::Phone& phone) {
   for (int h = 0; h < options_.humans; ++h) {
-    if (seats_[h].phone != &phone) continue;
-    if (options_.scriptedPlayers) actAsPlayer(seats_[h]);
+    Seat& seat = seats_[h];
+    if (seat.phone != &phone) continue;
+    const std::uint64_t work = phone.device->workDone();
+    if (seat.workSeen == work) return;
+    const bool acted = options_.scriptedPlayers && actAsPlayer(seat);
+    seat.workSeen = acted ? std::nullopt : std::optional(work);
     if (divergence_.empty()) checkShownBoard(h);
+    seat.done = finishedOrLeft(h);
   }
 }
 
@@ -487,12 +495,10 @@ bool SimMatch::runUntil(const std::function<bool()>& pred, double maxSeconds) {
 SimMatch::Result SimMatch::play() {
   if (seats_.empty()) setUp();
   Result result;
+  // A phone's results show after a frame that did work, which its player
+  // looks at (afterFrame); a leave is noted at once.
   result.completed = runUntil(
-      [&] {
-        for (int h = 0; h < options_.humans; ++h)
-          if (!finishedOrLeft(h)) return false;
-        return true;
-      },
+      [&] { return std::all_of(seats_.begin(), seats_.end(), [](const Seat& s) { return s.left || s.done; }); },
       options_.maxSeconds);
   result.divergence = divergence_;
   result.movesChecked = movesChecked_;

@@ -89,6 +89,10 @@ class SimMatch {
     // form (boardKey) that boardText turns into a readable one.
     std::vector<std::string> boards;
     std::size_t shownChecked = 0;   // the changes after which its pawns were seen at rest
+    // The phone's work count when its player last looked, unless the player
+    // did something then (its next look must come after the next frame).
+    std::optional<std::uint64_t> workSeen;
+    bool done = false;  // it shows its results, or left
     std::deque<HeardEvent> events;  // the latest events this phone received
   };
 
@@ -162,7 +166,8 @@ class SimMatch {
   };
   Screen& screen(int human);
   void afterFrame(const sim::Phone& phone);
-  void actAsPlayer(Seat& seat);
+  // True if the player tapped or left.
+  bool actAsPlayer(Seat& seat);
   void recordBoard(int human, const rules::Board& board);
   void checkShownBoard(int human);
   bool finishedOrLeft(int human);

@@ -16,6 +16,7 @@ bool Animator::play(std::string_view name) {
     return false;
   }
   current_ = std::string(name);
+  playing_ = &states_.find(name)->second;
   elapsed_ = 0;
   playedFrame_ = device().frameCount();
   return true;
@@ -23,22 +24,19 @@ bool Animator::play(std::string_view name) {
 
 void Animator::stop() {
   current_.clear();
+  playing_ = nullptr;
   elapsed_ = 0;
 }
 
-double Animator::stateLength() const {
-  const auto it = states_.find(current_);
-  return it == states_.end() ? 0.0 : it->second.length;
-}
+double Animator::stateLength() const { return playing_ ? playing_->length : 0.0; }
 
 void Animator::Update(double deltaTime) {
-  if (current_.empty() || playedFrame_ == device().frameCount()) return;
+  if (!playing_ || playedFrame_ == device().frameCount()) return;
   elapsed_ += deltaTime * speed;
-  const auto it = states_.find(current_);
-  if (elapsed_ + 1e-9 < it->second.length) return;
-  auto onEnd = it->second.onEnd;
-  current_.clear();
-  elapsed_ = 0;
+  if (elapsed_ + 1e-9 < playing_->length) return;
+  auto onEnd = playing_->onEnd;
+  stop();
+  device().noteWork();
   if (onEnd) onEnd();
 }
 

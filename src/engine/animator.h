@@ -22,13 +22,14 @@ class Animator : public Component {
   // Plays a state from its start; false (and logged) for an unknown state.
   bool play(std::string_view name);
   void stop();
-  bool isPlaying() const { return !current_.empty(); }
+  bool isPlaying() const { return playing_ != nullptr; }
   const std::string& currentState() const { return current_; }
   double stateTime() const { return elapsed_; }
   // Length of the playing state in seconds; 0 at rest.
   double stateLength() const;
 
   bool wantsUpdate() const override { return isPlaying(); }
+  bool quietUpdates() const override { return true; }
   void Update(double deltaTime) override;
 
  private:
@@ -38,6 +39,7 @@ class Animator : public Component {
   };
   std::map<std::string, State, std::less<>> states_;
   std::string current_;
+  const State* playing_ = nullptr;  // current_'s entry: a map's entries stay where they are
   double elapsed_ = 0;
   // A state played during a frame starts at that frame's time.
   std::uint64_t playedFrame_ = 0;

@@ -43,6 +43,9 @@ class Component {
     return false;
   }
   bool keepsBaseWantsUpdate() const { return keepsBaseWantsUpdate_; }
+  // True for a class whose Update only moves an animation on and calls
+  // Device::noteWork when it does more (Device::workDone).
+  virtual bool quietUpdates() const { return false; }
   bool started() const { return started_; }
 
   // Timed calls by method name; a second schedule does not cancel the first.

@@ -124,6 +124,7 @@ void Device::drainPosted() {
     work.swap(posted_);
     hasPosted_.store(false, std::memory_order_relaxed);
   }
+  work_ += work.size();
   for (auto& fn : work) fn();
 }
 
@@ -134,15 +135,18 @@ void Device::runFrame(double dt) {
   lastDelta_ = dt * timeScale;
   gameTime_ += lastDelta_;
   backDown_ = std::exchange(backPending_, false);
+  if (backDown_) ++work_;
   tweens_.beginFrame();
   drainPosted();
   startPending();
-  scheduler_.runDue(gameTime_);
+  work_ += scheduler_.runDue(gameTime_);
   updateComponents(lastDelta_);
-  tweens_.tick(lastDelta_);
+  work_ += tweens_.tick(lastDelta_);
   runEndOfFrame();
   destroyMarked();
+  const int loads = scenes_.loadsCompleted();
   scenes_.applyPendingLoad();
+  if (scenes_.loadsCompleted() != loads) ++work_;
   applyAudioVolume();
 }
 
@@ -165,9 +169,18 @@ bool Device::animating() const {
   if (activations_ != waitersHiddenAt_ &&
       std::any_of(pendingStart_.begin(), pendingStart_.end(), [](const Waiter& w) { return !w.hidden(); }))
     return true;
-  return std::any_of(updaters_.begin(), updaters_.end(), [](const Component* c) {
-    return c->wantsUpdate() && c->gameObject().activeInHierarchy();
-  });
+  for (std::size_t i : shownUpdaters())
+    if (updaters_[i]->wantsUpdate()) return true;
+  return false;
+}
+
+const std::vector<std::size_t>& Device::shownUpdaters() const {
+  if (shownAt_ == activeFlagChanges_) return shown_;
+  shown_.clear();
+  for (std::size_t i = 0; i < updaters_.size(); ++i)
+    if (updaters_[i]->gameObject().activeInHierarchy()) shown_.push_back(i);
+  shownAt_ = activeFlagChanges_;
+  return shown_;
 }
 
 double Device::nextStep(double limit) const {
@@ -252,17 +265,20 @@ void Device::dontDestroyOnLoad(GameObject& root) {
 }
 
 void Device::registerComponent(Component& component) {
-  components_.push_back(&component);
+  components_.insert(&component);
   pendingStart_.push_back({&component});
   component.wantsUpdate();
-  if (!component.keepsBaseWantsUpdate()) updaters_.push_back(&component);
-  noteActivation();
+  if (!component.keepsBaseWantsUpdate()) {
+    updaters_.push_back(&component);
+    shownAt_ = 0;
+  }
+  ++activations_;
 }
 
 void Device::unregisterComponent(Component& component) {
   ++removals_;
-  std::erase(components_, &component);
-  std::erase(updaters_, &component);
+  components_.erase(&component);
+  if (std::erase(updaters_, &component) > 0) shownAt_ = 0;
   std::erase_if(pendingStart_, [&](const Waiter& w) { return w.component == &component; });
   std::erase_if(endOfFrame_, [&](const auto& waiter) { return waiter.first == &component; });
 }
@@ -281,6 +297,7 @@ void Device::startPending() {
     if (activations_ == waitersHiddenAt_) return;
     if (std::all_of(pendingStart_.begin(), pendingStart_.end(), hidden)) {
       waitersHiddenAt_ = activations_;
+      for (const Waiter& w : pendingStart_) w.hiddenBy->hidingAt_ = activations_;
       return;
     }
     std::vector<Component*> batch;
@@ -295,11 +312,19 @@ void Device::startPending() {
     pendingStart_ = std::move(waiting);
     if (batch.empty()) return;
     for (Component* c : batch) {
-      if (std::find(components_.begin(), components_.end(), c) == components_.end()) continue;
+      if (!components_.contains(c)) continue;
       c->started_ = true;
+      ++work_;
       c->Start();
     }
   }
+}
+
+// A waiting component stays hidden while the object found hiding it stays
+// hidden; a show of any other object changes nothing for it.
+void Device::noteShown(const GameObject& object) {
+  if (activations_ == waitersHiddenAt_ && object.hidingAt_ != waitersHiddenAt_) return;
+  ++activations_;
 }
 
 bool Device::Waiter::hidden() const {
@@ -315,25 +340,40 @@ bool Device::Waiter::hidden() const {
 }
 
 // Components go when their objects are swept at the end of a frame; should
-// one go during the updates, the snapshot's entries are looked up from then on.
+// one go during the updates, the snapshot's entries are looked up from then
+// on. Only the components of shown objects are visited, unless an update
+// changes an active flag: then every later one is.
 void Device::updateComponents(double dt) {
   std::vector<Component*>& snapshot = updateSnapshot_;
   snapshot.assign(updaters_.begin(), updaters_.end());
+  std::vector<std::size_t>& shown = shownSnapshot_;
+  shown.assign(shownUpdaters().begin(), shownUpdaters().end());
   const std::uint64_t removals = removals_;
-  for (Component* c : snapshot) {
-    if (removals_ != removals && std::find(components_.begin(), components_.end(), c) == components_.end())
-      continue;
-    if (!c->started_ || !c->wantsUpdate()) continue;
-    if (!c->gameObject().activeInHierarchy()) continue;
-    c->Update(dt);
+  const std::uint64_t flags = activeFlagChanges_;
+  const auto visit = [&](Component* c) {
+    if (removals_ != removals && !components_.contains(c)) return;
+    update(*c, dt);
+  };
+  for (std::size_t i : shown) {
+    visit(snapshot[i]);
+    if (activeFlagChanges_ == flags) continue;
+    for (std::size_t later = i + 1; later < snapshot.size(); ++later) visit(snapshot[later]);
+    return;
   }
+}
+
+void Device::update(Component& c, double dt) {
+  if (!c.started_ || !c.gameObject().activeInHierarchy() || !c.wantsUpdate()) return;
+  if (!c.quietUpdates()) ++work_;
+  c.Update(dt);
 }
 
 void Device::runEndOfFrame() {
   auto waiters = std::move(endOfFrame_);
   endOfFrame_.clear();
   for (auto& [owner, resume] : waiters) {
-    if (std::find(components_.begin(), components_.end(), owner) == components_.end()) continue;
+    if (!components_.contains(owner)) continue;
+    ++work_;
     resume();
   }
 }
@@ -343,6 +383,7 @@ void Device::runEndOfFrame() {
 void Device::destroyMarked() {
   if (!sweepPending_) return;
   sweepPending_ = false;
+  ++work_;
   for (auto& root : roots_) root->sweepDestroyed();
   std::erase_if(roots_, [](const auto& node) { return node->destroyed(); });
   std::erase_if(kept_, [&](const GameObject* kept) {

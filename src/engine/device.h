@@ -11,6 +11,7 @@
 #include <string>
 #include <typeindex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/scene_manager.h"
@@ -74,6 +75,16 @@ class Device {
   double timeScale = 1.0;
   double deltaTime() const { return lastDelta_; }
   std::uint64_t frameCount() const { return frames_; }
+  // Counts what the frames ran that may have changed more than where things
+  // are drawn: posted work, starts, timed calls and task wakes, updates, ends
+  // of tweens and animation states, resumes at the end of a frame, sweeps of
+  // destroyed objects, scene loads, the back key. Tweens moving and
+  // animation states going on leave it alone, so a frame that leaves it
+  // unchanged changed nothing a player acts on.
+  std::uint64_t workDone() const { return work_; }
+  // Counts work done by an update that is otherwise quiet (see
+  // Component::quietUpdates).
+  void noteWork() { ++work_; }
   // The local wall clock in 100-nanosecond ticks since 0001-01-01 00:00: the
   // start value moved on by the device's real time, so it follows the
   // virtual clock in tests and the wall clock in a real client.
@@ -151,9 +162,12 @@ class Device {
   void addEndOfFrameWaiter(const Component* owner, std::function<void()> resume);
   // An object was marked destroyed: the end of the frame sweeps the tree.
   void noteDestroyed() { sweepPending_ = true; }
-  // An object was set active or a component added: components waiting to
-  // start may start.
-  void noteActivation() { ++activations_; }
+  // Some object's active flag changed; objects keep what they found about
+  // their own place in a shown or hidden subtree until the next change.
+  void noteActiveFlagChange() { ++activeFlagChanges_; }
+  std::uint64_t activeFlagChanges() const { return activeFlagChanges_; }
+  // An object was set active: components waiting to start below it may start.
+  void noteShown(const GameObject& object);
 
  private:
   friend class SceneManager;
@@ -173,15 +187,19 @@ class Device {
   // Counts components unregistered, so a pass over a snapshot of them looks
   // one up only when some went during the pass.
   std::uint64_t removals_ = 0;
-  // Shows and registrations so far, and their count when the waiting
-  // components were last found all hidden.
+  // Shows that may have let a waiting component start, and registrations,
+  // so far; and their count when the waiting components were last found all
+  // hidden, each by an object then marked with that count (hidingAt_). Only
+  // a show of one of those can let one start.
   std::uint64_t activations_ = 0;
   std::uint64_t waitersHiddenAt_ = ~std::uint64_t{0};
+  std::uint64_t activeFlagChanges_ = 1;
   double gameTime_ = 0;
   double realTime_ = 0;
   double lastDelta_ = 0;
   std::int64_t localClockStart_ = 0;
   std::uint64_t frames_ = 0;
+  std::uint64_t work_ = 0;
   Scheduler scheduler_;
   Tweens tweens_;
   SceneManager scenes_;
@@ -195,7 +213,7 @@ class Device {
   double appliedVolume_ = -1;
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<const GameObject*> kept_;
-  std::vector<Component*> components_;
+  std::unordered_set<const Component*> components_;  // the registered ones, looked up by pointer
   std::vector<Component*> updaters_;  // the components whose class may want updates, in registration order
   // A component waiting to start, and the object (its own or an ancestor)
   // found hiding it last time: usually still hidden, so looked at first.
@@ -206,6 +224,14 @@ class Device {
   };
   std::vector<Waiter> pendingStart_;
   std::vector<Component*> updateSnapshot_;  // reused by every update pass
+  std::vector<std::size_t> shownSnapshot_;  // likewise
+  // The places in updaters_ of those whose object is shown, as of
+  // activeFlagChanges_ == shownAt_: an update pass or a look for animations
+  // then touches only the components of shown objects.
+  const std::vector<std::size_t>& shownUpdaters() const;
+  void update(Component& component, double dt);
+  mutable std::vector<std::size_t> shown_;
+  mutable std::uint64_t shownAt_ = 0;
   std::vector<std::pair<const Component*, std::function<void()>>> endOfFrame_;
   std::mutex postedMutex_;
   std::vector<std::function<void()>> posted_;

@@ -61,11 +61,21 @@ int GameObject::siblingIndex() const {
   return static_cast<int>(it - siblings.begin());
 }
 
+// Asked every frame for the components that update and the buttons a
+// player looks at, while flags change only now and then: the answer is kept
+// until the next change of any object's flag.
 bool GameObject::activeInHierarchy() const {
+  const std::uint64_t changes = device_.activeFlagChanges();
+  if (shownAt_ == changes) return shown_;
+  shown_ = true;
   for (const GameObject* node = this; node; node = node->parent_) {
-    if (!node->active_) return false;
+    if (!node->active_) {
+      shown_ = false;
+      break;
+    }
   }
-  return true;
+  shownAt_ = changes;
+  return shown_;
 }
 
 // Hiding never lets a waiting component start, so only a show is noted.
@@ -73,7 +83,8 @@ void GameObject::setActive(bool active) {
   if (active_ == active) return;
   const bool wasShown = activeInHierarchy();
   active_ = active;
-  if (active) device_.noteActivation();
+  device_.noteActiveFlagChange();
+  if (active) device_.noteShown(*this);
   if (!wasShown && activeInHierarchy()) notifyEnabled();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -95,6 +96,12 @@ class GameObject {
   GameObject* parent_;
   bool active_ = true;
   bool destroyed_ = false;
+  // activeInHierarchy as found when the device had seen shownAt_ flag changes.
+  mutable bool shown_ = false;
+  mutable std::uint64_t shownAt_ = 0;
+  // The device's count of shows when this object was found hiding a
+  // component waiting to start.
+  mutable std::uint64_t hidingAt_ = 0;
   RectTransform rect_;
   std::vector<std::unique_ptr<GameObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;

@@ -55,7 +55,7 @@ bool Scheduler::isPending(const void* owner, std::string_view name) const {
   });
 }
 
-void Scheduler::runDue(double now) {
+std::size_t Scheduler::runDue(double now) {
   now_ = std::max(now_, now);
   const Id firstOfThisPass = nextId_;
   std::vector<Key> due;
@@ -63,6 +63,7 @@ void Scheduler::runDue(double now) {
     if (key.first > now_) break;
     if (key.second < firstOfThisPass) due.push_back(key);
   }
+  std::size_t ran = 0;
   for (const Key& key : due) {
     auto it = entries_.find(key);
     if (it == entries_.end()) continue;
@@ -71,11 +72,12 @@ void Scheduler::runDue(double now) {
     dueById_.erase(key.second);
     if (entry.cancelled) continue;
     --live_;
+    ++ran;
     entry.fn();
   }
   // Sweep cancelled entries that are not due yet, so they cost nothing later;
   // most frames cancelled nothing, and then there is nothing to walk.
-  if (entries_.size() == live_) return;
+  if (entries_.size() == live_) return ran;
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (it->second.cancelled) {
       dueById_.erase(it->first.second);
@@ -84,6 +86,7 @@ void Scheduler::runDue(double now) {
       ++it;
     }
   }
+  return ran;
 }
 
 std::optional<double> Scheduler::nextDue() const {

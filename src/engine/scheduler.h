@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -31,8 +32,9 @@ class Scheduler {
   bool isPending(const void* owner, std::string_view name) const;
 
   // Runs every call due at or before now that was scheduled before this pass
-  // began; calls added during the pass wait for the next one.
-  void runDue(double now);
+  // began; calls added during the pass wait for the next one. Returns how
+  // many ran.
+  std::size_t runDue(double now);
   // The due time of the earliest pending call, if any.
   std::optional<double> nextDue() const;
   double now() const { return now_; }

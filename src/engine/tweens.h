@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -22,9 +23,10 @@ class Tweens {
   // Marks the start of a frame. Tweens started during a frame begin at that
   // frame's time, so none of the frame's delta belongs to them.
   void beginFrame() { ++frame_; }
-  // Advances every running tween by dt; tweens started meanwhile wait a frame.
-  void tick(double dt);
-  bool anyRunning() const { return !running_.empty(); }
+  // Advances every running tween by dt; tweens started meanwhile wait a
+  // frame. Returns how many completed.
+  std::size_t tick(double dt);
+  bool anyRunning() const { return !running_.empty() || !added_.empty(); }
   // Seconds until the earliest running tween completes.
   double shortestRemaining() const;
 
@@ -40,7 +42,10 @@ class Tweens {
     std::uint64_t startFrame;
   };
   std::vector<Tween> running_;
-  std::vector<Id> tickIds_;  // reused by every tick
+  // Tweens started by a tick's callbacks: they join running_ after the tick,
+  // which so never moves a tween whose callback is running.
+  std::vector<Tween> added_;
+  bool ticking_ = false;
   Id nextId_ = 1;
   std::uint64_t frame_ = 0;
 };

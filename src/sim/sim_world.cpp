@@ -22,7 +22,9 @@ double toSeconds(server::TimerQueue::Duration d) { return std::chrono::duration<
 }  // namespace
 
 SimWorld::SimWorld(std::unique_ptr<server::SocialProvider> social)
-    : dataDir_("server"), server_(timers_, serverOptions(dataDir_.path()), std::move(social)) {}
+    : dataDir_("server"), server_(timers_, serverOptions(dataDir_.path()), std::move(social)) {
+  timers_.setOnEarlierTimer([this] { serverDueKnown_ = false; });
+}
 
 // Phones end first, newest first, while the server they are linked to still stands.
 SimWorld::~SimWorld() {
@@ -75,7 +77,7 @@ bool SimWorld::runStepwise(const std::function<bool()>& pred, double maxSeconds,
       }
       next = std::min(next, clock.due);
     }
-    if (auto at = timers_.nextDue()) next = std::min(next, toSeconds(*at));
+    if (auto at = serverDue()) next = std::min(next, toSeconds(*at));
     now_ = std::max(next, now_ + 1e-6);
     for (std::size_t i = 0; i < phones_.size(); ++i) {
       PhoneClock& clock = clocks_[i];
@@ -106,13 +108,26 @@ void SimWorld::catchUp(const AfterFrame& afterFrame) {
 // Runs the server's timers up to now, including those its own timers added for now.
 bool SimWorld::flushServer() {
   const auto t = std::chrono::microseconds(static_cast<std::int64_t>(std::llround(now_ * 1e6)));
-  const auto first = timers_.nextDue();
+  const auto first = serverDue();
+  timers_.advanceTo(t);
+  if (!first || *first > t) return false;
   for (int pass = 0; pass < 100; ++pass) {
-    timers_.advanceTo(t);
     auto due = timers_.nextDue();
     if (!due || *due > t) break;
+    timers_.advanceTo(t);
   }
-  return first && *first <= t;
+  serverDueKnown_ = false;
+  return true;
+}
+
+// Kept from one step to the next: only a timer added ahead of all others (the
+// queue says so) or a run of the timers moves it.
+std::optional<server::TimerQueue::Duration> SimWorld::serverDue() {
+  if (!serverDueKnown_) {
+    serverDue_ = timers_.nextDue();
+    serverDueKnown_ = true;
+  }
+  return serverDue_;
 }
 
 }  // namespace sim

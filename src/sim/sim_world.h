@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,8 @@ class SimWorld {
  private:
   // Runs the server's timers up to now; true if any was due.
   bool flushServer();
+  // When the server's next timer is due.
+  std::optional<server::TimerQueue::Duration> serverDue();
   // Brings every phone behind the world's now up to it with one frame.
   void catchUp(const AfterFrame& afterFrame);
 
@@ -67,6 +70,8 @@ class SimWorld {
   double now_ = 0;
   bool together_ = false;
   server::TimerQueue timers_;
+  std::optional<server::TimerQueue::Duration> serverDue_;
+  bool serverDueKnown_ = false;
   server::LocalServer server_;
   std::vector<std::unique_ptr<Phone>> phones_;
   std::vector<PhoneClock> clocks_;  // one per phone

@@ -2,8 +2,11 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
+#include "engine/animator.h"
 #include "engine/component.h"
+#include "engine/device.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
@@ -147,4 +150,93 @@ TEST(Devices, ComponentsUnderAHiddenObjectLetVirtualTimeJump) {
   window.setActive(true);
   device->runFor(0.02);
   EXPECT_TRUE(probe.startedHere);
+}
+
+// Only a show of the object that hides a waiting component can let it start:
+// shows of others leave it waiting, and once the inner of two closed windows
+// opens, it is the outer one that hides it.
+TEST(Devices, AWaitingComponentStartsWhenTheLastObjectHidingItIsShown) {
+  TestDevice device("nested-start");
+  engine::GameObject& outer = device->createRoot("Outer");
+  engine::GameObject& inner = outer.addChild("Inner");
+  engine::GameObject& other = device->createRoot("Other");
+  auto& probe = inner.addChild("Content").addComponent<StartProbe>();
+  inner.setActive(false);
+  outer.setActive(false);
+  device->runFrame(1.0 / 60);
+  for (int i = 0; i < 3; ++i) {
+    other.setActive(i % 2 == 0);
+    device->runFrame(1.0 / 60);
+  }
+  inner.setActive(true);
+  device->runFrame(1.0 / 60);
+  EXPECT_FALSE(probe.startedHere);
+  outer.setActive(true);
+  device->runFrame(1.0 / 60);
+  EXPECT_TRUE(probe.startedHere);
+}
+
+namespace {
+
+// Updates every frame while wanted; may show another object from its update.
+struct UpdateProbe : engine::Component {
+  bool wanted = true;
+  engine::GameObject* showOnUpdate = nullptr;
+  std::vector<std::uint64_t> updatedInFrames;
+  bool wantsUpdate() const override { return wanted; }
+  void Update(double) override {
+    updatedInFrames.push_back(device().frameCount());
+    if (showOnUpdate) showOnUpdate->setActive(true);
+  }
+};
+
+}  // namespace
+
+// The components of hidden objects are passed over, but one shown by an
+// earlier update of the same frame updates in that frame, as it always did.
+TEST(Devices, AComponentShownByAnEarlierUpdateUpdatesInTheSameFrame) {
+  TestDevice device("shown-by-update");
+  auto& first = device->createRoot("First").addComponent<UpdateProbe>();
+  engine::GameObject& later = device->createRoot("Later");
+  auto& second = later.addComponent<UpdateProbe>();
+  device->runFrame(1.0 / 60);  // both start and update
+  later.setActive(false);
+  device->runFrame(1.0 / 60);
+  EXPECT_EQ(second.updatedInFrames.size(), 1u);
+  first.showOnUpdate = &later;
+  device->runFrame(1.0 / 60);
+  ASSERT_EQ(second.updatedInFrames.size(), 2u);
+  EXPECT_EQ(second.updatedInFrames[1], device->frameCount());
+  EXPECT_EQ(first.updatedInFrames.size(), 3u);
+}
+
+// A frame that only moves a tween or an animation state on does no work a
+// player could act on; their ends, timed calls and updates do.
+TEST(Devices, WorkDoneCountsWhatFramesRanButNotAnimationGoingOn) {
+  TestDevice device("work");
+  engine::GameObject& root = device->createRoot("Root");
+  auto& animator = root.addComponent<engine::Animator>();
+  animator.addState("Roll", 0.5);
+  device->runFrame(1.0 / 60);  // starts the animator
+  const auto quietFor = [&](double seconds) {
+    const std::uint64_t before = device->workDone();
+    for (double t = 0; t < seconds; t += 0.1) device->runFrame(0.1);
+    return device->workDone() == before;
+  };
+
+  animator.play("Roll");
+  EXPECT_TRUE(quietFor(0.3));
+  EXPECT_FALSE(quietFor(0.3)) << "the state ended";
+
+  device->tweens().start(nullptr, {0, 0}, {1, 1}, 0.45, [](engine::Vec2) {}, nullptr);
+  EXPECT_TRUE(quietFor(0.3));
+  EXPECT_FALSE(quietFor(0.3)) << "the tween ended";
+
+  animator.invoke("Later", 0.35, [] {});
+  EXPECT_TRUE(quietFor(0.3));
+  EXPECT_FALSE(quietFor(0.3)) << "the timed call ran";
+
+  root.addChild("Busy").addComponent<UpdateProbe>();
+  EXPECT_FALSE(quietFor(0.1)) << "it started";
+  EXPECT_FALSE(quietFor(0.1)) << "it updated";
 }
