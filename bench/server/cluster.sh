@@ -6,19 +6,25 @@
 # one summary line: the largest load with p99 under 5 ms on each and their ratio. See README.md.
 #
 #   bench/server/cluster.sh [--quick] [--rounds N] [--nodes "1 3"] [--parts-per-node N] [--threads N] [--relay] [--spread]
+#                           [--steps "N1,N2,.."] [--window-ms N]
 #
 # --relay: a table's creator connects to the table's node, the three who join it to the next node,
 # which relays them to the room (the path of players who arrive through another node).
 # --spread: each table sends its presence and chat at a moment of their periods of its own, where
 # S2 has every table seated in one step send them at once.
+# --steps, --window-ms: measure only these tables per node, with windows of this length (to hold one
+# step while profiling a node).
 #
 # Environment: BUILD (build folder, default <repo>/build-bench), OUT (results, default
 # $BUILD/bench-cluster), NODE_CORES (one core per node, default the last three), REDIS_CORE (default
-# the core before them), DRIVER_CORES (default the rest), SETTING (a label for what the nodes share,
-# default the commit), LUDO_SERVER_ARGS (more flags for every node), LUDO_SERVER_BIN (another
-# ludo-server to measure), NICE (as run.sh's), REALTIME (a SCHED_FIFO priority, e.g. 10, for the
-# nodes, Redis and the driver, so that other work on a shared machine waits for them; needs root).
-# Only loopback is used; every wait is bounded.
+# the core before them), DRIVER_CORES (default the rest), NODE_DRIVER_CORES (each node's own share
+# of the driver cores, kept in the one-node runs too: sets separated by slashes, e.g.
+# "2,3,4/5,6,7/12,13,14", or "even" for DRIVER_CORES cut evenly per node; default: every driver
+# process on all of them), SETTING (a label for what the nodes share, default the commit),
+# LUDO_SERVER_ARGS (more flags for every node), LUDO_SERVER_BIN (another ludo-server to measure),
+# NICE (as run.sh's), REALTIME (a SCHED_FIFO priority, e.g. 10, for the nodes, Redis and the driver,
+# so that other work on a shared machine waits for them; needs root). Only loopback is used; every
+# wait is bounded.
 set -euo pipefail
 
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -33,6 +39,7 @@ PARTS=2
 THREADS=2
 RELAY=()
 SPREAD=()
+STEPS=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --quick) QUICK=1 ;;
@@ -42,7 +49,9 @@ while [ $# -gt 0 ]; do
     --threads) THREADS="$2"; shift ;;
     --relay) RELAY=(--relay) ;;
     --spread) SPREAD=(--spread) ;;
-    -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --steps) STEPS+=(--steps "$2"); shift ;;
+    --window-ms) STEPS+=(--window-ms "$2"); shift ;;
+    -h|--help) sed -n '2,27p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "cluster.sh: unknown option $1" >&2; exit 2 ;;
   esac
   shift
@@ -84,8 +93,19 @@ if [ -z "${DRIVER_CORES:-}" ]; then
   TAKEN=" $REDIS_CORE ${NODE_CORE[*]:0:$MAX_NODES} "
   DRIVER_CORES="$(for c in $(seq 0 $((CORES - 1))); do [[ "$TAKEN" == *" $c "* ]] || echo "$c"; done | paste -sd,)"
 fi
+# With NODE_DRIVER_CORES, node n's driver processes keep to the n-th set, in the one-node runs too, so
+# that a node of three has the same driver beside it as a node alone.
+NODE_DRIVER_CORES="${NODE_DRIVER_CORES:-}"
+if [ "$NODE_DRIVER_CORES" = even ]; then
+  read -r -a DRIVER_CORE <<<"$(echo "$DRIVER_CORES" | tr ',' ' ')"
+  SHARE=$(( ${#DRIVER_CORE[@]} / MAX_NODES ))
+  [ "$SHARE" -ge 1 ] || { log "DRIVER_CORES names fewer cores than nodes"; exit 1; }
+  NODE_DRIVER_CORES="$(for n in $(seq 0 $((MAX_NODES - 1))); do echo "${DRIVER_CORE[*]:$((n * SHARE)):$SHARE}" | tr ' ' ','; done | paste -sd/)"
+fi
+DRIVER_SPLIT=()
+[ -z "$NODE_DRIVER_CORES" ] || DRIVER_SPLIT=(--driver-cores-by-node "$NODE_DRIVER_CORES")
 SETTING="${SETTING:-$(git -C "$ROOT" rev-parse --short HEAD)}${RELAY:+, joiners relayed}${SPREAD:+, presence and chat spread}${REALTIME:+, real-time priority}"
-log "$CORES cores: nodes on ${NODE_CORE[*]:0:$MAX_NODES}, Redis on $REDIS_CORE, driver on $DRIVER_CORES; $FILES open files per process"
+log "$CORES cores: nodes on ${NODE_CORE[*]:0:$MAX_NODES}, Redis on $REDIS_CORE, driver on $DRIVER_CORES${NODE_DRIVER_CORES:+ (by node: $NODE_DRIVER_CORES)}; $FILES open files per process"
 log "load average $(cut -d' ' -f1 /proc/loadavg) before the runs; priority: ${PRIORITY[*]:-none}"
 
 # A node takes one open file per client and keeps 64 for itself; a driver process keeps 200.
@@ -228,7 +248,7 @@ for round in $(seq 1 "$ROUNDS"); do
       --ports "$(IFS=,; echo "${NODE_PORTS[*]}")" --server-pids "$(IFS=,; echo "${PIDS[*]}")" \
       --server-cores "$(IFS=,; echo "${NODE_CORE[*]:0:$count}")" --redis-pid "$REDIS_PID" \
       --parts-per-node "$PARTS" --threads "$THREADS" --max-clients-per-node "$NODE_CAP" \
-      --token-dir "$DATA" --setting "$SETTING" --round "$round" "${QUICK_FLAG[@]}" "${RELAY[@]}" "${SPREAD[@]}" >>"$RUNS" ||
+      --token-dir "$DATA" --setting "$SETTING" --round "$round" "${QUICK_FLAG[@]}" "${RELAY[@]}" "${SPREAD[@]}" "${STEPS[@]}" "${DRIVER_SPLIT[@]}" >>"$RUNS" ||
       log "round $round on $count node(s) failed (its line says where)"
     # Each node's own view of the run (its loop passes' times among them), beside its log.
     for i in $(seq 0 $((count - 1))); do

@@ -19,12 +19,18 @@ p99 passes the limit; prints one JSON line.
   --threads N                threads per driver process (default 2)
   --max-clients-per-node N   the ramp's cap per node (default 19800)
   --limit-ms X               the p99 the ramp looks for (default 5)
+  --driver-cores-by-node A,B/C,D/..
+                             node n's driver processes keep to the n-th set of cores (default: every
+                             process on the coordinator's cores)
   --redis-pid PID            the shared Redis, whose CPU share is recorded with each window
   --setting TEXT             what the nodes share, recorded with the run
   --round N                  the round number to record (default 1)
   --quick                    two small steps with short windows
   --relay                    a table's creator connects to its node, the players who join it to the
                              next node, which relays them (on one node: no effect)
+  --steps N1,N2,..           tables per node to measure instead of the ramp's own steps (e.g. one
+                             step held for a profile)
+  --window-ms N              each window's length (default 4000, 1500 with --quick)
   --spread                   each table sends its presence and chat at a moment of their periods of
                              its own (S2 sends those of all tables seated together at once)
   --user-prefix TEXT         custom ids are TEXT, the part's name, '-' and a number (default bench-)
@@ -71,6 +77,18 @@ bool numbers(std::string_view flag, std::string_view value, std::vector<T>& out)
   return !out.empty() || fail(std::string(flag) + " needs at least one number");
 }
 
+// Sets of cores separated by slashes, each a comma-separated list.
+bool coreSets(std::string_view flag, std::string_view value, std::vector<std::vector<int>>& out) {
+  out.clear();
+  while (!value.empty()) {
+    const std::size_t slash = value.find('/');
+    out.emplace_back();
+    if (!numbers(flag, value.substr(0, slash), out.back())) return false;
+    value = slash == std::string_view::npos ? std::string_view() : value.substr(slash + 1);
+  }
+  return !out.empty() || fail(std::string(flag) + " needs at least one set of cores");
+}
+
 struct TextOption {
   std::string_view flag;
   std::string ClusterOptions::*field;
@@ -92,11 +110,14 @@ bool apply(ClusterOptions& o, std::string_view flag, std::string_view value) {
   if (flag == "--ports") return numbers(flag, value, o.ports);
   if (flag == "--server-pids") return numbers(flag, value, o.serverPids);
   if (flag == "--server-cores") return numbers(flag, value, o.serverCores);
+  if (flag == "--driver-cores-by-node") return coreSets(flag, value, o.driverCoresByNode);
   if (flag == "--redis-pid") return number(flag, value, o.redisPid);
   if (flag == "--parts-per-node") return number(flag, value, o.partsPerNode);
   if (flag == "--max-clients-per-node") return number(flag, value, o.maxClientsPerNode);
   if (flag == "--limit-ms") return decimal(flag, value, o.limitMs);
   if (flag == "--round") return number(flag, value, o.round);
+  if (flag == "--steps") return numbers(flag, value, o.steps);
+  if (flag == "--window-ms") return number(flag, value, o.windowMs);
   if (flag == "--threads") return number(flag, value, o.threads);
   if (flag == "--seed") return number(flag, value, o.seed);
   if (flag == "--port") return number(flag, value, o.port);
@@ -119,7 +140,13 @@ bool complete(const ClusterOptions& o) {
   if (o.ports.empty() || o.serverPids.size() != o.ports.size() || o.serverCores.size() != o.ports.size())
     return fail("--ports, --server-pids and --server-cores need one value per node");
   if (o.tokenDir.empty()) return fail("--token-dir is needed");
+  if (!o.driverCoresByNode.empty() && o.driverCoresByNode.size() < o.ports.size())
+    return fail("--driver-cores-by-node needs a set of cores for every node");
   if (o.partsPerNode < 1) return fail("--parts-per-node must be at least 1");
+  if (o.windowMs < 0) return fail("--window-ms must not be negative");
+  for (const std::size_t rooms : o.steps) {
+    if (rooms == 0) return fail("--steps must be positive");
+  }
   return true;
 }
 

@@ -19,6 +19,7 @@ struct ClusterOptions {
   std::vector<int> ports;          // one per node, all on 127.0.0.1
   std::vector<pid_t> serverPids;   // the nodes' processes, in the order of ports
   std::vector<int> serverCores;    // the core each node is pinned to
+  std::vector<std::vector<int>> driverCoresByNode;  // node n's parts keep to set n; none: the coordinator's
   pid_t redisPid = 0;              // whose CPU share is recorded too; 0: none
   int partsPerNode = 2;            // driver processes per node
   std::size_t maxClientsPerNode = 19800;
@@ -28,6 +29,8 @@ struct ClusterOptions {
   int round = 1;
   bool quick = false;
   bool relay = false;  // the players who join a table come through the next node, which relays them
+  std::vector<std::size_t> steps;  // tables per node to measure instead of the ramp's own steps
+  int windowMs = 0;                // a window's length; 0: the ramp's own (4 s, 1.5 s with quick)
 
   // Both
   int threads = 2;  // per part

@@ -50,10 +50,11 @@ std::size_t partFileCap() {
 
 // Rooms per node, finer near the top, where one step decides the figure; the cap is the last step
 // when it cuts the ramp short.
-std::vector<std::size_t> rampSteps(bool quick, std::size_t cap) {
+std::vector<std::size_t> rampSteps(const ClusterOptions& o, std::size_t cap) {
   const std::vector<std::size_t> planned =
-      quick ? std::vector<std::size_t>{100, 400}
-            : std::vector<std::size_t>{250, 500, 1000, 2000, 2500, 2750, 3000, 3250, 3500, 3750, 4000, 4500, 5000, 5500, 6000};
+      !o.steps.empty() ? o.steps
+      : o.quick        ? std::vector<std::size_t>{100, 400}
+                       : std::vector<std::size_t>{250, 500, 1000, 2000, 2500, 2750, 3000, 3250, 3500, 3750, 4000, 4500, 5000, 5500, 6000};
   std::vector<std::size_t> steps;
   for (const std::size_t rooms : planned) {
     steps.push_back(std::min(rooms, cap));
@@ -121,7 +122,8 @@ Coordinator::Coordinator(const ClusterOptions& o, const std::string& program)
                                     o.gameVersion, "--seed", std::to_string(o.seed), "--join-port",
                                     std::to_string(o.relay ? o.ports[(n + 1) % nodes()] : o.ports[n])};
       if (o.spread) args.emplace_back("--spread");
-      parts_.push_back(std::make_unique<PartProcess>(program, args));
+      parts_.push_back(std::make_unique<PartProcess>(
+          program, args, o.driverCoresByNode.empty() ? std::vector<int>{} : o.driverCoresByNode[n]));
       partNode_.push_back(n);
     }
   }
@@ -183,7 +185,9 @@ Readings Coordinator::read() const {
 }
 
 std::optional<json::object> Coordinator::window(std::string& why) {
-  const auto length = options_.quick ? std::chrono::milliseconds(1500) : std::chrono::milliseconds(4000);
+  const auto length = options_.windowMs > 0 ? std::chrono::milliseconds(options_.windowMs)
+                      : options_.quick     ? std::chrono::milliseconds(1500)
+                                           : std::chrono::milliseconds(4000);
   const auto drain = std::chrono::milliseconds(300);
   const Clock::time_point start = Clock::now() + kLead;
   const Clock::time_point end = start + length;
@@ -202,18 +206,25 @@ std::optional<json::object> Coordinator::window(std::string& why) {
   const auto answers = gather(length + drain + std::chrono::seconds(30), why);
   if (!answers) return std::nullopt;
 
+  // Each node's own tail beside the merged one: a burst on one node is enough to lift the merged p99.
   WindowSnapshot all;
-  for (const json::object& a : *answers) {
+  std::vector<LatencySamples> byNode(nodes());
+  for (std::size_t k = 0; k < answers->size(); ++k) {
+    const json::object& a = (*answers)[k];
     all.deliveries += static_cast<std::uint64_t>(number(a.at("deliveries")));
     all.incomplete += static_cast<std::uint64_t>(number(a.at("incomplete")));
-    for (const json::value& us : a.at("latency_us").as_array()) all.latency.addMicros(static_cast<std::uint32_t>(number(us)));
+    for (const json::value& us : a.at("latency_us").as_array()) {
+      const auto micros = static_cast<std::uint32_t>(number(us));
+      all.latency.addMicros(micros);
+      byNode[partNode_[k]].addMicros(micros);
+    }
     for (const json::value& us : a.at("lag_us").as_array()) all.sendLag.addMicros(static_cast<std::uint32_t>(number(us)));
   }
   const double wall = std::chrono::duration<double>(length).count();
   double cpu = 0.0;
   double busiest = 0.0;
   bool shared = false;
-  json::array cpuShares, coreShares, rss;
+  json::array cpuShares, coreShares, rss, nodeP99;
   for (std::size_t n = 0; n < nodes(); ++n) {
     const double nodeCpu = last.nodeCpu[n] - first.nodeCpu[n];
     const double busy = share(first.nodeCore[n].busy, last.nodeCore[n].busy, first.nodeCore[n].total,
@@ -224,6 +235,7 @@ std::optional<json::object> Coordinator::window(std::string& why) {
     cpuShares.emplace_back(rounded(nodeCpu / wall, 0.001));
     coreShares.emplace_back(rounded(busy, 0.001));
     rss.emplace_back(rounded(static_cast<double>(nodeProbes_[n].residentBytes()) / (1 << 20), 0.1));
+    nodeP99.emplace_back(rounded(byNode[n].percentileMs(0.99), 0.001));
   }
   const auto deliveries = static_cast<double>(all.deliveries);
   const double driverThreads = static_cast<double>(parts_.size()) * options_.threads;
@@ -241,6 +253,7 @@ std::optional<json::object> Coordinator::window(std::string& why) {
   p["p50_ms"] = rounded(all.latency.percentileMs(0.50), 0.001);
   p["p99_ms"] = rounded(all.latency.percentileMs(0.99), 0.001);
   p["p999_ms"] = rounded(all.latency.percentileMs(0.999), 0.001);
+  p["p99_ms_by_node"] = std::move(nodeP99);
   p["driver_lag_p99_ms"] = rounded(all.sendLag.percentileMs(0.99), 0.001);
   p["driver_cpu_share"] = rounded((last.partsCpu - first.partsCpu) / wall / driverThreads, 0.001);
   if (options_.redisPid > 0) p["redis_cpu_share"] = rounded((last.redisCpu - first.redisCpu) / wall, 0.001);
@@ -292,6 +305,10 @@ json::object runClusterRamp(const ClusterOptions& o, const std::string& program)
   record["driver_processes"] = c.partCount();
   record["driver_threads"] = c.partCount() * static_cast<std::size_t>(o.threads);
   record["client_cap"] = c.clientCap();
+  json::array driverCores;  // per node; empty: every part on the coordinator's cores
+  for (std::size_t n = 0; n < o.driverCoresByNode.size() && n < o.ports.size(); ++n)
+    driverCores.emplace_back(json::array(o.driverCoresByNode[n].begin(), o.driverCoresByNode[n].end()));
+  record["driver_cores_by_node"] = std::move(driverCores);
   const std::string limit = limitText(o.limitMs);
   json::array points;
   std::size_t sustainedRooms = 0;
@@ -299,7 +316,7 @@ json::object runClusterRamp(const ClusterOptions& o, const std::string& program)
   std::string stoppedBy = "last step";
   int overLimit = 0;  // steps over the limit in a row
   const Clock::time_point began = Clock::now();
-  for (const std::size_t perNode : rampSteps(o.quick, c.roomCap())) {
+  for (const std::size_t perNode : rampSteps(o, c.roomCap())) {
     if (Clock::now() - began > kBudget) {
       stoppedBy = "time budget";
       break;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,7 +24,7 @@ void closeFd(int& fd) {
 
 }  // namespace
 
-PartProcess::PartProcess(const std::string& program, const std::vector<std::string>& args) {
+PartProcess::PartProcess(const std::string& program, const std::vector<std::string>& args, const std::vector<int>& cores) {
   int in[2];
   int out[2];
   if (::pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
@@ -37,8 +38,13 @@ PartProcess::PartProcess(const std::string& program, const std::vector<std::stri
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  for (const int core : cores) CPU_SET(core, &set);
   pid_ = ::fork();
   if (pid_ == 0) {
+    // Before exec, so that every thread the part starts keeps to these cores.
+    if (!cores.empty() && ::sched_setaffinity(0, sizeof set, &set) != 0) ::_exit(126);
     ::dup2(in[0], STDIN_FILENO);
     ::dup2(out[1], STDOUT_FILENO);
     ::execv(argv[0], argv.data());

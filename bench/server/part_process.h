@@ -10,12 +10,12 @@
 namespace bench {
 
 // A driver process the coordinator started: its standard input and output are pipes to the
-// coordinator, its standard error is the coordinator's. It inherits the coordinator's cores and
-// open-file limit.
+// coordinator, its standard error is the coordinator's. It inherits the coordinator's open-file limit,
+// and its cores unless it is given cores of its own.
 class PartProcess {
  public:
-  // Starts program with args; throws std::runtime_error when it cannot.
-  PartProcess(const std::string& program, const std::vector<std::string>& args);
+  // Starts program with args, on `cores` when there are any; throws std::runtime_error when it cannot.
+  PartProcess(const std::string& program, const std::vector<std::string>& args, const std::vector<int>& cores = {});
   // Closes its input, waits a few seconds for it to end, then kills it.
   ~PartProcess();
   PartProcess(const PartProcess&) = delete;
