@@ -65,6 +65,7 @@ void ClusterRooms::heardLobby(std::string_view payload) {
   if (rooms_ == nullptr) return;
   const auto announced = LobbyAnnouncement::parse(payload);
   if (!announced) return;
+  lobbyLog_.heard(*announced);
   if (announced->removed) return rooms_->roomUnlisted(announced->version, announced->room.name);
   rooms_->roomListed(announced->version, announced->room.summaryJson());
 }
@@ -143,12 +144,17 @@ void ClusterRooms::claimRandomSeat(std::string_view version, const json::object&
       });
 }
 
-std::vector<json::object> ClusterRooms::listedRooms(std::string_view version) {
-  std::vector<json::object> entries;
-  guard_.run("listing the lobby", [&] {
-    for (const DirectoryRoom& room : directory_.listed(version)) entries.push_back(room.summaryJson());
-  });
-  return entries;
+// The list reaches the loop in no order with the announcements the subscription heard meanwhile:
+// those it does not reflect yet are applied to it, so that the joiner misses none.
+void ClusterRooms::listedRooms(std::string_view version, LobbyAnswer done) {
+  ask<std::optional<DirectoryListing>>(
+      "listing the lobby", std::nullopt,
+      [version = std::string(version)](RoomDirectory& directory) {
+        return std::optional<DirectoryListing>(directory.listing(version));
+      },
+      [this, version = std::string(version), done = std::move(done)](const std::optional<DirectoryListing>& listing) {
+        done(listing ? lobbyLog_.upToDate(version, *listing) : std::vector<json::object>{});
+      });
 }
 
 std::uint64_t ClusterRooms::openRelay(std::string_view node, const RelayOpening& opening,

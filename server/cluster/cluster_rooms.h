@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "server/cluster/lobby_log.h"
 #include "server/cluster/redis_guard.h"
 #include "server/cluster/redis_writer.h"
 #include "server/cluster/room_directory.h"
@@ -46,7 +47,7 @@ class ClusterRooms : public SharedRooms {
   void claimSeat(std::string_view version, std::string_view name, SeatAnswer done) override;
   void claimRandomSeat(std::string_view version, const boost::json::object& expected, int maxPlayers,
                        SeatAnswer done) override;
-  std::vector<boost::json::object> listedRooms(std::string_view version) override;
+  void listedRooms(std::string_view version, LobbyAnswer done) override;
   std::uint64_t openRelay(std::string_view node, const RelayOpening& opening, const protocol::Request& entering,
                           Peer& player) override;
   void relay(std::uint64_t link, const protocol::Request& request) override;
@@ -66,6 +67,7 @@ class ClusterRooms : public SharedRooms {
   ServerLog& log_;
   Post post_;
   RedisGuard guard_;
+  LobbyLog lobbyLog_;
   RoomsCore* rooms_ = nullptr;
 };
 

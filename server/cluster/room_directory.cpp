@@ -13,6 +13,13 @@ namespace json = boost::json;
 
 namespace {
 
+std::int64_t toInt64(const RedisReply& reply) {
+  if (reply.kind == RedisReply::Kind::Integer) return reply.integer;
+  std::int64_t value = 0;
+  std::from_chars(reply.text.data(), reply.text.data() + reply.text.size(), value);
+  return value;
+}
+
 int toInt(const RedisReply& reply) {
   if (reply.kind == RedisReply::Kind::Integer) return static_cast<int>(reply.integer);
   int value = 0;
@@ -65,9 +72,12 @@ std::optional<LobbyAnnouncement> LobbyAnnouncement::parse(std::string_view paylo
   if (ec || !value.is_object()) return std::nullopt;
   const json::object& body = value.get_object();
   const json::value* version = body.if_contains("v");
-  if (version == nullptr || !version->is_string()) return std::nullopt;
+  const json::value* seq = body.if_contains("seq");
+  if (version == nullptr || !version->is_string() || seq == nullptr || !seq->is_string()) return std::nullopt;
   LobbyAnnouncement out;
   out.version = version->get_string();
+  const std::string_view number = seq->get_string();
+  std::from_chars(number.data(), number.data() + number.size(), out.seq);
   if (const json::value* removed = body.if_contains("removed"); removed != nullptr && removed->is_string()) {
     out.removed = true;
     out.room.name = removed->get_string();
@@ -242,10 +252,13 @@ SeatClaim RoomDirectory::claimRandom(std::string_view version, const json::objec
 
 // ---- lobby
 
-std::vector<DirectoryRoom> RoomDirectory::listed(std::string_view version) {
+DirectoryListing RoomDirectory::listing(std::string_view version) {
   const RedisReply reply = script(kListed, {lobbySet(version)}, {nodeKey(""), roomKeyPrefix(version)});
-  std::vector<DirectoryRoom> out;
-  for (std::size_t i = 0; i + 3 < reply.elements.size(); i += 4) {
+  DirectoryListing listing;
+  if (reply.elements.empty()) return listing;
+  listing.seq = static_cast<std::uint64_t>(toInt64(reply.elements[0]));
+  std::vector<DirectoryRoom>& out = listing.rooms;
+  for (std::size_t i = 1; i + 3 < reply.elements.size(); i += 4) {
     DirectoryRoom room;
     room.name = reply.elements[i].text;
     room.players = toInt(reply.elements[i + 1]);
@@ -253,7 +266,7 @@ std::vector<DirectoryRoom> RoomDirectory::listed(std::string_view version) {
     room.lobbyProps = toObject(reply.elements[i + 3]);
     out.push_back(std::move(room));
   }
-  return out;
+  return listing;
 }
 
 }  // namespace server

@@ -32,14 +32,21 @@ struct DirectoryRoom {
 
 // A change of the lobby listing, as the directory publishes it on its lobby channel: a room of
 // some node listed or changed (its entry: name, players, maximum, lobby-visible properties), or
-// removed from the list.
+// removed from the list; numbered in the order Redis made the changes.
 struct LobbyAnnouncement {
   std::string version;
+  std::uint64_t seq = 0;
   bool removed = false;
   DirectoryRoom room;  // only the name when removed
 
   // Reads a published announcement; nothing when the text is not one.
   static std::optional<LobbyAnnouncement> parse(std::string_view payload);
+};
+
+// The lobby list of one game version, as of the announcement numbered seq.
+struct DirectoryListing {
+  std::uint64_t seq = 0;
+  std::vector<DirectoryRoom> rooms;
 };
 
 // What a sweep found: the nodes whose heartbeat expired, and (game version, room name) of each
@@ -121,7 +128,8 @@ class RoomDirectory {
 
   // Lobby
   // The open and visible rooms of live nodes, oldest first.
-  std::vector<DirectoryRoom> listed(std::string_view version);
+  std::vector<DirectoryRoom> listed(std::string_view version) { return listing(version).rooms; }
+  DirectoryListing listing(std::string_view version);
 
   const std::string& nodeId() const { return options_.nodeId; }
   const Options& options() const { return options_; }

@@ -13,8 +13,10 @@ namespace server::directory_scripts {
 // listed and has a free seat, placeListed in its version's lobby set exactly while it is listed (so
 // that a lobby list reads only the rooms it shows, not the many closed for their matches). announce
 // publishes the room's lobby entry while it is listed, and its removal when it was listed before the
-// change and is no longer; unannounce, before a room goes. nowMs is Redis's clock, the one clock
-// every node's leases are read by.
+// change and is no longer; unannounce, before a room goes. Every announcement carries the next
+// number of one sequence, so that a lobby list read elsewhere can tell which it reflects; the
+// numbers follow Redis's clock (a thousand a millisecond), so that they keep growing after Redis lost
+// its data. nowMs is Redis's clock, the one clock every node's leases are read by.
 inline constexpr std::string_view kHelpers = R"lua(
 local function placeSeats(room, seats, name)
   local f = redis.call('HMGET', room, 'open', 'visible', 'players', 'capacity', 'age')
@@ -32,23 +34,29 @@ local function placeListed(room, listed, name)
     redis.call('ZREM', listed, name)
   end
 end
-local function announce(room, name, wasListed)
-  local f = redis.call('HMGET', room, 'open', 'visible', 'players', 'max', 'lobby', 'version')
-  if f[1] == '1' and f[2] == '1' then
-    redis.call('PUBLISH', ARGV[#ARGV], cjson.encode({v = f[6], name = name, players = tonumber(f[3]),
-                                                      max = tonumber(f[4]), lobby = f[5]}))
-  elseif wasListed then
-    redis.call('PUBLISH', ARGV[#ARGV], cjson.encode({v = f[6], removed = name}))
-  end
-end
 local function nowMs()
   local t = redis.call('TIME')
   return tonumber(t[1]) * 1000 + math.floor(tonumber(t[2]) / 1000)
 end
+local function nextSeq()
+  local key = ARGV[#ARGV] .. ':seq'
+  local seq = string.format('%d', math.max(tonumber(redis.call('GET', key) or '0') + 1, nowMs() * 1000))
+  redis.call('SET', key, seq)
+  return seq
+end
+local function announce(room, name, wasListed)
+  local f = redis.call('HMGET', room, 'open', 'visible', 'players', 'max', 'lobby', 'version')
+  if f[1] == '1' and f[2] == '1' then
+    redis.call('PUBLISH', ARGV[#ARGV], cjson.encode({v = f[6], seq = nextSeq(), name = name,
+                                                      players = tonumber(f[3]), max = tonumber(f[4]), lobby = f[5]}))
+  elseif wasListed then
+    redis.call('PUBLISH', ARGV[#ARGV], cjson.encode({v = f[6], seq = nextSeq(), removed = name}))
+  end
+end
 local function unannounce(room, name)
   local f = redis.call('HMGET', room, 'open', 'visible', 'version')
   if f[1] == '1' and f[2] == '1' then
-    redis.call('PUBLISH', ARGV[#ARGV], cjson.encode({v = f[3], removed = name}))
+    redis.call('PUBLISH', ARGV[#ARGV], cjson.encode({v = f[3], seq = nextSeq(), removed = name}))
   end
 end
 )lua";
@@ -168,9 +176,10 @@ return 1
 )lua";
 
 // KEYS: lobby set. ARGV: node key prefix, room key prefix of the version.
-// name, players, max, lobby of every open and visible room on a live node, oldest first.
+// The number of the last announcement (with none since Redis lost its data: one below any to come),
+// then name, players, max, lobby of every open and visible room on a live node, oldest first.
 inline constexpr std::string_view kListed = R"lua(
-local out = {}
+local out = {redis.call('GET', ARGV[#ARGV] .. ':seq') or string.format('%d', nowMs() * 1000 - 1)}
 for _, name in ipairs(redis.call('ZRANGE', KEYS[1], 0, -1)) do
   local f = redis.call('HMGET', ARGV[2] .. name, 'node', 'open', 'visible', 'players', 'max', 'lobby')
   if f[1] and f[2] == '1' and f[3] == '1' and redis.call('EXISTS', ARGV[1] .. f[1]) == 1 then

@@ -113,8 +113,15 @@ void RoomsCore::joinLobby(RoomConnection& c, const Request& r) {
   if (c.inRoom()) return fail(c, r, ErrorCode::AlreadyInRoom, "leave the room before joining the lobby");
   if (c.inLobby) return sendOk(*c.peer, r);
   sendOk(*c.peer, r);
-  c.space->lobby().join(c, options_.shared != nullptr ? options_.shared->listedRooms(c.space->version())
-                                                      : c.space->listed());
+  if (options_.shared == nullptr) return c.space->lobby().join(c, c.space->listed());
+  options_.shared->listedRooms(
+      c.space->version(),
+      whenAnswered<std::vector<json::object>>(
+          c, r,
+          [](RoomConnection& c, const Request&, const std::vector<json::object>& entries) {
+            c.space->lobby().join(c, entries);
+          },
+          [](const std::string&, const std::vector<json::object>&) {}));
 }
 
 void RoomsCore::leaveLobby(RoomConnection& c, const Request& r) {

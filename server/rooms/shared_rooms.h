@@ -47,12 +47,14 @@ struct RelayOpening {
 // room is relayed to it. Lobby changes of every node, this one's included, come back to the core
 // through RoomsCore::roomListed and roomUnlisted, so that every lobby hears them in one order.
 // Implementations never throw: when the shared state cannot be reached, claims answer Unreachable
-// and the listing calls do nothing. Claims and new rooms are answered on the server's loop, later
-// (the shared state is asked off the loop, in the order of the calls) or, from a double, at once.
+// and the listing calls do nothing. Claims, new rooms and lobby lists are answered on the server's
+// loop, later (the shared state is asked off the loop, in the order of the calls) or, from a double,
+// at once.
 class SharedRooms {
  public:
   using SeatAnswer = std::function<void(const SharedSeat& seat)>;
   using ListingAnswer = std::function<void(bool listed)>;
+  using LobbyAnswer = std::function<void(const std::vector<boost::json::object>& entries)>;
 
   virtual ~SharedRooms() = default;
 
@@ -72,8 +74,9 @@ class SharedRooms {
   virtual void claimRandomSeat(std::string_view version, const boost::json::object& expected, int maxPlayers,
                                SeatAnswer done) = 0;
 
-  // Lobby: the open and visible rooms of every live node, oldest first, as lobby list entries.
-  virtual std::vector<boost::json::object> listedRooms(std::string_view version) = 0;
+  // Lobby: the open and visible rooms of every live node, oldest first, as lobby list entries, as of
+  // the moment the answer is handed over (with every change the lobbies heard until then).
+  virtual void listedRooms(std::string_view version, LobbyAnswer done) = 0;
 
   // Relay, on the player's node
   // Hands the entering request (JoinRoom or JoinRandomRoom, after the claim) to the room's node on

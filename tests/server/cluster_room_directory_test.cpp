@@ -76,7 +76,9 @@ class RoomDirectoryTest : public ::testing::Test {
 };
 
 TEST_F(RoomDirectoryTest, EveryNodeListsTheRoomsOfAllInTheOrderCreated) {
+  const std::uint64_t before = b().listing(kVersion).seq;
   ASSERT_TRUE(a().create(kVersion, room("R1", 2, {{"m", "ClassicTwoPlayer500"}})));
+  EXPECT_GT(b().listing(kVersion).seq, before) << "a listing tells the announcements it reflects";
   ASSERT_TRUE(b().create(kVersion, room("R2", 4)));
   ASSERT_TRUE(c().create("other-version", room("R3", 4)));
   for (RoomDirectory* node : {&a(), &b(), &c()}) EXPECT_EQ(names(node->listed(kVersion)), "R1(1/2) R2(1/4) ");

@@ -577,12 +577,14 @@ TEST_F(SeveralNodes, RoomsAreListedAgainWithTheirSeatsAfterRedisLostItsData) {
   EXPECT_EQ(p.push("PrivateMessage")->at("message"), "still here?");
 }
 
-// The loop waits for no claim: while Redis holds every write back (CLIENT PAUSE WRITE), a join
-// waits for its claim, and the other players of its node play on meanwhile.
+// The loop waits for no claim nor lobby list: while Redis holds every script back (CLIENT PAUSE
+// WRITE), a join waits for its claim and a lobby joiner for its list, and the other players of
+// their node play on meanwhile.
 TEST_F(SeveralNodes, WhileAClaimWaitsForRedisTheOtherPlayersOfItsNodePlayOn) {
   RoomsPlayer ann = roomsPlayer(port(0), "pause-ann", false);
   RoomsPlayer bob = roomsPlayer(port(0), "pause-bob", false);
   RoomsPlayer joiner = roomsPlayer(port(0), "pause-joiner", false);
+  RoomsPlayer viewer = roomsPlayer(port(0), "pause-viewer", false);
   ASSERT_TRUE(ann->call("CreateRoom", {{"name", "pause-room"}, {"maxPlayers", 4}}).ok);
   ASSERT_TRUE(bob->call("JoinRoom", {{"name", "pause-room"}}).ok);
   ASSERT_TRUE(ann->push("PlayerEntered"));
@@ -593,6 +595,7 @@ TEST_F(SeveralNodes, WhileAClaimWaitsForRedisTheOtherPlayersOfItsNodePlayOn) {
   RedisConnection redis(RedisAddress::parse(RedisTestServer::shared().address(), &error), std::chrono::seconds(2));
   redis.command({"CLIENT", "PAUSE", "20000", "WRITE"});
   joiner->send("JoinRoom", {{"name", "pause-room"}}, 9);
+  viewer->send("JoinLobby", {}, 3);
   ann->send("RaiseEvent", {{"code", 1}, {"content", "meanwhile"}});
   const auto event = bob->push("Event");
   const std::string players = redis.command({"HGET", roomKey, "players"}).text;
@@ -604,7 +607,13 @@ TEST_F(SeveralNodes, WhileAClaimWaitsForRedisTheOtherPlayersOfItsNodePlayOn) {
   ASSERT_TRUE(joined.ok) << joined.code;
   EXPECT_EQ(userIdsIn(joined).size(), 3u);
   EXPECT_EQ(redis.command({"HGET", roomKey, "players"}).text, "3") << "the claim was given up, not answered";
-  for (const std::string& line : nodes_[0]->lines()) EXPECT_EQ(line.find("claiming a seat"), std::string::npos) << line;
+  ASSERT_TRUE(viewer->replyTo(3).ok);
+  LobbyList list(*viewer.rooms);
+  EXPECT_TRUE(list.untilListed("pause-room", 3));
+  for (const std::string& line : nodes_[0]->lines()) {
+    EXPECT_EQ(line.find("claiming a seat"), std::string::npos) << line;
+    EXPECT_EQ(line.find("listing the lobby"), std::string::npos) << line;
+  }
 }
 
 // Messages a test hears on one channel of the nodes' Redis.

@@ -37,9 +37,9 @@ class SharedRoomsDouble : public SharedRooms {
     pending.clear();
     for (const auto& a : answers) a();
   }
-  std::vector<json::object> listedRooms(std::string_view version) override {
+  void listedRooms(std::string_view version, LobbyAnswer done) override {
     calls.push_back("listed " + std::string(version));
-    return listed;
+    answer([done, listed = listed] { done(listed); });
   }
   std::uint64_t openRelay(std::string_view node, const RelayOpening& opening, const protocol::Request& entering,
                           Peer&) override {
