@@ -47,6 +47,13 @@ RedisReply convert(const redisReply& reply) {
 
 }  // namespace
 
+const RedisReply& RedisReply::at(std::size_t index) const {
+  if (index >= elements.size()) {
+    throw RedisError("Redis answered with a reply of an unexpected shape (no element " + std::to_string(index) + ")");
+  }
+  return elements[index];
+}
+
 RedisAddress RedisAddress::parse(std::string_view text, std::string* error) {
   RedisAddress address;
   constexpr std::string_view kScheme = "redis://";

@@ -26,6 +26,10 @@ struct RedisReply {
   std::vector<RedisReply> elements;
 
   bool isNil() const { return kind == Kind::Nil; }
+  // The element at index of an array answer. An answer of a shape no command of ours gets fails
+  // with a RedisError, like an error answer, so that a caller's guard against Redis's failures
+  // covers it too.
+  const RedisReply& at(std::size_t index) const;
 };
 
 // Where a Redis server is: redis://[:password@]host[:port][/db]. The password is a secret: it is

@@ -147,8 +147,8 @@ DirectorySweep RoomDirectory::sweep() {
   const RedisReply reply = script(kSweep, {options_.prefix + "nodes", leases(), leaseDeadlines()},
                                   {nodeKey(""), nodeRooms(""), lobbySet(""), seats(""), goneChannel()});
   DirectorySweep found;
-  for (const RedisReply& node : reply.elements.at(0).elements) found.nodes.push_back(node.text);
-  const auto& rooms = reply.elements.at(1).elements;
+  for (const RedisReply& node : reply.at(0).elements) found.nodes.push_back(node.text);
+  const auto& rooms = reply.at(1).elements;
   for (std::size_t i = 0; i + 1 < rooms.size(); i += 2) found.rooms.emplace_back(rooms[i].text, rooms[i + 1].text);
   return found;
 }
@@ -223,10 +223,10 @@ SeatClaim RoomDirectory::claim(std::string_view version, std::string_view name) 
       {nodeKey(""), std::string(name), options_.nodeId, std::to_string(options_.heartbeatTimeout.count())});
   SeatClaim result;
   result.name = name;
-  const std::string& outcome = reply.elements.at(0).text;
+  const std::string& outcome = reply.at(0).text;
   if (outcome == "ok") {
     result.outcome = SeatClaim::Outcome::Claimed;
-    result.node = reply.elements.at(1).text;
+    result.node = reply.at(1).text;
     if (reply.elements.size() > 2) result.lease = static_cast<std::uint64_t>(reply.elements[2].integer);
   } else if (outcome == "closed") {
     result.outcome = SeatClaim::Outcome::Closed;

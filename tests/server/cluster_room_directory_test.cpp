@@ -2,6 +2,8 @@
 // claims, and the heartbeat that takes a dead node's rooms out of play. Runs against a redis-server
 // the binary starts for itself.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <boost/json/serialize.hpp>
@@ -14,6 +16,7 @@
 #include "redis_test_server.h"
 #include "server/cluster/redis_connection.h"
 #include "server/cluster/room_directory.h"
+#include "support/loopback_listener.h"
 
 namespace server_test {
 namespace {
@@ -277,6 +280,28 @@ TEST_F(RoomDirectoryTest, NamesAndPropertiesThatLookLikeKeysOrScriptsStayData) {
   EXPECT_EQ(names(b().listed("1:x")), name + "(1/2) ");
   EXPECT_EQ(names(b().listed("1")), "x:" + name + "(1/2) ");
   EXPECT_EQ(b().claimRandom("1:x", {{"m", "'); redis.call('FLUSHALL"}}, 0).name, name);
+}
+
+// Answers of a shape the directory's scripts never give, from a stand-in for Redis that answers
+// every command with the number 1, fail as Redis's own failures do: the node's heartbeat logs those
+// and carries on, where any other exception would leave its timer and end the server. The answers
+// go out at once; the blocking client reads one per command all the same.
+TEST(RoomDirectoryReplyTest, AnswersOfAnUnexpectedShapeFailAsRedisErrors) {
+  testing_support::LoopbackListener fake([](int client) {
+    std::string answers;
+    for (int i = 0; i < 1000; ++i) answers += ":1\r\n";
+    ::send(client, answers.data(), answers.size(), MSG_NOSIGNAL);
+    char buffer[4096];
+    pollfd entry{client, POLLIN, 0};
+    while (::poll(&entry, 1, 10000) > 0 && ::recv(client, buffer, sizeof buffer, 0) > 0) {
+    }
+  });
+  RedisAddress address;
+  address.port = fake.port();
+  RedisConnection redis(address, std::chrono::seconds(2));
+  RoomDirectory directory(redis, {"node-a", std::chrono::seconds(5), "ludo:"});
+  EXPECT_THROW(directory.sweep(), server::RedisError);
+  EXPECT_THROW(directory.claim(kVersion, "R1"), server::RedisError);
 }
 
 TEST(RedisAddressTest, ReadsHostPortPasswordAndDatabaseAndNeverShowsThePassword) {
