@@ -42,6 +42,26 @@ inline void setReadTimeout(asio::ip::tcp::socket& s, std::chrono::milliseconds t
   ::setsockopt(s.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
 }
 
+// How long a client here waits for the server before the test fails: far beyond what a passing run
+// needs on a loaded machine, yet a failing run ends instead of hanging.
+inline constexpr std::chrono::seconds kServerDeadline{25};
+
+// Runs io until done holds; past the deadline, fails the test naming what it waited for and closes
+// the socket, which ends the work. A blocking read cannot be bounded like this: asio waits out a
+// SO_RCVTIMEO by polling again, without end.
+inline bool finishWithin(asio::io_context& io, asio::ip::tcp::socket& socket, const bool& done,
+                         const std::string& what) {
+  io.restart();
+  io.run_for(kServerDeadline);
+  if (done) return true;
+  ADD_FAILURE() << "no " << what << " from the server within " << kServerDeadline.count() << " s";
+  boost::system::error_code ignored;
+  socket.close(ignored);
+  io.restart();
+  io.run();
+  return false;
+}
+
 // ludo-server started with the given flags and a fresh data folder; its log is collected. maxFiles,
 // when given, is the process's limit of open descriptors.
 class ServerProcess {
@@ -162,19 +182,30 @@ inline HttpAnswer httpRequest(unsigned short port, http::verb verb, const std::s
   asio::io_context io;
   asio::ip::tcp::socket socket(io);
   socket.connect({asio::ip::make_address("127.0.0.1"), port});
-  setReadTimeout(socket, std::chrono::milliseconds(5000));
   http::request<http::string_body> req(verb, target, 11);
   req.set(http::field::host, "127.0.0.1");
   req.set(http::field::content_type, "application/json");
   if (!session.empty()) req.set("X-Session", session);
   req.body() = body;
   req.prepare_payload();
-  http::write(socket, req);
   beast::flat_buffer buffer;
   http::response<http::string_body> res;
-  http::read(socket, buffer, res);
-  HttpAnswer answer{res.result_int(), {}};
   boost::system::error_code ec;
+  bool done = false;
+  http::async_write(socket, req, [&](boost::system::error_code written, std::size_t) {
+    if (written) {
+      ec = written;
+      done = true;
+      return;
+    }
+    http::async_read(socket, buffer, res, [&](boost::system::error_code read, std::size_t) {
+      ec = read;
+      done = true;
+    });
+  });
+  if (!finishWithin(io, socket, done, "answer to " + target)) ec = asio::error::timed_out;
+  if (ec) throw boost::system::system_error(ec, target);
+  HttpAnswer answer{res.result_int(), {}};
   json::value v = json::parse(res.body(), ec);
   if (!ec && v.is_object()) answer.body = v.as_object();
   return answer;
@@ -190,19 +221,30 @@ class WsClient {
  public:
   WsClient(unsigned short port, const std::string& path) : ws_(io_) {
     ws_.next_layer().connect({asio::ip::make_address("127.0.0.1"), port});
-    setReadTimeout(ws_.next_layer(), std::chrono::milliseconds(5000));
-    ws_.handshake("127.0.0.1", path);
+    boost::system::error_code ec;
+    bool done = false;
+    ws_.async_handshake("127.0.0.1", path, [&](boost::system::error_code shaken) {
+      ec = shaken;
+      done = true;
+    });
+    if (!finishWithin(io_, ws_.next_layer(), done, "handshake on " + path)) ec = asio::error::timed_out;
+    if (ec) throw boost::system::system_error(ec, path);
   }
 
   void sendRaw(const std::string& frame) { ws_.write(asio::buffer(frame)); }
   void send(std::string_view op, const json::object& body, std::int64_t id = 0) {
     sendRaw(protocol::encodeRequest({std::string(op), id, body, {}}));
   }
-  // The next frame, or nothing when the connection closed or stayed quiet too long.
+  // The next frame, or nothing when the connection closed or stayed quiet too long (a test failure).
   std::optional<protocol::ServerFrame> next() {
     beast::flat_buffer buffer;
     boost::system::error_code ec;
-    ws_.read(buffer, ec);
+    bool done = false;
+    ws_.async_read(buffer, [&](boost::system::error_code read, std::size_t) {
+      ec = read;
+      done = true;
+    });
+    if (!finishWithin(io_, ws_.next_layer(), done, "frame")) ec = asio::error::timed_out;
     if (ec) {
       closedBy_ = ec;
       return std::nullopt;
