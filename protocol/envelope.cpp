@@ -16,6 +16,11 @@ constexpr std::size_t kEncodeBufferBytes = 2048;
 
 Error badFrame(std::string message) { return {ErrorCode::BadFrame, std::move(message)}; }
 
+// A JSON string of text, quoted and escaped.
+void appendText(std::string& out, std::string_view text) {
+  out += json::serialize(json::string_view(text.data(), text.size()));
+}
+
 // A JSON object from text, or why not. Parsing allocates, so a failed allocation is reported
 // rather than thrown.
 Result<json::object> parseObject(std::string_view text, std::size_t maxBytes, json::storage_ptr storage) {
@@ -26,7 +31,7 @@ Result<json::object> parseObject(std::string_view text, std::size_t maxBytes, js
   json::parse_options options;
   options.max_depth = kMaxJsonDepth;
   boost::system::error_code ec;
-  json::value v;
+  json::value v(storage);  // in the same storage, so that taking the parse's result copies nothing
   try {
     v = json::parse(json::string_view(text.data(), text.size()), ec, std::move(storage), options);
   } catch (const std::exception&) {
@@ -108,13 +113,24 @@ Result<ServerFrame> decodePush(json::object& o) {
 
 }  // namespace
 
+// Requests, answers and pushes are written out piece by piece: the same text as serialising an
+// object of their fields in this order, without first copying the body into one (every relayed
+// event is a request, an answer and a push).
 std::string encodeRequest(const Request& request) {
-  json::object o;
-  o["op"] = request.op;
-  if (request.id != 0) o["id"] = request.id;
-  o["body"] = request.body;
-  if (!request.session.empty()) o["session"] = request.session;
-  return json::serialize(o);
+  std::string out = R"({"op":)";
+  appendText(out, request.op);
+  if (request.id != 0) {
+    out += R"(,"id":)";
+    out += std::to_string(request.id);
+  }
+  out += R"(,"body":)";
+  out += json::serialize(request.body);
+  if (!request.session.empty()) {
+    out += R"(,"session":)";
+    appendText(out, request.session);
+  }
+  out += '}';
+  return out;
 }
 
 std::string encodeReply(const Reply& reply) {
@@ -122,17 +138,17 @@ std::string encodeReply(const Reply& reply) {
   return encodeError(reply.re, reply.code, reply.message);
 }
 
-// Frames are assembled in a buffer on the stack, so that encoding costs one allocation: the text.
 std::string encodeOk(std::int64_t re, const json::object& body) {
-  unsigned char buffer[kEncodeBufferBytes];
-  json::monotonic_resource arena(buffer, sizeof buffer);
-  json::object o(&arena);
-  o["re"] = re;
-  o["ok"] = true;
-  o["body"] = body;
-  return json::serialize(o);
+  std::string out = R"({"re":)";
+  out += std::to_string(re);
+  out += R"(,"ok":true,"body":)";
+  out += json::serialize(body);
+  out += '}';
+  return out;
 }
 
+// An error is rare: assembled as an object in a buffer on the stack, so that it costs one
+// allocation, the text.
 std::string encodeError(std::int64_t re, std::string_view code, std::string_view message) {
   unsigned char buffer[kEncodeBufferBytes];
   json::monotonic_resource arena(buffer, sizeof buffer);
@@ -151,11 +167,9 @@ std::string encodeError(std::int64_t re, const Error& error) {
   return encodeError(re, error.code, error.message);
 }
 
-// Written out piece by piece: the same text as an object of the two, without copying the body into
-// one (a push goes out for every relayed event).
 std::string encodePush(std::string_view ev, const json::object& body) {
   std::string out = R"({"ev":)";
-  out += json::serialize(json::string_view(ev.data(), ev.size()));
+  appendText(out, ev);
   out += R"(,"body":)";
   out += json::serialize(body);
   out += '}';

@@ -24,6 +24,42 @@ TEST(ProtocolEnvelope, EncodesTheThreeFrameKindsExactly) {
             R"({"ev":"PlayerEntered","body":{"player":{"actor":2}}})");
 }
 
+// Frames are written out field by field: texts are escaped, numbers and bodies written as the
+// serialiser writes them, so each frame reads back as what was encoded.
+TEST(ProtocolEnvelope, EncodedTextsAreEscapedAndReadBack) {
+  const json::object body{{"content", "say \"hi\"\n"}, {"n", -3}, {"list", json::array{1, "a\\b"}}};
+  const std::string request = encodeRequest({"Raise\"Event", 9007199254740991, body, "t\t\"1"});
+  EXPECT_EQ(request, R"({"op":"Raise\"Event","id":9007199254740991,"body":)" + json::serialize(body) +
+                         R"(,"session":"t\t\"1"})");
+  auto read = decodeRequest(request);
+  ASSERT_TRUE(read.ok()) << read.error().message;
+  EXPECT_EQ(read.value().op, "Raise\"Event");
+  EXPECT_EQ(read.value().body, body);
+  EXPECT_EQ(read.value().session, "t\t\"1");
+
+  auto ok = decodeServerFrame(encodeOk(9007199254740991, body));
+  ASSERT_TRUE(ok.ok());
+  EXPECT_EQ(std::get<Reply>(ok.value()).re, 9007199254740991);
+  EXPECT_EQ(std::get<Reply>(ok.value()).body, body);
+  auto push = decodeServerFrame(encodePush("Ev\"ent", body));
+  ASSERT_TRUE(push.ok());
+  EXPECT_EQ(std::get<Push>(push.value()).ev, "Ev\"ent");
+  EXPECT_EQ(std::get<Push>(push.value()).body, body);
+}
+
+// A core reads each request in a buffer of its own; the body must stay there rather than be copied
+// out to the heap on every request.
+TEST(ProtocolEnvelope, ARequestBodyLivesInTheCallersStorage) {
+  unsigned char buffer[1024];
+  json::monotonic_resource arena(buffer, sizeof buffer);
+  auto r =
+      decodeRequest(R"({"op":"RaiseEvent","id":4,"body":{"code":3,"content":"longer than fits inline"}})",
+                    kMaxFrameBytes, &arena);
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  EXPECT_EQ(r.value().body.storage().get(), &arena);
+  EXPECT_EQ(r.value().body.at("content").get_string().storage().get(), &arena);
+}
+
 TEST(ProtocolEnvelope, DecodesRequests) {
   auto r = decodeRequest(R"({"op":"JoinRoom","id":9007199254740991,"body":{"name":"12345678"}})");
   ASSERT_TRUE(r.ok()) << r.error().message;
