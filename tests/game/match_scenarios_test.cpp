@@ -18,6 +18,7 @@
 #include "match/game_manager.h"
 #include "match/player_object.h"
 #include "rules/ludo_pawn_controller.h"
+#include "match_steps.h"
 
 namespace {
 
@@ -190,6 +191,43 @@ TEST(HandOver, OnlyTheSeatOnTurnHandsOverAndOnlyItsOwnPlayerMaySayItIsDone) {
   for (int h = 0; h < 3; ++h) EXPECT_EQ(m.controller(h).currentPlayerIndex, next) << "phone " << h;
   EXPECT_EQ(m.divergence(), "");
 }
+
+// The local clock runs out with a bot's seat next: that phone hands the turn
+// to the bot once, and every phone plays the bot's scripted turn alike,
+// whether the hand-over reaches the others at once or late.
+class ClockToBot : public testing::TestWithParam<double> {};
+
+TEST_P(ClockToBot, TheBotPlaysItsScriptedTurnOnceOnEveryPhoneAfterTheClockRanOut) {
+  SimMatch m(table(4, 3));
+  m.setUp();
+  int bot = -1;
+  for (int s = 0; s < 4; ++s)
+    if (m.gameManager(0).playerObjects[s]->isBot) bot = s;
+  ASSERT_GE(bot, 0);
+  const int idle = humanAt(m, (bot + 3) % 4);
+  const int next = (bot + 1) % 4;
+  m.seats()[idle].phone->setLatency(GetParam());
+  m.setPosition([&](rules::Board& board) { board.place({bot, 0}, 10); });
+  match_steps::botsThrow(m, 3);
+  // Nobody can move on a 2 from the yard: the turns pass until the idle player's.
+  ASSERT_TRUE(match_steps::playUntil(
+      m, [&] { return m.controller(idle).currentPlayerIndex == (bot + 3) % 4; }, [](int) { return 2; }));
+  const auto botPlayedEverywhere = [&] {
+    for (int h = 0; h < 3; ++h)
+      if (m.controller(h).currentPlayerIndex != next || m.boardController(h).model().position({bot, 0}) != 13)
+        return false;
+    return true;
+  };
+  EXPECT_TRUE(m.runUntil(botPlayedEverywhere, 30.0));
+  EXPECT_EQ(countLines(m, idle, "Timer call finish turn"), 1);
+  for (int h = 0; h < 3; ++h) {
+    EXPECT_EQ(m.boardController(h).botCounter, m.boardController(idle).botCounter) << "phone " << h;
+    EXPECT_EQ(m.board(h), m.board(idle)) << "phone " << h;
+  }
+  EXPECT_EQ(m.divergence(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(HandOverLatency, ClockToBot, testing::Values(0.0, 0.3));
 
 TEST(Leavers, APlayerLeavingInItsOwnTurnHandsTheTurnOnAndIsNeverPlaced) {
   SimMatch::Options o = table(3, 3);
