@@ -31,7 +31,7 @@ std::string MyPlayerData::ownedItemEntry(int index) { return ";'" + std::to_stri
 
 // The semicolon plays no part: "'1'" is found in ";'1';'10'" and "'0'" is not.
 bool MyPlayerData::ownsItem(std::string_view list, int index) {
-  const std::string quoted = "'" + std::to_string(index) + "'";
+  const std::string quoted = ownedItemEntry(index).substr(1);
   return list.find(quoted) != std::string_view::npos;
 }
 
