@@ -44,7 +44,7 @@ void PostgresConnection::fail(std::string_view what, PGresult* result) {
 const std::string& PostgresConnection::preparedName(std::string_view sql, int parameterCount) {
   const std::string text(sql);
   if (auto found = prepared_.find(text); found != prepared_.end()) return found->second;
-  std::string name = "s" + std::to_string(prepared_.size() + 1);
+  std::string name = std::string("s").append(std::to_string(prepared_.size() + 1));
   PGresult* result = PQprepare(conn_, name.c_str(), text.c_str(), parameterCount, nullptr);
   if (PQresultStatus(result) != PGRES_COMMAND_OK) fail("prepare", result);
   PQclear(result);

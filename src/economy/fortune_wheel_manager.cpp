@@ -232,7 +232,7 @@ void FortuneWheelManager::TurnWheel(bool isFree) {
     return;
   }
   _currentCoinsAmount -= TurnCost;
-  showDelta("-" + std::to_string(TurnCost));
+  showDelta(std::string("-").append(std::to_string(TurnCost)));
   startAmountAnimation();
 }
 
@@ -254,7 +254,7 @@ void FortuneWheelManager::advanceSpin(double deltaTime) {
 
 void FortuneWheelManager::RewardCoins(int awardCoins) {
   _currentCoinsAmount += awardCoins;
-  showDelta("+" + std::to_string(awardCoins));
+  showDelta(std::string("+").append(std::to_string(awardCoins)));
   startAmountAnimation();
 }
 

@@ -38,10 +38,11 @@ void InitMenuScript::Start() {
   if (prefs.getInt("CookiesDialog") == 0) engine::show(CookiesDialog, true);
   if (ads::AdMobObjectController* house = ads::AdsManager::Instance().adsScript) house->LoadHouse();
   device().audioVolume = prefs.getInt(StaticStrings::SoundsKey) != 0 ? 0.0 : 1.0;
-  showText(FacebookLinkReward, "+ " + std::to_string(StaticStrings::CoinsForLinkToFacebook));
+  showText(FacebookLinkReward,
+           std::string("+ ").append(std::to_string(StaticStrings::CoinsForLinkToFacebook)));
   if (!StaticStrings::isFourPlayerModeEnabled) engine::show(FourPlayerMenuButton, false);
   registerInGameManager();
-  const std::string videoReward = "+" + std::to_string(StaticStrings::rewardForVideoAd);
+  const std::string videoReward = std::string("+").append(std::to_string(StaticStrings::rewardForVideoAd));
   showText(videoRewardText, videoReward);
   showText(videoRewardTextMenu, videoReward);
   if (auto* name = playerName ? playerName->getComponent<engine::Text>() : nullptr) name->text = gm.nameMy;
