@@ -185,8 +185,6 @@ TEST_F(SeveralNodes, AFriendsStatusAndAPrivateMessageCrossNodes) {
 TEST_F(SeveralNodes, AUsersSecondChatConnectionOnAnotherNodeEndsTheFirst) {
   Player una = signUp(port(0), "nodes-una");
   Player vic = signUp(port(1), "nodes-vic");
-  una.token = roomToken(port(0), una);
-  vic.token = roomToken(port(1), vic);
   WsClient first(port(0), "/chat");
   ASSERT_TRUE(first.call("Authenticate", auth(una, kChatApp)).ok);
   ASSERT_TRUE(first.call("SetStatus", {{"status", 2}}).ok);
@@ -214,8 +212,6 @@ TEST_F(SeveralNodes, AKilledNodesUsersGoOfflineForTheOthersWhoCarryOn) {
   auto doomed = startNode("node-doomed");
   Player hal = signUp(doomed->port(), "nodes-hal");
   Player ivy = signUp(port(0), "nodes-ivy");
-  hal.token = roomToken(doomed->port(), hal);
-  ivy.token = roomToken(port(0), ivy);
   WsClient h(doomed->port(), "/chat");
   WsClient i(port(0), "/chat");
   ASSERT_TRUE(h.call("Authenticate", auth(hal, kChatApp)).ok);
@@ -540,8 +536,6 @@ TEST_F(SeveralNodes, ANodeGivenUpForAMissedHeartbeatEndsItsRelayedPlayersWhenItR
 TEST_F(SeveralNodes, RoomsAreListedAgainWithTheirSeatsAfterRedisLostItsData) {
   Player pia = signUp(port(0), "flush-pia");
   Player quin = signUp(port(1), "flush-quin");
-  pia.token = roomToken(port(0), pia);
-  quin.token = roomToken(port(1), quin);
   WsClient p(port(0), "/chat");
   WsClient q(port(1), "/chat");
   ASSERT_TRUE(p.call("Authenticate", auth(pia, kChatApp)).ok);
