@@ -29,6 +29,7 @@ void FourSeatMatch(benchmark::State& state) {
     o.seats = 4;
     o.humans = static_cast<int>(state.range(0));
     o.timeoutChance = 0.03;
+    o.framesWhileAnimating = state.range(1) != 0;
     app::SimMatch match(o);
     const app::SimMatch::Result result = match.play();
     if (!result.divergence.empty() || !result.completed) state.SkipWithError("match diverged or did not finish");
@@ -40,7 +41,7 @@ void FourSeatMatch(benchmark::State& state) {
   state.counters["frames/phone"] = benchmark::Counter(frames / state.iterations());
   state.counters["seconds/match"] = benchmark::Counter(seconds / state.iterations());
 }
-BENCHMARK(FourSeatMatch)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(20);
+BENCHMARK(FourSeatMatch)->ArgsProduct({{1, 2, 4}, {1, 0}})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(20);
 
 long residentBytes() {
   std::ifstream statm("/proc/self/statm");

@@ -175,6 +175,7 @@ void SimMatch::setUp() {
   for (int i = 0; i < options_.humans; ++i) {
     Seat& seat = seats_[i];
     seat.phone = &world_.addPhone("phone" + std::to_string(i));
+    seat.phone->device->framesWhileAnimating = options_.framesWhileAnimating;
     auto& hub = services::ServiceHub::of(*seat.phone->device);
     hub.rooms = &seat.phone->rooms;
     hub.backend = &seat.phone->backend;

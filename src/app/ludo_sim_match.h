@@ -61,6 +61,10 @@ class SimMatch {
     double maxSeconds = 4 * 3600;
     // Every phone runs a frame whenever any does, as if they shared one frame clock.
     bool stepTogether = false;
+    // Nobody watches a simulated phone, so it jumps from one animation's end
+    // to the next; on, it runs frames at 1/60 s while it animates, as a
+    // phone on a screen does.
+    bool framesWhileAnimating = false;
     // Adjusts a phone's match record (owned items, settings) before its match scene loads.
     std::function<void(int human, match::GameManager&)> prepare;
     // Prints the course of the match (throws, moves, captures, finishes, places, payouts).

@@ -1,5 +1,8 @@
 #include "engine/animator.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/device.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
@@ -29,6 +32,11 @@ void Animator::stop() {
 }
 
 double Animator::stateLength() const { return playing_ ? playing_->length : 0.0; }
+
+double Animator::secondsToWork() const {
+  if (!playing_ || speed <= 0) return std::numeric_limits<double>::infinity();
+  return std::max(0.0, playing_->length - elapsed_) / speed;
+}
 
 void Animator::Update(double deltaTime) {
   if (!playing_ || playedFrame_ == device().frameCount()) return;

@@ -30,6 +30,7 @@ class Animator : public Component {
 
   bool wantsUpdate() const override { return isPlaying(); }
   bool quietUpdates() const override { return true; }
+  double secondsToWork() const override;
   void Update(double deltaTime) override;
 
  private:

@@ -46,6 +46,10 @@ class Component {
   // True for a class whose Update only moves an animation on and calls
   // Device::noteWork when it does more (Device::workDone).
   virtual bool quietUpdates() const { return false; }
+  // For a class with quiet updates: game seconds until its update next does
+  // work (an animation state ends), so a device jumping over animations can
+  // step straight there.
+  virtual double secondsToWork() const { return 0; }
   bool started() const { return started_; }
 
   // Timed calls by method name; a second schedule does not cancel the first.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <ctime>
 #include <cstdlib>
+#include <limits>
 #include <thread>
 #include <utility>
 
@@ -165,13 +166,25 @@ void Device::applyAudioVolume() {
 // A component waiting to start under a hidden object (a closed window) starts
 // only once shown, so it does not keep virtual time from jumping meanwhile.
 bool Device::animating() const {
-  if (backPending_ || backDown_ || tweens_.anyRunning() || !endOfFrame_.empty()) return true;
+  if (backPending_ || backDown_ || !endOfFrame_.empty()) return true;
+  if (framesWhileAnimating && tweens_.anyRunning()) return true;
   if (activations_ != waitersHiddenAt_ &&
       std::any_of(pendingStart_.begin(), pendingStart_.end(), [](const Waiter& w) { return !w.hidden(); }))
     return true;
-  for (std::size_t i : shownUpdaters())
-    if (updaters_[i]->wantsUpdate()) return true;
+  for (std::size_t i : shownUpdaters()) {
+    const Component& c = *updaters_[i];
+    if (c.wantsUpdate() && (framesWhileAnimating || !c.quietUpdates())) return true;
+  }
   return false;
+}
+
+double Device::untilAnimationEnd() const {
+  double until = tweens_.anyRunning() ? tweens_.shortestRemaining() : std::numeric_limits<double>::infinity();
+  for (std::size_t i : shownUpdaters()) {
+    const Component& c = *updaters_[i];
+    if (c.quietUpdates() && c.wantsUpdate()) until = std::min(until, c.secondsToWork());
+  }
+  return std::max(0.0, until);
 }
 
 const std::vector<std::size_t>& Device::shownUpdaters() const {
@@ -190,9 +203,11 @@ double Device::nextStep(double limit) const {
   if (timeScale > 0) {
     if (auto due = scheduler_.nextDue()) step = std::min(step, std::max(0.0, *due - gameTime_) / timeScale);
     if (!animating()) {
-      // Nothing moves on screen: jump to the next due moment (or the limit).
+      // Nothing moves on screen, or nobody watches it move: jump to the next
+      // due moment (or the limit).
       double jump = limit;
       if (auto due = scheduler_.nextDue()) jump = std::min(jump, std::max(0.0, *due - gameTime_) / timeScale);
+      if (!framesWhileAnimating) return std::min(jump, std::max(1e-6, untilAnimationEnd() / timeScale));
       step = std::max(step, jump);
     }
   }

@@ -73,6 +73,11 @@ class Device {
   double time() const { return gameTime_; }
   double realTime() const { return realTime_; }
   double timeScale = 1.0;
+  // Off, virtual time jumps over animations as well: tweens and animation
+  // states move on only at their ends and at other due moments, for a device
+  // nobody watches (the simulator's phones). An animation then ends exactly
+  // at its length rather than at the first frame after it.
+  bool framesWhileAnimating = true;
   double deltaTime() const { return lastDelta_; }
   std::uint64_t frameCount() const { return frames_; }
   // Counts what the frames ran that may have changed more than where things
@@ -179,6 +184,8 @@ class Device {
   void destroyMarked();
   void drainPosted();
   bool animating() const;
+  // Game seconds until the first tween or quiet update's animation ends.
+  double untilAnimationEnd() const;
 
   Options options_;
   bool backPending_ = false;

@@ -240,3 +240,42 @@ TEST(Devices, WorkDoneCountsWhatFramesRanButNotAnimationGoingOn) {
   EXPECT_FALSE(quietFor(0.1)) << "it started";
   EXPECT_FALSE(quietFor(0.1)) << "it updated";
 }
+
+// A device nobody watches jumps over animations: an animation state, a tween
+// and a timed call each take one frame, at their own moments and in their
+// order, with the tween at its end value; a component that updates every
+// frame still gets its frames.
+TEST(Devices, ADeviceJumpingOverAnimationsRunsFramesOnlyAtTheirEnds) {
+  TestDevice device("jumps");
+  device->framesWhileAnimating = false;
+  engine::GameObject& root = device->createRoot("Root");
+  auto& animator = root.addComponent<engine::Animator>();
+  std::vector<std::pair<std::string, double>> ends;
+  animator.addState("Roll", 0.5, [&] { ends.emplace_back("roll", device->time()); });
+  device->runFrame(1.0 / 60);  // starts the animator
+  const double start = device->time();
+  const std::uint64_t framesBefore = device->frameCount();
+
+  animator.play("Roll");
+  engine::Vec2 last{};
+  device->tweens().start(
+      nullptr, {0, 0}, {1, 2}, 0.8, [&](engine::Vec2 at) { last = at; },
+      [&] { ends.emplace_back("tween", device->time()); });
+  animator.invoke("Later", 0.3, [&] { ends.emplace_back("call", device->time()); });
+  device->runFor(2.0);
+
+  ASSERT_EQ(ends.size(), 3u);
+  const std::vector<std::pair<std::string, double>> expected{{"call", 0.3}, {"roll", 0.5}, {"tween", 0.8}};
+  for (std::size_t i = 0; i < ends.size(); ++i) {
+    EXPECT_EQ(ends[i].first, expected[i].first);
+    EXPECT_NEAR(ends[i].second - start, expected[i].second, 1e-9) << ends[i].first;
+  }
+  EXPECT_EQ(last.x, 1);
+  EXPECT_EQ(last.y, 2);
+  EXPECT_LE(device->frameCount() - framesBefore, 4u);
+
+  auto& probe = root.addChild("Busy").addComponent<UpdateProbe>();
+  animator.play("Roll");
+  device->runFor(0.5);
+  EXPECT_GE(probe.updatedInFrames.size(), 29u);
+}

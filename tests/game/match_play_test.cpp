@@ -71,10 +71,20 @@ Course playedCourse(SimMatch::Options o) {
   return course;
 }
 
-// Each phone runs frames only while it animates and otherwise waits for its
-// own next due moment; sharing one frame clock with the others would give
-// it many more frames, at other moments, and must not change what it sees.
-TEST(PhoneFrames, APhoneRunningItsOwnFramesSeesWhatSharedFramesShowIt) {
+// How a phone's frames fall: each phone on its own clock, frames at 1/60 s
+// only while it animates (or, jumping over animations, only at their ends),
+// and otherwise at its own next due moment.
+struct FrameClock {
+  const char* name;
+  bool framesWhileAnimating;
+};
+
+class PhoneFrames : public testing::TestWithParam<FrameClock> {};
+
+// Sharing one frame clock with the others, and running frames while it
+// animates, would give a phone many more frames, at other moments: that
+// must not change what it sees.
+TEST_P(PhoneFrames, APhoneOnItsOwnClockSeesWhatSharedFramesShowIt) {
   SimMatch::Options o;
   o.seats = 4;
   o.humans = 3;
@@ -85,8 +95,10 @@ TEST(PhoneFrames, APhoneRunningItsOwnFramesSeesWhatSharedFramesShowIt) {
   for (std::uint64_t seed : {5u, 6u}) {
     o.seed = seed;
     o.stepTogether = false;
+    o.framesWhileAnimating = GetParam().framesWhileAnimating;
     const Course own = playedCourse(o);
     o.stepTogether = true;
+    o.framesWhileAnimating = true;
     const Course shared = playedCourse(o);
     EXPECT_GT(own.movesChecked, 20) << "seed " << seed;
     EXPECT_EQ(own.movesChecked, shared.movesChecked) << "seed " << seed;
@@ -97,6 +109,11 @@ TEST(PhoneFrames, APhoneRunningItsOwnFramesSeesWhatSharedFramesShowIt) {
     EXPECT_EQ(own.standings, shared.standings) << "seed " << seed;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Clocks, PhoneFrames,
+                         testing::Values(FrameClock{"FramesWhileAnimating", true},
+                                         FrameClock{"JumpingOverAnimations", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct Table {
   const char* name;
