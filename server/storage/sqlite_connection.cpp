@@ -34,9 +34,26 @@ SqliteConnection::SqliteConnection(const std::filesystem::path& file) {
   execute("PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
 }
 
-SqliteConnection::~SqliteConnection() { sqlite3_close(db_); }
+// SQLite refuses to close a connection with statements still prepared on it.
+SqliteConnection::~SqliteConnection() {
+  for (auto& [sql, kept] : kept_) sqlite3_finalize(kept.statement);
+  sqlite3_close(db_);
+}
 
 SqliteStatement SqliteConnection::prepare(std::string_view sql) { return {db_, sql}; }
+
+SqliteStatement SqliteConnection::kept(std::string_view sql) {
+  auto found = kept_.find(sql);
+  if (found == kept_.end()) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK) {
+      throw StorageError(std::string("prepare: ") + sqlite3_errmsg(db_));
+    }
+    found = kept_.emplace(std::string(sql), KeptStatement{statement}).first;
+  }
+  if (found->second.inUse) return prepare(sql);
+  return {db_, found->second.statement, found->second.inUse};
+}
 
 void SqliteConnection::execute(std::string_view sql) {
   const std::string text(sql);
@@ -49,20 +66,20 @@ void SqliteConnection::execute(std::string_view sql) {
 }
 
 SqliteConnection::Transaction::Transaction(SqliteConnection& connection) : connection_(connection) {
-  connection_.execute("BEGIN IMMEDIATE");
+  connection_.kept("BEGIN IMMEDIATE").run();
 }
 
 SqliteConnection::Transaction::~Transaction() {
   if (done_) return;
   try {
-    connection_.execute("ROLLBACK");
+    connection_.kept("ROLLBACK").run();
   } catch (const StorageError&) {
     // A failed statement may already have ended the transaction; nothing is left to undo.
   }
 }
 
 void SqliteConnection::Transaction::commit() {
-  connection_.execute("COMMIT");
+  connection_.kept("COMMIT").run();
   done_ = true;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "server/storage/sqlite_statement.h"
 
@@ -18,7 +21,12 @@ class SqliteConnection {
   SqliteConnection(const SqliteConnection&) = delete;
   SqliteConnection& operator=(const SqliteConnection&) = delete;
 
+  // A statement prepared for one use (pragmas, schema work, statements run once).
   SqliteStatement prepare(std::string_view sql);
+  // The statement for sql, prepared on its first use and kept for the connection's life: the
+  // storage's statements are few constant texts run on every request. While one use of it lasts,
+  // another (a nested use of the same text) gets a statement prepared for it alone.
+  SqliteStatement kept(std::string_view sql);
   // Runs statements without parameters (schema text, pragmas).
   void execute(std::string_view sql);
 
@@ -37,7 +45,17 @@ class SqliteConnection {
   };
 
  private:
+  struct KeptStatement {
+    sqlite3_stmt* statement = nullptr;
+    bool inUse = false;
+  };
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+  };
+
   sqlite3* db_ = nullptr;
+  std::unordered_map<std::string, KeptStatement, TextHash, std::equal_to<>> kept_;
 };
 
 }  // namespace server

@@ -20,7 +20,21 @@ SqliteStatement::SqliteStatement(sqlite3* db, std::string_view sql) : db_(db) {
   }
 }
 
-SqliteStatement::~SqliteStatement() { sqlite3_finalize(stmt_); }
+SqliteStatement::SqliteStatement(sqlite3* db, sqlite3_stmt* kept, bool& inUse)
+    : db_(db), stmt_(kept), inUse_(&inUse) {
+  inUse = true;
+}
+
+// A kept statement's failure, if any, was thrown by the call that met it; resetting it again
+// only repeats that code.
+SqliteStatement::~SqliteStatement() {
+  if (inUse_ == nullptr) {
+    sqlite3_finalize(stmt_);
+    return;
+  }
+  reset();
+  *inUse_ = false;
+}
 
 SqliteStatement& SqliteStatement::bind(int index, std::string_view text) {
   if (sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) !=

@@ -9,11 +9,17 @@ struct sqlite3_stmt;
 
 namespace server {
 
-// One prepared statement with positional parameters (1-based) and result columns (0-based).
-// Errors throw StorageError carrying SQLite's message.
+// One use of a prepared statement with positional parameters (1-based) and result columns
+// (0-based). Either prepared for this use alone and finalized at its end, or one the connection
+// keeps prepared: then its end resets it and clears its bindings, so that it holds no read
+// snapshot and no bound text once the caller is done. Errors throw StorageError carrying SQLite's
+// message.
 class SqliteStatement {
  public:
+  // Prepared for this use alone.
   SqliteStatement(sqlite3* db, std::string_view sql);
+  // A statement the connection keeps; inUse is set for as long as this use lasts.
+  SqliteStatement(sqlite3* db, sqlite3_stmt* kept, bool& inUse);
   ~SqliteStatement();
   SqliteStatement(const SqliteStatement&) = delete;
   SqliteStatement& operator=(const SqliteStatement&) = delete;
@@ -42,6 +48,7 @@ class SqliteStatement {
  private:
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
+  bool* inUse_ = nullptr;  // set for a kept statement
 };
 
 }  // namespace server

@@ -45,7 +45,7 @@ SqliteStorage::SqliteStorage(const std::filesystem::path& dataDir) : db_(prepare
 
 std::optional<StoredAccount> SqliteStorage::findAccount(std::string_view id) {
   std::lock_guard lock(mutex_);
-  auto statement = db_.prepare(std::string(kAccountColumns) + "WHERE id = ?1");
+  auto statement = db_.kept(std::string(kAccountColumns) + "WHERE id = ?1");
   statement.bind(1, id);
   return readAccount(statement);
 }
@@ -53,14 +53,14 @@ std::optional<StoredAccount> SqliteStorage::findAccount(std::string_view id) {
 std::optional<StoredAccount> SqliteStorage::findAccountBy(AccountIdentity identity, std::string_view value) {
   std::lock_guard lock(mutex_);
   auto statement =
-      db_.prepare(std::string(kAccountColumns) + "WHERE " + std::string(identityColumn(identity)) + " = ?1");
+      db_.kept(std::string(kAccountColumns) + "WHERE " + std::string(identityColumn(identity)) + " = ?1");
   statement.bind(1, value);
   return readAccount(statement);
 }
 
 bool SqliteStorage::createAccount(const StoredAccount& account) {
   std::lock_guard lock(mutex_);
-  auto statement = db_.prepare(
+  auto statement = db_.kept(
       "INSERT INTO accounts (id, custom_id, email, password_hash, social_id, display_name, "
       "created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT DO NOTHING");
   statement.bind(1, account.id)
@@ -76,7 +76,7 @@ bool SqliteStorage::createAccount(const StoredAccount& account) {
 
 void SqliteStorage::setPasswordHash(std::string_view accountId, std::string_view passwordHash) {
   std::lock_guard lock(mutex_);
-  db_.prepare("UPDATE accounts SET password_hash = ?2 WHERE id = ?1")
+  db_.kept("UPDATE accounts SET password_hash = ?2 WHERE id = ?1")
       .bind(1, accountId)
       .bind(2, passwordHash)
       .run();
@@ -85,17 +85,17 @@ void SqliteStorage::setPasswordHash(std::string_view accountId, std::string_view
 void SqliteStorage::moveSocialId(std::string_view accountId, std::string_view socialId) {
   std::lock_guard lock(mutex_);
   SqliteConnection::Transaction transaction(db_);
-  db_.prepare("UPDATE accounts SET social_id = NULL WHERE social_id = ?1 AND id <> ?2")
+  db_.kept("UPDATE accounts SET social_id = NULL WHERE social_id = ?1 AND id <> ?2")
       .bind(1, socialId)
       .bind(2, accountId)
       .run();
-  db_.prepare("UPDATE accounts SET social_id = ?1 WHERE id = ?2").bind(1, socialId).bind(2, accountId).run();
+  db_.kept("UPDATE accounts SET social_id = ?1 WHERE id = ?2").bind(1, socialId).bind(2, accountId).run();
   transaction.commit();
 }
 
 bool SqliteStorage::setDisplayName(std::string_view accountId, std::string_view displayName) {
   std::lock_guard lock(mutex_);
-  auto statement = db_.prepare("UPDATE OR IGNORE accounts SET display_name = ?2 WHERE id = ?1");
+  auto statement = db_.kept("UPDATE OR IGNORE accounts SET display_name = ?2 WHERE id = ?1");
   statement.bind(1, accountId).bind(2, displayName).run();
   return statement.changes() > 0;
 }
@@ -107,12 +107,12 @@ std::map<std::string, std::string> SqliteStorage::readUserData(std::string_view 
   std::lock_guard lock(mutex_);
   std::map<std::string, std::string> values;
   if (keys.empty()) {
-    auto statement = db_.prepare("SELECT key, value FROM user_data WHERE account_id = ?1");
+    auto statement = db_.kept("SELECT key, value FROM user_data WHERE account_id = ?1");
     statement.bind(1, accountId);
     while (statement.step()) values.emplace(statement.text(0), statement.text(1));
     return values;
   }
-  auto statement = db_.prepare("SELECT value FROM user_data WHERE account_id = ?1 AND key = ?2");
+  auto statement = db_.kept("SELECT value FROM user_data WHERE account_id = ?1 AND key = ?2");
   for (const std::string& key : keys) {
     statement.reset();
     statement.bind(1, accountId).bind(2, key);
@@ -124,14 +124,14 @@ std::map<std::string, std::string> SqliteStorage::readUserData(std::string_view 
 void SqliteStorage::writePlayerData(const PlayerDataWrite& write) {
   std::lock_guard lock(mutex_);
   SqliteConnection::Transaction transaction(db_);
-  auto value = db_.prepare(
+  auto value = db_.kept(
       "INSERT INTO user_data (account_id, key, value) VALUES (?1, ?2, ?3) "
       "ON CONFLICT (account_id, key) DO UPDATE SET value = excluded.value");
   for (const auto& [key, text] : write.values) {
     value.reset();
     value.bind(1, write.accountId).bind(2, key).bind(3, text).run();
   }
-  auto statistic = db_.prepare(
+  auto statistic = db_.kept(
       "INSERT INTO statistics (account_id, name, value) VALUES (?1, ?2, ?3) "
       "ON CONFLICT (account_id, name) DO UPDATE SET value = excluded.value");
   for (const auto& [name, number] : write.statistics) {
@@ -144,7 +144,7 @@ void SqliteStorage::writePlayerData(const PlayerDataWrite& write) {
 std::map<std::string, std::int64_t> SqliteStorage::readStatistics(std::string_view accountId) {
   std::lock_guard lock(mutex_);
   std::map<std::string, std::int64_t> statistics;
-  auto statement = db_.prepare("SELECT name, value FROM statistics WHERE account_id = ?1");
+  auto statement = db_.kept("SELECT name, value FROM statistics WHERE account_id = ?1");
   statement.bind(1, accountId);
   while (statement.step()) statistics.emplace(statement.text(0), statement.integer(1));
   return statistics;
@@ -154,7 +154,7 @@ std::map<std::string, std::int64_t> SqliteStorage::readStatistics(std::string_vi
 
 std::vector<LeaderboardEntry> SqliteStorage::rankedRange(std::string_view statistic, std::int64_t start,
                                                          std::int64_t count) {
-  auto statement = db_.prepare(
+  auto statement = db_.kept(
       "SELECT s.account_id, COALESCE(a.display_name, ''), s.value FROM statistics s "
       "JOIN accounts a ON a.id = s.account_id WHERE s.name = ?1 "
       "ORDER BY s.value DESC, s.account_id ASC LIMIT ?2 OFFSET ?3");
@@ -179,19 +179,19 @@ std::vector<LeaderboardEntry> SqliteStorage::leaderboardAround(std::string_view 
                                                                std::string_view accountId,
                                                                std::int64_t count) {
   std::lock_guard lock(mutex_);
-  auto own = db_.prepare("SELECT value FROM statistics WHERE name = ?1 AND account_id = ?2");
+  auto own = db_.kept("SELECT value FROM statistics WHERE name = ?1 AND account_id = ?2");
   own.bind(1, statistic).bind(2, accountId);
   if (!own.step()) return {};
   const std::int64_t value = own.integer(0);
 
-  auto ahead = db_.prepare(
+  auto ahead = db_.kept(
       "SELECT COUNT(*) FROM statistics WHERE name = ?1 AND "
       "(value > ?2 OR (value = ?2 AND account_id < ?3))");
   ahead.bind(1, statistic).bind(2, value).bind(3, accountId);
   ahead.step();
   const std::int64_t rank = ahead.integer(0);
 
-  auto total = db_.prepare("SELECT COUNT(*) FROM statistics WHERE name = ?1");
+  auto total = db_.kept("SELECT COUNT(*) FROM statistics WHERE name = ?1");
   total.bind(1, statistic);
   total.step();
   const std::int64_t size = total.integer(0);
@@ -206,21 +206,21 @@ std::vector<LeaderboardEntry> SqliteStorage::leaderboardAround(std::string_view 
 bool SqliteStorage::addFriend(std::string_view accountId, std::string_view friendId) {
   std::lock_guard lock(mutex_);
   auto statement =
-      db_.prepare("INSERT INTO friends (account_id, friend_id) VALUES (?1, ?2) ON CONFLICT DO NOTHING");
+      db_.kept("INSERT INTO friends (account_id, friend_id) VALUES (?1, ?2) ON CONFLICT DO NOTHING");
   statement.bind(1, accountId).bind(2, friendId).run();
   return statement.changes() > 0;
 }
 
 bool SqliteStorage::removeFriend(std::string_view accountId, std::string_view friendId) {
   std::lock_guard lock(mutex_);
-  auto statement = db_.prepare("DELETE FROM friends WHERE account_id = ?1 AND friend_id = ?2");
+  auto statement = db_.kept("DELETE FROM friends WHERE account_id = ?1 AND friend_id = ?2");
   statement.bind(1, accountId).bind(2, friendId).run();
   return statement.changes() > 0;
 }
 
 std::vector<FriendEntry> SqliteStorage::listFriends(std::string_view accountId) {
   std::lock_guard lock(mutex_);
-  auto statement = db_.prepare(
+  auto statement = db_.kept(
       "SELECT f.friend_id, COALESCE(a.display_name, '') FROM friends f "
       "JOIN accounts a ON a.id = f.friend_id WHERE f.account_id = ?1 ORDER BY f.rowid");
   statement.bind(1, accountId);
@@ -233,7 +233,7 @@ std::vector<FriendEntry> SqliteStorage::listFriends(std::string_view accountId) 
 
 void SqliteStorage::storeSession(const SecretRecord& session) {
   std::lock_guard lock(mutex_);
-  db_.prepare("INSERT INTO sessions (ticket_hash, account_id, expires_at) VALUES (?1, ?2, ?3)")
+  db_.kept("INSERT INTO sessions (ticket_hash, account_id, expires_at) VALUES (?1, ?2, ?3)")
       .bind(1, session.hash)
       .bind(2, session.accountId)
       .bind(3, session.expiresAt)
@@ -242,7 +242,7 @@ void SqliteStorage::storeSession(const SecretRecord& session) {
 
 std::optional<std::string> SqliteStorage::findSession(std::string_view hash, std::int64_t now) {
   std::lock_guard lock(mutex_);
-  auto statement = db_.prepare("SELECT account_id FROM sessions WHERE ticket_hash = ?1 AND expires_at > ?2");
+  auto statement = db_.kept("SELECT account_id FROM sessions WHERE ticket_hash = ?1 AND expires_at > ?2");
   statement.bind(1, hash).bind(2, now);
   if (!statement.step()) return std::nullopt;
   return statement.text(0);
@@ -250,20 +250,20 @@ std::optional<std::string> SqliteStorage::findSession(std::string_view hash, std
 
 void SqliteStorage::deleteSessionsOf(std::string_view accountId) {
   std::lock_guard lock(mutex_);
-  db_.prepare("DELETE FROM sessions WHERE account_id = ?1").bind(1, accountId).run();
+  db_.kept("DELETE FROM sessions WHERE account_id = ?1").bind(1, accountId).run();
 }
 
 void SqliteStorage::deleteExpired(std::int64_t now) {
   std::lock_guard lock(mutex_);
   SqliteConnection::Transaction transaction(db_);
-  db_.prepare("DELETE FROM sessions WHERE expires_at <= ?1").bind(1, now).run();
-  db_.prepare("DELETE FROM recovery_codes WHERE expires_at <= ?1").bind(1, now).run();
+  db_.kept("DELETE FROM sessions WHERE expires_at <= ?1").bind(1, now).run();
+  db_.kept("DELETE FROM recovery_codes WHERE expires_at <= ?1").bind(1, now).run();
   transaction.commit();
 }
 
 void SqliteStorage::storeRecoveryCode(const SecretRecord& code) {
   std::lock_guard lock(mutex_);
-  db_.prepare("INSERT INTO recovery_codes (code_hash, account_id, expires_at) VALUES (?1, ?2, ?3)")
+  db_.kept("INSERT INTO recovery_codes (code_hash, account_id, expires_at) VALUES (?1, ?2, ?3)")
       .bind(1, code.hash)
       .bind(2, code.accountId)
       .bind(3, code.expiresAt)
@@ -273,13 +273,13 @@ void SqliteStorage::storeRecoveryCode(const SecretRecord& code) {
 std::optional<std::string> SqliteStorage::takeRecoveryCode(std::string_view hash, std::int64_t now) {
   std::lock_guard lock(mutex_);
   SqliteConnection::Transaction transaction(db_);
-  auto statement = db_.prepare("SELECT account_id, expires_at FROM recovery_codes WHERE code_hash = ?1");
+  auto statement = db_.kept("SELECT account_id, expires_at FROM recovery_codes WHERE code_hash = ?1");
   statement.bind(1, hash);
   if (!statement.step()) return std::nullopt;
   std::string accountId = statement.text(0);
   const bool live = statement.integer(1) > now;
   statement.reset();
-  db_.prepare("DELETE FROM recovery_codes WHERE code_hash = ?1").bind(1, hash).run();
+  db_.kept("DELETE FROM recovery_codes WHERE code_hash = ?1").bind(1, hash).run();
   transaction.commit();
   if (!live) return std::nullopt;
   return accountId;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -151,6 +152,77 @@ TEST(SqliteMigrations, ThePurgeOfExpiredSessionsAndCodesUsesAnIndex) {
     EXPECT_NE(detail.find("USING"), std::string::npos) << table << ": " << detail;
     EXPECT_NE(detail.find("INDEX"), std::string::npos) << table << ": " << detail;
   }
+}
+
+// ---- Statements a connection keeps ----
+
+// A connection on a scratch file with a table of a few rows.
+class SqliteKeptStatementTest : public ::testing::Test {
+ protected:
+  SqliteKeptStatementTest() {
+    connection_ = std::make_unique<SqliteConnection>(file());
+    connection_->execute("CREATE TABLE t (n INTEGER PRIMARY KEY); INSERT INTO t VALUES (1), (2), (3)");
+  }
+  std::filesystem::path file() const { return dir_.path() / "kept.sqlite3"; }
+  SqliteConnection& connection() { return *connection_; }
+  void close() { connection_.reset(); }
+
+  static constexpr std::string_view kAbove = "SELECT n FROM t WHERE n > ?1 ORDER BY n";
+
+  std::vector<std::int64_t> above(std::int64_t floor) {
+    auto statement = connection().kept(kAbove);
+    statement.bind(1, floor);
+    std::vector<std::int64_t> rows;
+    while (statement.step()) rows.push_back(statement.integer(0));
+    return rows;
+  }
+
+ private:
+  ScratchDir dir_;
+  std::unique_ptr<SqliteConnection> connection_;
+};
+
+TEST_F(SqliteKeptStatementTest, AUseLeftAfterItsFirstRowLeavesTheNextUseFreshAndHoldsNoSnapshot) {
+  {
+    auto first = connection().kept(kAbove);
+    first.bind(1, std::int64_t{0});
+    ASSERT_TRUE(first.step());
+    EXPECT_EQ(first.integer(0), 1);
+  }
+  // Another connection's write lands, and is seen: the read begun above ended with its use.
+  SqliteConnection(file()).execute("INSERT INTO t VALUES (4)");
+  EXPECT_EQ(above(1), (std::vector<std::int64_t>{2, 3, 4}));
+}
+
+TEST_F(SqliteKeptStatementTest, ANestedUseOfTheSameTextRunsBesideTheOuterOne) {
+  auto outer = connection().kept(kAbove);
+  outer.bind(1, std::int64_t{0});
+  std::vector<std::vector<std::int64_t>> inner;
+  while (outer.step()) inner.push_back(above(outer.integer(0)));
+  EXPECT_EQ(inner, (std::vector<std::vector<std::int64_t>>{{2, 3}, {3}, {}}));
+}
+
+TEST_F(SqliteKeptStatementTest, AFailedRunLeavesTheStatementUsable) {
+  constexpr std::string_view insert = "INSERT INTO t VALUES (?1)";
+  EXPECT_THROW(connection().kept(insert).bind(1, std::int64_t{2}).run(), server::StorageError);
+  connection().kept(insert).bind(1, std::int64_t{5}).run();
+  EXPECT_EQ(above(3), (std::vector<std::int64_t>{5}));
+}
+
+TEST_F(SqliteKeptStatementTest, ClosingWithKeptStatementsClosesTheFile) {
+  above(0);
+  {
+    SqliteConnection::Transaction transaction(connection());
+    connection().kept("INSERT INTO t VALUES (?1)").bind(1, std::int64_t{6}).run();
+    transaction.commit();
+  }
+  close();
+  // SQLite folds the journal into the file and removes it only when its last connection closes.
+  EXPECT_FALSE(std::filesystem::exists(file().string() + "-wal"));
+  SqliteConnection reopened(file());
+  auto count = reopened.prepare("SELECT COUNT(*) FROM t");
+  ASSERT_TRUE(count.step());
+  EXPECT_EQ(count.integer(0), 4);
 }
 
 TEST_P(StorageTest, AnEmptyStoreGetsEveryMigrationOnce) {
