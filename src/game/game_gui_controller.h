@@ -26,8 +26,9 @@ class GameManager;
 class PlayerObject;
 }  // namespace match
 namespace rules {
+class GameDiceController;
 class LudoGameController;
-}
+}  // namespace rules
 namespace services {
 class RoomService;
 }
@@ -172,7 +173,6 @@ class GameGUIController : public engine::Component, public match::TurnControl, p
 
   // The seat's frame, or nullptr before set-up.
   PlayerAvatarController* avatarOf(const match::PlayerObject& seat) const;
-  UpdatePlayerTimer* timerOf(const match::PlayerObject& seat) const;
   // Screen position of each seat, by seat index (filled by the set-up).
   const std::vector<int>& screenPositions() const { return screenPositions_; }
 
@@ -200,8 +200,8 @@ class GameGUIController : public engine::Component, public match::TurnControl, p
   void onChatMessage(std::string_view text, int senderActor, bool emoji);
   void onAddFriend(std::string_view text, int senderActor);
   void onFinishedGame(std::string_view text, int senderActor);
-  // The room name of the sending actor, or nothing for an actor not in the room.
-  std::optional<std::string> senderName(int senderActor) const;
+  // The room name of the sending actor, or nullptr for an actor not in the room.
+  const std::string* senderName(int senderActor) const;
   // Whether the sending actor may speak for the seat or player `id`: it is
   // that player, or the master client speaking for a bot seat.
   bool speaksFor(const std::string& id, int senderActor) const;
@@ -223,11 +223,21 @@ class GameGUIController : public engine::Component, public match::TurnControl, p
   // no one else plays here either.
   void placeWaitingFinishers();
 
+  // The die and the clock of each seat, taken when the seat is placed: every
+  // turn start, throw and move reaches them.
+  struct SeatParts {
+    rules::GameDiceController* die = nullptr;
+    UpdatePlayerTimer* clock = nullptr;
+  };
+  UpdatePlayerTimer* clockOf(int seat) const;
+
   std::vector<int> screenPositions_;
+  std::vector<SeatParts> seatParts_;
   // Other players placed on their phones as the last one playing, in the
   // order their finishes arrived, while this phone still sees others play.
   std::vector<std::string> waitingFinishers_;
   services::RoomService* listeningTo_ = nullptr;
+  mutable match::GameManager* gameManager_ = nullptr;
   // Expires with the controller, so an answer arriving after the scene was
   // left is dropped.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -27,6 +27,7 @@
 #include "config/static_strings.h"
 #include "match/game_enums.h"
 #include "match/game_manager.h"
+#include "match/log_line.h"
 #include "match/player_object.h"
 #include "rules/ludo_game_controller.h"
 #include "services/room_service.h"
@@ -57,7 +58,7 @@ std::optional<Int> parseInt(std::string_view text) {
 }  // namespace
 
 void GameGUIController::OnEvent(std::uint8_t eventCode, const services::EventContent& content, int senderActor) {
-  device().log().info("received event: " + std::to_string(eventCode));
+  device().log().info((match::LogLine("received event: ") << eventCode).view());
   const auto* text = std::get_if<std::string>(&content);
   if (eventCode == code(match::EnumPhoton::NextPlayerTurn)) {
     const auto* seat = std::get_if<std::int32_t>(&content);
@@ -183,16 +184,16 @@ rules::LudoGameController* GameGUIController::board() const {
   return object ? object->getComponent<rules::LudoGameController>() : nullptr;
 }
 
-std::optional<std::string> GameGUIController::senderName(int senderActor) const {
+const std::string* GameGUIController::senderName(int senderActor) const {
   const services::RoomInfo* room = rooms() ? rooms()->currentRoom() : nullptr;
-  if (!room) return std::nullopt;
+  if (!room) return nullptr;
   for (const services::PlayerInfo& player : room->players)
-    if (player.actor == senderActor) return player.nickname;
-  return std::nullopt;
+    if (player.actor == senderActor) return &player.nickname;
+  return nullptr;
 }
 
 bool GameGUIController::speaksFor(const std::string& id, int senderActor) const {
-  const std::optional<std::string> sender = senderName(senderActor);
+  const std::string* sender = senderName(senderActor);
   if (sender && *sender == id) return true;
   const int seat = GetPlayerPosition(id);
   const services::RoomInfo* room = rooms() ? rooms()->currentRoom() : nullptr;

@@ -17,7 +17,9 @@
 #include "match/game_enums.h"
 #include "match/game_manager.h"
 #include "match/player_object.h"
+#include "game/update_player_timer.h"
 #include "rules/board_layout.h"
+#include "rules/game_dice_controller.h"
 #include "rules/ludo_pawn_controller.h"
 #include "services/backend_service.h"
 #include "services/room_service.h"
@@ -35,7 +37,11 @@ using match::isBotId;
 
 }  // namespace
 
-match::GameManager& GameGUIController::gameManager() const { return device().singleton<match::GameManager>(); }
+// The device's match record outlives every scene object, so it is looked up once.
+match::GameManager& GameGUIController::gameManager() const {
+  if (!gameManager_) gameManager_ = &device().singleton<match::GameManager>();
+  return *gameManager_;
+}
 
 services::RoomService* GameGUIController::rooms() const { return services::ServiceHub::of(device()).rooms; }
 
@@ -177,6 +183,7 @@ void GameGUIController::layOutFrames() {
 
 void GameGUIController::placeSeats() {
   const int n = static_cast<int>(playerObjects.size());
+  seatParts_.assign(playerObjects.size(), {});
   for (int k = 0; k < n && k < rules::BoardLayout::kPositions; ++k) {
     const int s = (myIndex + k) % n;
     placeSeat(*playerObjects[s], s, screenPositions_[s], k);
@@ -190,6 +197,8 @@ void GameGUIController::placeSeat(match::PlayerObject& seat, int s, int position
   seat.ChatbubbleImage = PlayersChatBubblesImage[position];
   seat.dice = PlayersDices[position];
   seat.homeLockObjects = HomeLockObjects[position];
+  seatParts_[s] = {seat.dice ? seat.dice->getComponent<rules::GameDiceController>() : nullptr,
+                   seat.timer ? seat.timer->getComponent<UpdatePlayerTimer>() : nullptr};
   for (int i = 0; i < kPawns; ++i) {
     const auto& pawns = PlayersPawns[position].objectsArray;
     seat.pawns[i] = i < static_cast<int>(pawns.size()) ? pawns[i] : nullptr;

@@ -11,25 +11,19 @@
 #include "match/game_enums.h"
 #include "match/game_manager.h"
 #include "match/i_mini_game.h"
+#include "match/log_line.h"
 #include "match/player_object.h"
 #include "rules/game_dice_controller.h"
 #include "rules/ludo_game_controller.h"
 
 namespace game {
-namespace {
-
-rules::GameDiceController* dieOf(const match::PlayerObject& seat) {
-  return seat.dice ? seat.dice->getComponent<rules::GameDiceController>() : nullptr;
-}
-
-}  // namespace
 
 PlayerAvatarController* GameGUIController::avatarOf(const match::PlayerObject& seat) const {
   return seat.AvatarObject ? seat.AvatarObject->getComponent<PlayerAvatarController>() : nullptr;
 }
 
-UpdatePlayerTimer* GameGUIController::timerOf(const match::PlayerObject& seat) const {
-  return seat.timer ? seat.timer->getComponent<UpdatePlayerTimer>() : nullptr;
+UpdatePlayerTimer* GameGUIController::clockOf(int seat) const {
+  return seat >= 0 && seat < static_cast<int>(seatParts_.size()) ? seatParts_[seat].clock : nullptr;
 }
 
 void GameGUIController::playAudio(engine::AudioSource* source) {
@@ -51,10 +45,10 @@ void GameGUIController::setCurrentPlayerIndex(int current) {
 void GameGUIController::SetTurn() {
   device().log().info("SET TURN CALLED");
   if (playerObjects.empty()) return;
-  for (const auto& seat : playerObjects)
-    if (auto* die = dieOf(*seat)) die->EnableDiceShadow();
+  for (const SeatParts& parts : seatParts_)
+    if (parts.die) parts.die->EnableDiceShadow();
   const auto& current = playerObjects[currentPlayerIndex];
-  if (auto* die = dieOf(*current)) die->DisableDiceShadow();
+  if (auto* die = seatParts_[currentPlayerIndex].die) die->DisableDiceShadow();
   gameManager().currentPlayer = current;
   if (current->id == myId) {
     SetMyTurn();
@@ -102,10 +96,11 @@ void GameGUIController::SendFinishTurn() {
     return;
   }
   raise(static_cast<std::uint8_t>(match::EnumPhoton::NextPlayerTurn), std::int32_t{myIndex});
-  device().log().info("PLAYER BEFORE: " + std::to_string(currentPlayerIndex));
+  device().log().info((match::LogLine("PLAYER BEFORE: ") << currentPlayerIndex).view());
   setCurrentPlayerIndex(myIndex);
-  device().log().info("PLAYER AFTER: " + std::to_string(currentPlayerIndex) +
-                      " isbot: " + (playerObjects[currentPlayerIndex]->isBot ? "true" : "false"));
+  device().log().info((match::LogLine("PLAYER AFTER: ") << currentPlayerIndex << " isbot: "
+                       << (playerObjects[currentPlayerIndex]->isBot ? "true" : "false"))
+                          .view());
   SetTurn();
   if (match::IMiniGame* board = gameManager().miniGame) board->setOpponentTurn();
 }
@@ -118,22 +113,22 @@ void GameGUIController::BotDelay() {
 
 void GameGUIController::StartTimer() {
   for (int s = 0; s < static_cast<int>(playerObjects.size()); ++s)
-    if (auto* clock = timerOf(*playerObjects[s])) clock->setShown(s == currentPlayerIndex);
+    if (auto* clock = clockOf(s)) clock->setShown(s == currentPlayerIndex);
 }
 
 void GameGUIController::StopTimers() {
-  for (const auto& seat : playerObjects)
-    if (auto* clock = timerOf(*seat)) clock->setShown(false);
+  for (const SeatParts& parts : seatParts_)
+    if (parts.clock) parts.clock->setShown(false);
 }
 
 void GameGUIController::PauseTimers() {
   if (playerObjects.empty()) return;
-  if (auto* clock = timerOf(*playerObjects[currentPlayerIndex])) clock->Pause();
+  if (auto* clock = clockOf(currentPlayerIndex)) clock->Pause();
 }
 
 void GameGUIController::restartTimer() {
   if (playerObjects.empty()) return;
-  if (auto* clock = timerOf(*playerObjects[currentPlayerIndex])) clock->restartTimer();
+  if (auto* clock = clockOf(currentPlayerIndex)) clock->restartTimer();
 }
 
 void GameGUIController::PlayMyTurnSound() { playAudio(myTurnSource); }

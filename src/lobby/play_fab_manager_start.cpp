@@ -10,6 +10,7 @@
 #include "lobby/play_fab_manager.h"
 #include "match/game_enums.h"
 #include "match/game_manager.h"
+#include "match/log_line.h"
 
 namespace lobby {
 namespace {
@@ -116,7 +117,7 @@ void PlayFabManager::onEvent(std::uint8_t eventCode, const services::EventConten
 }
 
 void PlayFabManager::OnEvent(std::uint8_t eventCode, const services::EventContent&, int senderId) {
-  device().log().info("Received event: " + std::to_string(eventCode) + " Sender ID: " + std::to_string(senderId));
+  device().log().info((match::LogLine("Received event: ") << eventCode << " Sender ID: " << senderId).view());
   switch (static_cast<match::EnumPhoton>(eventCode)) {
     case match::EnumPhoton::BeginPrivateGame:
     case match::EnumPhoton::StartGame:

@@ -22,14 +22,17 @@
 #include "rules/ludo_game_controller.h"
 
 namespace rules {
-namespace {
 
-bool currentSeatIsBot(engine::Device& device) {
-  const auto& gm = device.singleton<match::GameManager>();
-  return gm.currentPlayer && gm.currentPlayer->isBot;
+// The device's match record outlives every scene object, so it is looked up once.
+match::GameManager& GameDiceController::gameManager() {
+  if (!gameManager_) gameManager_ = &device().singleton<match::GameManager>();
+  return *gameManager_;
 }
 
-}  // namespace
+bool GameDiceController::currentSeatIsBot() {
+  const auto& gm = gameManager();
+  return gm.currentPlayer && gm.currentPlayer->isBot;
+}
 
 void GameDiceController::Start() {
   button = gameObject().getComponent<engine::Button>();
@@ -78,13 +81,13 @@ void GameDiceController::SetDiceValue() {
   if (!controller) return;
   match::TurnControl* turns = controller->gUIController;
   if (turns) turns->restartTimer();
-  if (isMyDice || currentSeatIsBot(device()))
+  if (isMyDice || currentSeatIsBot())
     controller->HighlightPawnsToMove(turns ? turns->GetCurrentPlayerIndex() : 0, steps);
 }
 
 void GameDiceController::EnableShot() {
-  if (currentSeatIsBot(device())) {
-    if (auto* board = device().singleton<match::GameManager>().miniGame) board->BotTurn(false);
+  if (currentSeatIsBot()) {
+    if (auto* board = gameManager().miniGame) board->BotTurn(false);
     show(notInteractable, false);
     return;
   }

@@ -11,6 +11,10 @@ class Button;
 class GameObject;
 }  // namespace engine
 
+namespace match {
+class GameManager;
+}
+
 namespace rules {
 
 class LudoGameController;
@@ -56,6 +60,12 @@ class GameDiceController : public engine::Component {
   // The shadow marks dice whose seat is not on turn.
   void EnableDiceShadow();
   void DisableDiceShadow();
+
+ private:
+  match::GameManager& gameManager();
+  bool currentSeatIsBot();
+
+  match::GameManager* gameManager_ = nullptr;
 };
 
 }  // namespace rules

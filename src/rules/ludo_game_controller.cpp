@@ -14,8 +14,10 @@
 
 namespace rules {
 
+// The device's match record outlives every scene object, so it is looked up once.
 match::GameManager& LudoGameController::gameManager() const {
-  return device().singleton<match::GameManager>();
+  if (!gameManager_) gameManager_ = &device().singleton<match::GameManager>();
+  return *gameManager_;
 }
 
 void LudoGameController::Awake() {
@@ -176,6 +178,7 @@ void LudoGameController::Unhighlight() {
 
 std::vector<LudoPawnController*> LudoGameController::allPawns() const {
   std::vector<LudoPawnController*> pawns;
+  pawns.reserve(Pawns1.size() + Pawns2.size() + Pawns3.size() + Pawns4.size());
   for (const auto* group : {&Pawns1, &Pawns2, &Pawns3, &Pawns4})
     pawns.insert(pawns.end(), group->begin(), group->end());
   return pawns;

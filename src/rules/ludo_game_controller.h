@@ -146,10 +146,11 @@ class LudoGameController : public engine::Component, public match::IMiniGame, pu
   // Listens to the room's events; returns what stops listening.
   std::function<void()> registerEvents();
   // The name under which an actor is known in the room (its account id);
-  // nullopt for an actor not in the current room.
-  std::optional<std::string> nicknameInRoom(int actor) const;
+  // nullptr for an actor not in the current room.
+  const std::string* nicknameInRoom(int actor) const;
 
   std::function<void()> unregisterEvents_;
+  mutable match::GameManager* gameManager_ = nullptr;
   HeldEvents held_;
   Board board_;
   std::vector<LudoPathObjectController*> squareViews_;                     // per square of the board

@@ -7,6 +7,7 @@
 #include "engine/log.h"
 #include "match/game_enums.h"
 #include "match/game_manager.h"
+#include "match/log_line.h"
 #include "match/player_object.h"
 #include "match/turn_control.h"
 #include "rules/board_event.h"
@@ -33,18 +34,18 @@ std::function<void()> LudoGameController::registerEvents() {
   return [this, rooms] { rooms->removeListener(*this); };
 }
 
-std::optional<std::string> LudoGameController::nicknameInRoom(int actor) const {
+const std::string* LudoGameController::nicknameInRoom(int actor) const {
   const services::RoomService* rooms = services::ServiceHub::of(device()).rooms;
   const services::RoomInfo* room = rooms ? rooms->currentRoom() : nullptr;
-  if (!room) return std::nullopt;
+  if (!room) return nullptr;
   for (const services::PlayerInfo& player : room->players) {
-    if (player.actor == actor) return player.nickname;
+    if (player.actor == actor) return &player.nickname;
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 void LudoGameController::OnEvent(std::uint8_t code, const services::EventContent& content, int senderActor) {
-  device().log().info("Received event Ludo: " + std::to_string(code));
+  device().log().info((match::LogLine("Received event Ludo: ") << code).view());
   const auto* text = std::get_if<std::string>(&content);
   if (!text) return;
   if (code == static_cast<std::uint8_t>(match::EnumGame::DiceRoll)) {
@@ -60,7 +61,7 @@ match::PlayerObject* LudoGameController::senderSeat(int seat, int senderActor) c
   const auto& seats = gameManager().playerObjects;
   if (seat < 0 || seat >= static_cast<int>(seats.size()) || !seats[seat]) return nullptr;
   match::PlayerObject* named = seats[seat].get();
-  const std::optional<std::string> sender = nicknameInRoom(senderActor);
+  const std::string* sender = nicknameInRoom(senderActor);
   if (!sender || *sender != named->id) {
     device().log().warn("Board event for seat " + std::to_string(seat) + " from actor " +
                         std::to_string(senderActor) + " who does not sit there: ignored");

@@ -148,6 +148,7 @@ class LudoPawnController : public engine::Component {
   std::optional<MoveOutcome> arrival_;
   // The order the moving pawns join the destination: the joint's leader first.
   std::vector<LudoPawnController*> arrivalOrder_;
+  mutable match::GameManager* gameManager_ = nullptr;
 };
 
 }  // namespace rules

@@ -39,8 +39,10 @@ void LudoPawnController::Start() {
   canMakeJoint = gameManager().mode == match::MyGameMode::Master;
 }
 
+// The device's match record outlives every scene object, so it is looked up once.
 match::GameManager& LudoPawnController::gameManager() const {
-  return device().singleton<match::GameManager>();
+  if (!gameManager_) gameManager_ = &device().singleton<match::GameManager>();
+  return *gameManager_;
 }
 
 match::PlayerObject* LudoPawnController::seat() const {
