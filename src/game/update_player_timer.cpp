@@ -12,6 +12,12 @@
 
 namespace game {
 
+// The device's match record outlives every scene object, so it is looked up once.
+match::GameManager& UpdatePlayerTimer::gameManager() {
+  if (!gameManager_) gameManager_ = &device().singleton<match::GameManager>();
+  return *gameManager_;
+}
+
 void UpdatePlayerTimer::Start() {
   timer = gameObject().getComponent<engine::Image>();
   if (gameObject().activeInHierarchy() && !paused) run();
@@ -31,33 +37,47 @@ void UpdatePlayerTimer::refreshFace() {
 }
 
 // The warning sounds once a turn, when the clock is below a quarter, and the end comes at
-// zero; both are due moments of the game clock.
+// zero; both are due moments of the game clock. A run is nearly always stopped
+// long before its warning, so only the next of the two is pending: the warning
+// arms the end, at the moment fixed when the run started.
 void UpdatePlayerTimer::run() {
   stopRun();
-  playerTime = static_cast<float>(device().singleton<match::GameManager>().playerTime);
+  playerTime = static_cast<float>(gameManager().playerTime);
   runStart_ = device().time();
   running_ = true;
-  if (!timeSoundsStarted && fill_ >= kWarningFill)
-    invoke("WarnLowTime", (fill_ - kWarningFill) * playerTime, [this] { warn(); });
-  if (fill_ > 0) invoke("TimeUp", fill_ * playerTime, [this] { timeUp(); });
+  timeUpAt_ = device().scheduler().now() + fill_ * playerTime;
+  if (!timeSoundsStarted && fill_ >= kWarningFill) {
+    pending_ = kWarnCall;
+    invoke(kWarnCall, (fill_ - kWarningFill) * playerTime, [this] { warn(); });
+  } else if (fill_ > 0) {
+    armTimeUp(fill_ * playerTime);
+  }
   refreshFace();
+}
+
+void UpdatePlayerTimer::armTimeUp(double delay) {
+  pending_ = kTimeUpCall;
+  invoke(kTimeUpCall, delay, [this] { timeUp(); });
 }
 
 void UpdatePlayerTimer::stopRun() {
   if (running_) fill_ = fill();
   running_ = false;
-  cancelInvoke("WarnLowTime");
-  cancelInvoke("TimeUp");
+  if (pending_) cancelInvoke(pending_);
+  pending_ = nullptr;
 }
 
 void UpdatePlayerTimer::warn() {
+  pending_ = nullptr;
   if (!audioSources.empty() && audioSources[0]) audioSources[0]->play();
   timeSoundsStarted = true;
+  armTimeUp(timeUpAt_ - device().scheduler().now());
 }
 
 // The clock stays empty afterwards, so the local turn is handed on once; a
 // clock of another seat only shows zero until that seat's device hands over.
 void UpdatePlayerTimer::timeUp() {
+  pending_ = nullptr;
   fill_ = 0;
   running_ = false;
   refreshFace();

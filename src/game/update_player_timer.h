@@ -10,6 +10,10 @@ class GameObject;
 class Image;
 }  // namespace engine
 
+namespace match {
+class GameManager;
+}
+
 namespace game {
 
 // One seat's turn clock: a ring that empties over the turn, a warning sound
@@ -46,9 +50,11 @@ class UpdatePlayerTimer : public engine::Component {
   double fill() const;
 
  private:
-  // Starts the current run: timed calls for the warning and for zero.
+  match::GameManager& gameManager();
+  // Starts the current run and its next timed call (the warning or zero).
   void run();
   void stopRun();
+  void armTimeUp(double delay);
   void refreshFace();
   void warn();
   void timeUp();
@@ -56,6 +62,11 @@ class UpdatePlayerTimer : public engine::Component {
   double fill_ = 1.0;  // at runStart_
   double runStart_ = 0;
   bool running_ = false;
+  static constexpr const char* kWarnCall = "WarnLowTime";
+  static constexpr const char* kTimeUpCall = "TimeUp";
+  double timeUpAt_ = 0;              // on the scheduler's clock
+  const char* pending_ = nullptr;  // the timed call of the run, if any
+  match::GameManager* gameManager_ = nullptr;
 };
 
 }  // namespace game
