@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/component.h"
@@ -114,9 +115,12 @@ class LudoGameController : public engine::Component, public match::IMiniGame, pu
     OnEvent(code, content, senderActor);
   }
   // Runs `apply` once the events still waiting have taken effect and
-  // `ready` (if any) holds: the match controller's events that touch the
-  // board (hand-overs, finishers, leavers) keep their place in line.
-  void afterHeldEvents(std::function<bool()> ready, std::function<void()> apply);
+  // `ready()` holds: the match controller's events that touch the board
+  // (hand-overs, finishers, leavers) keep their place in line.
+  template <class Ready, class Apply>
+  void afterHeldEvents(Ready&& ready, Apply&& apply) {
+    held_.submit(std::forward<Ready>(ready), std::forward<Apply>(apply));
+  }
   // A pawn came to rest or a turn began: the waiting events that can be
   // shown now take effect.
   void releaseHeldEvents() { held_.release(); }

@@ -109,10 +109,6 @@ void LudoGameController::onPawnMove(std::string_view text, int senderActor) {
                });
 }
 
-void LudoGameController::afterHeldEvents(std::function<bool()> ready, std::function<void()> apply) {
-  held_.submit(std::move(ready), std::move(apply));
-}
-
 // A human seat's turn follows the bot turns before it on every device; only
 // while a bot is on turn here can this device be behind the sender.
 bool LudoGameController::turnReached(int seat) const {
