@@ -73,6 +73,7 @@ class Component {
   GameObject* object_ = nullptr;
   bool started_ = false;
   mutable bool keepsBaseWantsUpdate_ = false;
+  bool updater_ = false;  // among the device's updaters
   std::vector<std::coroutine_handle<Task::promise_type>> tasks_;
 };
 

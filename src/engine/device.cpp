@@ -165,24 +165,20 @@ void Device::applyAudioVolume() {
 
 // A component waiting to start under a hidden object (a closed window) starts
 // only once shown, so it does not keep virtual time from jumping meanwhile.
-bool Device::animating() const {
-  if (backPending_ || backDown_ || !endOfFrame_.empty()) return true;
-  if (framesWhileAnimating && tweens_.anyRunning()) return true;
+// One pass over the shown components that may update tells both whether one
+// needs the next frame and when the first animation state ends.
+std::optional<double> Device::quietSeconds() const {
+  if (backPending_ || backDown_ || !endOfFrame_.empty()) return std::nullopt;
+  if (framesWhileAnimating && tweens_.anyRunning()) return std::nullopt;
   if (activations_ != waitersHiddenAt_ &&
       std::any_of(pendingStart_.begin(), pendingStart_.end(), [](const Waiter& w) { return !w.hidden(); }))
-    return true;
-  for (std::size_t i : shownUpdaters()) {
-    const Component& c = *updaters_[i];
-    if (c.wantsUpdate() && (framesWhileAnimating || !c.quietUpdates())) return true;
-  }
-  return false;
-}
-
-double Device::untilAnimationEnd() const {
+    return std::nullopt;
   double until = tweens_.anyRunning() ? tweens_.shortestRemaining() : std::numeric_limits<double>::infinity();
   for (std::size_t i : shownUpdaters()) {
     const Component& c = *updaters_[i];
-    if (c.quietUpdates() && c.wantsUpdate()) until = std::min(until, c.secondsToWork());
+    if (!c.wantsUpdate()) continue;
+    if (framesWhileAnimating || !c.quietUpdates()) return std::nullopt;
+    until = std::min(until, c.secondsToWork());
   }
   return std::max(0.0, until);
 }
@@ -198,20 +194,18 @@ const std::vector<std::size_t>& Device::shownUpdaters() const {
 
 double Device::nextStep(double limit) const {
   double step = std::min(limit, options_.frameSeconds);
-  if (hasPosted_.load(std::memory_order_acquire)) return std::min(step, options_.frameSeconds);
+  if (hasPosted_.load(std::memory_order_acquire)) return step;
   if (tweens_.anyRunning()) step = std::min(step, std::max(1e-6, tweens_.shortestRemaining()));
-  if (timeScale > 0) {
-    if (auto due = scheduler_.nextDue()) step = std::min(step, std::max(0.0, *due - gameTime_) / timeScale);
-    if (!animating()) {
-      // Nothing moves on screen, or nobody watches it move: jump to the next
-      // due moment (or the limit).
-      double jump = limit;
-      if (auto due = scheduler_.nextDue()) jump = std::min(jump, std::max(0.0, *due - gameTime_) / timeScale);
-      if (!framesWhileAnimating) return std::min(jump, std::max(1e-6, untilAnimationEnd() / timeScale));
-      step = std::max(step, jump);
-    }
-  }
-  return std::max(step, 0.0);
+  if (timeScale <= 0) return std::max(step, 0.0);
+  double untilDue = std::numeric_limits<double>::infinity();
+  if (auto due = scheduler_.nextDue()) untilDue = std::max(0.0, *due - gameTime_) / timeScale;
+  step = std::min(step, untilDue);
+  const std::optional<double> quiet = quietSeconds();
+  if (!quiet) return std::max(step, 0.0);
+  // Nothing moves on screen, or nobody watches it move: jump to the next due
+  // moment (or the limit).
+  const double jump = std::min({limit, untilDue, std::max(1e-6, *quiet / timeScale)});
+  return framesWhileAnimating ? std::max(step, jump) : jump;
 }
 
 // One frame towards `limit` seconds from now: on the wall clock it sleeps
@@ -284,6 +278,7 @@ void Device::registerComponent(Component& component) {
   pendingStart_.push_back({&component});
   component.wantsUpdate();
   if (!component.keepsBaseWantsUpdate()) {
+    component.updater_ = true;
     updaters_.push_back(&component);
     shownAt_ = 0;
   }
@@ -293,8 +288,11 @@ void Device::registerComponent(Component& component) {
 void Device::unregisterComponent(Component& component) {
   ++removals_;
   components_.erase(&component);
-  if (std::erase(updaters_, &component) > 0) shownAt_ = 0;
-  std::erase_if(pendingStart_, [&](const Waiter& w) { return w.component == &component; });
+  // Only a class that may update is among the updaters, and only one not yet
+  // started may wait to start: tearing a scene down looks for few of them.
+  if (component.updater_ && std::erase(updaters_, &component) > 0) shownAt_ = 0;
+  if (!component.started_)
+    std::erase_if(pendingStart_, [&](const Waiter& w) { return w.component == &component; });
   std::erase_if(endOfFrame_, [&](const auto& waiter) { return waiter.first == &component; });
 }
 

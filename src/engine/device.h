@@ -183,9 +183,11 @@ class Device {
   void runEndOfFrame();
   void destroyMarked();
   void drainPosted();
-  bool animating() const;
-  // Game seconds until the first tween or quiet update's animation ends.
-  double untilAnimationEnd() const;
+  // Game seconds virtual time may jump before the next frame is needed for
+  // what moves on screen: none while some update or start needs the next
+  // frame (or, on a device drawing its animations, while one runs), else
+  // until the first tween or animation state ends (infinite while none runs).
+  std::optional<double> quietSeconds() const;
 
   Options options_;
   bool backPending_ = false;
