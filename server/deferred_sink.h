@@ -30,11 +30,12 @@ class DeferredSink {
     TimerQueue* timers;
     protocol::FrameSink* sink;  // null once the owner is gone
     std::vector<std::string> frames;
+    std::vector<std::string> spare;  // the buffer of the last pass, kept for the next one
     std::optional<std::string> closed;
     bool closedDelivered = false;
     TimerQueue::TimerId timer = 0;
   };
-  static void flush(const std::shared_ptr<State>& state);
+  static void flush(std::shared_ptr<State> state);
   void arm();
 
   std::shared_ptr<State> state_;

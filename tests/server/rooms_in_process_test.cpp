@@ -116,6 +116,31 @@ TEST(RoomsInProcess, ASinkMayActAndEvenDropItsConnectionWhileReceiving) {
   EXPECT_NE(a.frames.back().find("PlayerLeft"), std::string::npos);
 }
 
+TEST(RoomsInProcess, AnAnswerQueuedWhileItsClientReceivesWaitsForTheNextPass) {
+  Services s;
+  Sink a;
+  auto ca = s.endpoint.connect("/rooms", a);
+  ca->send(s.auth("alice", 1));
+  s.pass();
+  // alice sends her next request from inside the receipt of each answer; its answer goes to the
+  // queue being delivered, and each pass brings exactly one, in order.
+  const auto request = [](int id) {
+    return R"({"op":"SetBackgroundTimeout","id":)" + std::to_string(id) + R"(,"body":{"seconds":60}})";
+  };
+  int next = 3;
+  a.onEach = [&] {
+    if (next <= 6) ca->send(request(next++));
+  };
+  ca->send(request(2));
+  for (int id = 2; id <= 6; ++id) {
+    s.pass();
+    ASSERT_EQ(a.frames.size(), static_cast<std::size_t>(id + 1));
+    EXPECT_EQ(a.frames.back(), R"({"re":)" + std::to_string(id) + R"(,"ok":true,"body":{}})");
+  }
+  s.pass();
+  EXPECT_EQ(a.frames.size(), 7u);
+}
+
 TEST(RoomsInProcess, AServerSideCloseArrivesAfterThePendingFrames) {
   Services s;
   Sink a;
