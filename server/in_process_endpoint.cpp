@@ -34,6 +34,7 @@ class ServiceConnection final : public protocol::Connection {
   struct PeerSide final : Peer {
     PeerSide(TimerQueue& timers, protocol::FrameSink& sink) : out(timers, sink) {}
     void send(const Frame& frame) override { out.push(*frame); }
+    void sendText(std::string frame) override { out.push(std::move(frame)); }
     void close(std::string_view reason) override { out.pushClosed(std::string(reason)); }
     DeferredSink out;
   };

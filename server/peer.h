@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace server {
 
@@ -17,6 +18,9 @@ class Peer {
   virtual ~Peer() = default;
   // Queues one frame for the client, in order.
   virtual void send(const Frame& frame) = 0;
+  // The same for a frame only this client gets (an answer); a transport that can take the text over
+  // does, without sharing it first.
+  virtual void sendText(std::string frame) { send(makeFrame(std::move(frame))); }
   // Ends the connection with a reason. The transport calls the core's detach later, never from
   // inside this call.
   virtual void close(std::string_view reason) = 0;

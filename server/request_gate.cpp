@@ -31,11 +31,11 @@ Admission admitRequest(protocol::Service service, std::string_view frame, json::
 
 void sendOk(Peer& peer, const protocol::Request& request, const json::object& body) {
   if (request.id == 0) return;
-  peer.send(makeFrame(protocol::encodeOk(request.id, body)));
+  peer.sendText(protocol::encodeOk(request.id, body));
 }
 
 void sendError(Peer& peer, const protocol::Request& request, ErrorCode code, std::string_view message) {
-  peer.send(makeFrame(protocol::encodeError(request.id, protocol::errorCodeName(code), message)));
+  peer.sendText(protocol::encodeError(request.id, protocol::errorCodeName(code), message));
 }
 
 Frame pushFrame(protocol::RoomsPush push, const json::object& body) {
