@@ -16,8 +16,8 @@ Component::~Component() = default;
 
 Device& Component::device() const { return object_->device(); }
 
-void Component::invoke(std::string methodName, double delay, std::function<void()> fn) {
-  device().scheduler().schedule(this, std::move(methodName), delay, std::move(fn));
+void Component::invoke(std::string_view methodName, double delay, std::function<void()> fn) {
+  device().scheduler().schedule(this, methodName, delay, std::move(fn));
 }
 
 void Component::cancelInvoke(std::string_view methodName) {
@@ -70,7 +70,7 @@ struct TaskResumer {
 
 void WaitSeconds::await_suspend(std::coroutine_handle<Task::promise_type> h) const {
   Component* owner = h.promise().owner;
-  TaskResumer::scheduler(owner).schedule(TaskResumer::wakeOwner(owner), std::string(kTaskWake), seconds,
+  TaskResumer::scheduler(owner).schedule(TaskResumer::wakeOwner(owner), kTaskWake, seconds,
                                          [owner, h] { TaskResumer::resume(owner, h); });
 }
 
@@ -78,7 +78,7 @@ namespace {
 void schedulePoll(Component* owner, std::coroutine_handle<Task::promise_type> h,
                   std::function<bool()> pred, double interval) {
   TaskResumer::scheduler(owner).schedule(
-      TaskResumer::wakeOwner(owner), std::string(kTaskWake), interval,
+      TaskResumer::wakeOwner(owner), kTaskWake, interval,
       [owner, h, pred = std::move(pred), interval]() mutable {
         if (pred()) {
           TaskResumer::resume(owner, h);

@@ -2,7 +2,6 @@
 
 #include <coroutine>
 #include <functional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -53,7 +52,7 @@ class Component {
   bool started() const { return started_; }
 
   // Timed calls by method name; a second schedule does not cancel the first.
-  void invoke(std::string methodName, double delay, std::function<void()> fn);
+  void invoke(std::string_view methodName, double delay, std::function<void()> fn);
   void cancelInvoke(std::string_view methodName);
   void cancelAllInvokes();
   bool isInvoking(std::string_view methodName) const;

@@ -1,25 +1,38 @@
 #include "engine/scheduler.h"
 
 #include <algorithm>
-#include <vector>
+#include <utility>
 
 namespace engine {
 
-Scheduler::Id Scheduler::schedule(const void* owner, std::string name, double delay,
+Scheduler::Id Scheduler::schedule(const void* owner, std::string_view name, double delay,
                                   std::function<void()> fn) {
   const Id id = nextId_++;
-  const double due = now_ + std::max(0.0, delay);
-  entries_.emplace(Key{due, id}, Entry{owner, std::move(name), std::move(fn)});
-  dueById_.emplace(id, due);
+  std::uint32_t slot;
+  if (freeSlots_.empty()) {
+    slot = static_cast<std::uint32_t>(calls_.size());
+    calls_.emplace_back();
+  } else {
+    slot = freeSlots_.back();
+    freeSlots_.pop_back();
+  }
+  Call& call = calls_[slot];
+  call.owner = owner;
+  call.name.assign(name);
+  call.fn = std::move(fn);
+  call.id = id;
+  call.cancelled = false;
+  queue_.push_back(Due{now_ + std::max(0.0, delay), id, slot});
+  std::push_heap(queue_.begin(), queue_.end(), later);
   ++live_;
   return id;
 }
 
 int Scheduler::cancel(const void* owner, std::string_view name) {
   int count = 0;
-  for (auto& [key, entry] : entries_) {
-    if (!entry.cancelled && entry.owner == owner && entry.name == name) {
-      entry.cancelled = true;
+  for (Call& call : calls_) {
+    if (call.owner == owner && waiting(call) && call.name == name) {
+      call.cancelled = true;
       ++count;
     }
   }
@@ -29,9 +42,9 @@ int Scheduler::cancel(const void* owner, std::string_view name) {
 
 int Scheduler::cancelAll(const void* owner) {
   int count = 0;
-  for (auto& [key, entry] : entries_) {
-    if (!entry.cancelled && entry.owner == owner) {
-      entry.cancelled = true;
+  for (Call& call : calls_) {
+    if (call.owner == owner && waiting(call)) {
+      call.cancelled = true;
       ++count;
     }
   }
@@ -40,60 +53,82 @@ int Scheduler::cancelAll(const void* owner) {
 }
 
 bool Scheduler::cancelId(Id id) {
-  const auto due = dueById_.find(id);
-  if (due == dueById_.end()) return false;
-  auto it = entries_.find(Key{due->second, id});
-  if (it == entries_.end() || it->second.cancelled) return false;
-  it->second.cancelled = true;
-  --live_;
-  return true;
+  if (id == 0) return false;  // no call has it: it marks free slots
+  for (Call& call : calls_) {
+    if (call.id != id) continue;
+    if (call.cancelled) return false;
+    call.cancelled = true;
+    --live_;
+    return true;
+  }
+  return false;
 }
 
 bool Scheduler::isPending(const void* owner, std::string_view name) const {
-  return std::any_of(entries_.begin(), entries_.end(), [&](const auto& kv) {
-    return !kv.second.cancelled && kv.second.owner == owner && kv.second.name == name;
+  return std::any_of(calls_.begin(), calls_.end(), [&](const Call& call) {
+    return call.owner == owner && waiting(call) && call.name == name;
   });
 }
 
+// Frees a slot and hands back its callback, which the caller destroys once
+// the queue is consistent again (a capture's destructor may schedule).
+std::function<void()> Scheduler::release(std::uint32_t slot) {
+  Call& call = calls_[slot];
+  call.id = 0;
+  call.owner = nullptr;
+  freeSlots_.push_back(slot);
+  return std::move(call.fn);
+}
+
+// A call scheduled during the pass is due at the pass's moment at the
+// earliest and comes after every older call due by then, so the first one
+// reached ends the pass.
 std::size_t Scheduler::runDue(double now) {
   now_ = std::max(now_, now);
+  const double until = now_;
   const Id firstOfThisPass = nextId_;
-  std::vector<Key> due;
-  for (const auto& [key, entry] : entries_) {
-    if (key.first > now_) break;
-    if (key.second < firstOfThisPass) due.push_back(key);
-  }
   std::size_t ran = 0;
-  for (const Key& key : due) {
-    auto it = entries_.find(key);
-    if (it == entries_.end()) continue;
-    Entry entry = std::move(it->second);
-    entries_.erase(it);
-    dueById_.erase(key.second);
-    if (entry.cancelled) continue;
+  while (!queue_.empty()) {
+    const Due top = queue_.front();
+    if (top.at > until || top.id >= firstOfThisPass) break;
+    std::pop_heap(queue_.begin(), queue_.end(), later);
+    queue_.pop_back();
+    const bool cancelled = calls_[top.slot].cancelled;
+    std::function<void()> fn = release(top.slot);
+    if (cancelled) continue;
     --live_;
     ++ran;
-    entry.fn();
+    fn();
   }
-  // Sweep cancelled entries that are not due yet, so they cost nothing later;
-  // most frames cancelled nothing, and then there is nothing to walk.
-  if (entries_.size() == live_) return ran;
-  for (auto it = entries_.begin(); it != entries_.end();) {
-    if (it->second.cancelled) {
-      dueById_.erase(it->first.second);
-      it = entries_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  sweepCancelled();
   return ran;
 }
 
+// Drops cancelled calls that are not due yet, so they cost nothing later;
+// most frames cancelled nothing, and then there is nothing to walk. Their
+// callbacks are destroyed once the queue is whole again, since a capture's
+// destructor may schedule or cancel.
+void Scheduler::sweepCancelled() {
+  if (queue_.size() == live_) return;
+  std::erase_if(queue_, [&](const Due& due) {
+    if (!calls_[due.slot].cancelled) return false;
+    dropped_.push_back(release(due.slot));
+    return true;
+  });
+  std::make_heap(queue_.begin(), queue_.end(), later);
+  dropped_.clear();
+}
+
+// The heap's top is the earliest call unless it was cancelled since the last
+// pass; then the rest is looked through.
 std::optional<double> Scheduler::nextDue() const {
-  for (const auto& [key, entry] : entries_) {
-    if (!entry.cancelled) return key.first;
+  if (queue_.empty()) return std::nullopt;
+  if (!calls_[queue_.front().slot].cancelled) return queue_.front().at;
+  std::optional<double> earliest;
+  for (const Due& due : queue_) {
+    if (!calls_[due.slot].cancelled && (!earliest || due.at < *earliest)) earliest = due.at;
   }
-  return std::nullopt;
+  return earliest;
 }
 
 }  // namespace engine

@@ -3,11 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -21,7 +20,7 @@ class Scheduler {
   using Id = std::uint64_t;
 
   // Schedules fn at now + delay (a negative delay counts as 0); returns its id.
-  Id schedule(const void* owner, std::string name, double delay, std::function<void()> fn);
+  Id schedule(const void* owner, std::string_view name, double delay, std::function<void()> fn);
   // Cancels every pending call of owner with that name; returns how many.
   int cancel(const void* owner, std::string_view name);
   // Cancels every pending call of owner, whatever its name.
@@ -41,17 +40,31 @@ class Scheduler {
   std::size_t pendingCount() const { return live_; }
 
  private:
-  struct Entry {
-    const void* owner;
+  // A call waiting in its slot. Slots are reused, and a slot's name keeps its
+  // buffer, so after the first few calls scheduling allocates nothing here.
+  struct Call {
+    const void* owner = nullptr;
     std::string name;
     std::function<void()> fn;
+    Id id = 0;  // 0 while the slot is free
     bool cancelled = false;
   };
-  // Ordered by due time, then by scheduling order, so equal times keep order.
-  using Key = std::pair<double, Id>;
+  // The queue's entries, a heap ordered by due time, then by scheduling order,
+  // so equal times keep order.
+  struct Due {
+    double at;
+    Id id;
+    std::uint32_t slot;
+  };
+  static bool later(const Due& a, const Due& b) { return a.at != b.at ? a.at > b.at : a.id > b.id; }
+  bool waiting(const Call& call) const { return call.id != 0 && !call.cancelled; }
+  std::function<void()> release(std::uint32_t slot);
+  void sweepCancelled();
 
-  std::map<Key, Entry> entries_;
-  std::map<Id, double> dueById_;
+  std::vector<Call> calls_;
+  std::vector<std::uint32_t> freeSlots_;
+  std::vector<Due> queue_;  // holds cancelled calls too, until they are swept
+  std::vector<std::function<void()>> dropped_;  // a sweep's callbacks, kept for their buffer
   Id nextId_ = 1;
   double now_ = 0;
   std::size_t live_ = 0;
