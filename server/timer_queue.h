@@ -5,7 +5,6 @@
 #include <functional>
 #include <optional>
 #include <queue>
-#include <unordered_map>
 #include <vector>
 
 namespace server {
@@ -36,20 +35,34 @@ class TimerQueue {
   // Called whenever a timer is added that is due before every other pending one, so a driver can
   // re-arm its wake-up.
   void setOnEarlierTimer(std::function<void()> fn) { onEarlier_ = std::move(fn); }
-  std::size_t pendingCount() const { return pending_.size(); }
+  std::size_t pendingCount() const { return pending_; }
 
  private:
+  // A timer's id names its slot and the slot's use, so cancelling finds it at once and an old id
+  // never reaches a later timer in the same slot.
+  static constexpr int kSlotBits = 24;
+  static constexpr TimerId kSlotMask = (TimerId{1} << kSlotBits) - 1;
+  struct Slot {
+    std::function<void()> fn;
+    TimerId id = 0;  // 0 while free
+    TimerId uses = 0;
+  };
   struct Entry {
     Duration due;
+    std::uint64_t order;  // scheduling order, for ties and for timers added while timers run
     TimerId id;
-    bool operator>(const Entry& o) const { return due != o.due ? due > o.due : id > o.id; }
+    bool operator>(const Entry& o) const { return due != o.due ? due > o.due : order > o.order; }
   };
+  bool stale(const Entry& e) const { return slots_[e.id & kSlotMask].id != e.id; }
+  std::function<void()> release(TimerId id);
   void dropCancelledTop() const;
 
   Duration now_{0};
-  TimerId nextId_ = 1;
+  std::uint64_t nextOrder_ = 1;
   mutable std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> heap_;  // swept lazily
-  std::unordered_map<TimerId, std::function<void()>> pending_;
+  std::vector<Slot> slots_;
+  std::vector<std::uint32_t> freeSlots_;
+  std::size_t pending_ = 0;
   std::function<void()> onEarlier_;
 };
 

@@ -52,6 +52,25 @@ TEST(TimerQueue, CancelWorksFromInsideAnyCallbackIncludingItsOwn) {
   EXPECT_FALSE(q.nextDue());
 }
 
+// Slots of finished and cancelled timers are reused: an old id, cancelled again, must leave the
+// timer now in its slot alone.
+TEST(TimerQueue, AnOldIdNeverCancelsALaterTimer) {
+  TimerQueue q;
+  std::vector<std::string> ran;
+  const auto finished = q.schedule(milliseconds(1), [&] { ran.push_back("finished"); });
+  const auto cancelled = q.schedule(milliseconds(5), [&] { ran.push_back("cancelled"); });
+  q.advanceTo(milliseconds(1));
+  q.cancel(cancelled);
+  q.schedule(milliseconds(2), [&] { ran.push_back("a"); });
+  q.schedule(milliseconds(3), [&] { ran.push_back("b"); });
+  q.cancel(finished);
+  q.cancel(cancelled);
+  EXPECT_EQ(q.pendingCount(), 2u);
+  q.advanceTo(milliseconds(10));
+  EXPECT_EQ(ran, (std::vector<std::string>{"finished", "a", "b"}));
+  EXPECT_EQ(q.pendingCount(), 0u);
+}
+
 TEST(TimerQueue, TimeNeverRunsBackwards) {
   TimerQueue q;
   q.advanceTo(milliseconds(50));
