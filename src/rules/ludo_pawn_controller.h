@@ -129,8 +129,9 @@ class LudoPawnController : public engine::Component {
   void land();
   void startMove();
   void sendMoveEvent() const;
-  engine::Task moveDelayedTask(int delay, engine::Vec2 from, engine::Vec2 to, float time, bool last,
-                               bool playSound);
+  static constexpr const char* kHopCall = "MoveDelayed";
+  // The hop of MoveDelayed once its wait is over: the step sound and the tween.
+  void hop(engine::Vec2 from, engine::Vec2 to, float time, bool last, bool playSound);
   // Arrival steps, shown once for the whole moving piece.
   void arrive(const MoveOutcome& move);
   void showJoints(const MoveOutcome& move);

@@ -165,15 +165,20 @@ void LudoPawnController::MoveBySteps(int steps) {
   }
 }
 
+// A hop that waits is a timed call rather than a task of its own: a move
+// starts all its hops at once, and a task each cost far more than the wait.
 void LudoPawnController::MoveDelayed(int delay, engine::Vec2 from, engine::Vec2 to, float time, bool last,
                                      bool playSound) {
-  startCoroutine(moveDelayedTask(delay, from, to, time, last, playSound));
+  gameObject().rect().scale = {initScale.x * kMoveEnlargement, initScale.y * kMoveEnlargement, initScale.z};
+  if (delay <= 0) {
+    hop(from, to, time, last, playSound);
+    return;
+  }
+  invoke(kHopCall, static_cast<double>(singlePathSpeed) * delay,
+         [this, from, to, time, last, playSound] { hop(from, to, time, last, playSound); });
 }
 
-engine::Task LudoPawnController::moveDelayedTask(int delay, engine::Vec2 from, engine::Vec2 to, float time,
-                                                 bool last, bool playSound) {
-  gameObject().rect().scale = {initScale.x * kMoveEnlargement, initScale.y * kMoveEnlargement, initScale.z};
-  if (delay > 0) co_await engine::waitSeconds(static_cast<double>(singlePathSpeed) * delay);
+void LudoPawnController::hop(engine::Vec2 from, engine::Vec2 to, float time, bool last, bool playSound) {
   if (playSound && !sound.empty()) {
     engine::AudioSource* step = sound[currentAudioSource % sound.size()];
     if (step) step->play();
@@ -193,7 +198,7 @@ void LudoPawnController::GoToInitPosition() {
   dropArrival();
   if (killedPawnSound) killedPawnSound->play();
   gameObject().setAsLastSibling();
-  stopAllCoroutines();
+  cancelInvoke(kHopCall);
   device().tweens().cancelAll(this);
   if (LudoPathObjectController* here = square()) here->RemovePawn(this);
   currentPosition = -1;
@@ -213,7 +218,7 @@ void LudoPawnController::GoToInitPosition() {
 void LudoPawnController::showAtRest() {
   if (!ludoController || !ludoController->model().hasPawn(id())) return;
   const Board& board = ludoController->model();
-  stopAllCoroutines();
+  cancelInvoke(kHopCall);
   device().tweens().cancelAll(this);
   moving_ = false;
   mover_ = nullptr;
