@@ -200,8 +200,9 @@ class GameGUIController : public engine::Component, public match::TurnControl, p
   void onChatMessage(std::string_view text, int senderActor, bool emoji);
   void onAddFriend(std::string_view text, int senderActor);
   void onFinishedGame(std::string_view text, int senderActor);
+  const services::RoomInfo* currentRoom() const;
   // The room name of the sending actor, or nullptr for an actor not in the room.
-  const std::string* senderName(int senderActor) const;
+  static const std::string* senderName(const services::RoomInfo* room, int senderActor);
   // Whether the sending actor may speak for the seat or player `id`: it is
   // that player, or the master client speaking for a bot seat.
   bool speaksFor(const std::string& id, int senderActor) const;

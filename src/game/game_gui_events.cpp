@@ -184,8 +184,12 @@ rules::LudoGameController* GameGUIController::board() const {
   return object ? object->getComponent<rules::LudoGameController>() : nullptr;
 }
 
-const std::string* GameGUIController::senderName(int senderActor) const {
-  const services::RoomInfo* room = rooms() ? rooms()->currentRoom() : nullptr;
+const services::RoomInfo* GameGUIController::currentRoom() const {
+  const services::RoomService* service = rooms();
+  return service ? service->currentRoom() : nullptr;
+}
+
+const std::string* GameGUIController::senderName(const services::RoomInfo* room, int senderActor) {
   if (!room) return nullptr;
   for (const services::PlayerInfo& player : room->players)
     if (player.actor == senderActor) return &player.nickname;
@@ -193,10 +197,10 @@ const std::string* GameGUIController::senderName(int senderActor) const {
 }
 
 bool GameGUIController::speaksFor(const std::string& id, int senderActor) const {
-  const std::string* sender = senderName(senderActor);
+  const services::RoomInfo* room = currentRoom();
+  const std::string* sender = senderName(room, senderActor);
   if (sender && *sender == id) return true;
   const int seat = GetPlayerPosition(id);
-  const services::RoomInfo* room = rooms() ? rooms()->currentRoom() : nullptr;
   if (seat >= 0 && playerObjects[seat]->isBot && room && room->masterActor == senderActor) return true;
   device().log().warn("Event naming " + id + " from actor " + std::to_string(senderActor) +
                       " who does not speak for it: ignored");

@@ -252,7 +252,7 @@ void GameGUIController::countBotsAndAbsentees() {
   match::GameManager& gm = gameManager();
   for (const auto& seat : playerObjects)
     if (isBotId(seat->id)) ++gm.readyPlayersCount;
-  const services::RoomInfo* room = rooms() ? rooms()->currentRoom() : nullptr;
+  const services::RoomInfo* room = currentRoom();
   for (int s = 0; s < static_cast<int>(playerObjects.size()); ++s) {
     const match::PlayerObject& seat = *playerObjects[s];
     if (isBotId(seat.id) || s == myIndex) continue;

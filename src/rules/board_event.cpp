@@ -10,21 +10,17 @@
 
 namespace rules {
 
-std::optional<std::vector<int>> readIntegerFields(std::string_view text, std::size_t count) {
-  std::vector<int> fields;
-  fields.reserve(count);
+bool readIntegerFields(std::string_view text, std::span<int> out) {
   std::size_t start = 0;
-  while (fields.size() < count) {
-    if (start > text.size()) return std::nullopt;
+  for (int& value : out) {
+    if (start > text.size()) return false;
     const std::size_t end = std::min(text.find(';', start), text.size());
     const std::string_view field = text.substr(start, end - start);
-    int value = 0;
     const auto [ptr, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
-    if (field.empty() || ec != std::errc{} || ptr != field.data() + field.size()) return std::nullopt;
-    fields.push_back(value);
+    if (field.empty() || ec != std::errc{} || ptr != field.data() + field.size()) return false;
     start = end + 1;
   }
-  return fields;
+  return true;
 }
 
 void raiseBoardEvent(engine::Device& device, match::EnumGame code, const std::string& text) {

@@ -36,6 +36,7 @@ bool GameDiceController::currentSeatIsBot() {
 
 void GameDiceController::Start() {
   button = gameObject().getComponent<engine::Button>();
+  rollAnimator = diceAnim ? diceAnim->getComponent<engine::Animator>() : nullptr;
   if (LudoController) controller = LudoController->getComponent<LudoGameController>();
   if (button) button->interactable = false;
 }
@@ -59,8 +60,7 @@ void GameDiceController::RollDiceStart(int value) {
   steps = value;
   show(diceValueObject, false);
   show(diceAnim, true);
-  if (auto* animator = diceAnim ? diceAnim->getComponent<engine::Animator>() : nullptr)
-    animator->play(kRollState);
+  if (rollAnimator) rollAnimator->play(kRollState);
 }
 
 void GameDiceController::RollDiceBot(int value) {

@@ -6,6 +6,7 @@
 #include "engine/component.h"
 
 namespace engine {
+class Animator;
 class AudioSource;
 class Button;
 class GameObject;
@@ -40,6 +41,7 @@ class GameDiceController : public engine::Component {
   // Taken at start
   LudoGameController* controller = nullptr;
   engine::Button* button = nullptr;
+  engine::Animator* rollAnimator = nullptr;  // diceAnim's
 
   int steps = 0;  // the last throw
 

@@ -1,4 +1,5 @@
 // The die and move events of the other devices of the room.
+#include <array>
 #include <string>
 #include <utility>
 
@@ -71,14 +72,14 @@ match::PlayerObject* LudoGameController::senderSeat(int seat, int senderActor) c
 }
 
 void LudoGameController::onDiceRoll(std::string_view text, int senderActor) {
-  const auto fields = readIntegerFields(text, 2);
-  if (!fields || !isDieValue((*fields)[0])) return;
-  const int value = (*fields)[0];
-  match::PlayerObject* seat = senderSeat((*fields)[1], senderActor);
+  std::array<int, 2> fields;
+  if (!readIntegerFields(text, fields) || !isDieValue(fields[0])) return;
+  const int value = fields[0];
+  match::PlayerObject* seat = senderSeat(fields[1], senderActor);
   if (!seat || !seat->dice) return;
   auto* die = seat->dice->getComponent<GameDiceController>();
   if (!die) return;
-  held_.submit([this, seatIndex = (*fields)[1]] { return turnReached(seatIndex); },
+  held_.submit([this, seatIndex = fields[1]] { return turnReached(seatIndex); },
                [this, die, value] {
                  if (gUIController) gUIController->PauseTimers();
                  steps = value;
@@ -92,16 +93,16 @@ void LudoGameController::onDiceRoll(std::string_view text, int senderActor) {
 // the route only then, on the board as the moves before it left it: a move
 // that overshoots the finish would leave the pawn listed on no square.
 void LudoGameController::onPawnMove(std::string_view text, int senderActor) {
-  const auto fields = readIntegerFields(text, 3);
-  if (!fields) return;
-  const int pawnIndex = (*fields)[0];
-  const int value = (*fields)[2];
-  match::PlayerObject* seat = senderSeat((*fields)[1], senderActor);
+  std::array<int, 3> fields;
+  if (!readIntegerFields(text, fields)) return;
+  const int pawnIndex = fields[0];
+  const int value = fields[2];
+  match::PlayerObject* seat = senderSeat(fields[1], senderActor);
   if (!seat || pawnIndex < 0 || pawnIndex >= static_cast<int>(seat->pawns.size()) || !seat->pawns[pawnIndex])
     return;
   auto* pawn = seat->pawns[pawnIndex]->getComponent<LudoPawnController>();
   if (!pawn) return;
-  held_.submit([this, pawn, seatIndex = (*fields)[1]] { return turnReached(seatIndex) && atRest(*pawn); },
+  held_.submit([this, pawn, seatIndex = fields[1]] { return turnReached(seatIndex) && atRest(*pawn); },
                [this, pawn, pawnIndex, value] {
                  if (!model().fitsRoute({pawn->playerIndex, pawnIndex, value})) return;
                  steps = value;
