@@ -81,35 +81,25 @@ std::string modelText(const rules::Board& board, const std::vector<std::shared_p
   return text;
 }
 
-// The compact form of a board that phones are compared by: per seat one
-// byte for "may enter its home" (in a home-lock mode), then per pawn its
-// route entry and its joint partner, each plus one. Entries stay below 64.
-constexpr std::size_t kSeatBytes = 1 + 2 * rules::kPawnsPerSeat;
+using BoardKey = SimMatch::BoardKey;
 
-void addSeat(std::string& key, bool mayEnterHome) { key.push_back(mayEnterHome ? 1 : 0); }
-
-void addPawn(std::string& key, int position, int partner) {
-  key.push_back(static_cast<char>(position + 1));
-  key.push_back(static_cast<char>(partner + 1));
-}
-
-std::string modelKey(const rules::Board& board, std::size_t seats) {
-  std::string key;
+BoardKey modelKey(const rules::Board& board, std::size_t seats) {
+  BoardKey key;
   for (int s = 0; s < board.seatCount() && s < static_cast<int>(seats); ++s) {
-    addSeat(key, board.hasHomeLock() && board.canEnterHome(s));
+    key.addSeat(board.hasHomeLock() && board.canEnterHome(s));
     for (int i = 0; i < rules::kPawnsPerSeat; ++i) {
       const rules::PawnId id{s, i};
-      addPawn(key, board.position(id), board.inJoint(id) ? board.partner(id).pawn : -1);
+      key.addPawn(board.position(id), board.inJoint(id) ? board.partner(id).pawn : -1);
     }
   }
   return key;
 }
 
 // The board a compact form stands for, as modelText writes it.
-std::string keyText(const std::string& key, const std::vector<std::shared_ptr<match::PlayerObject>>& seats) {
+std::string keyText(const BoardKey& key, const std::vector<std::shared_ptr<match::PlayerObject>>& seats) {
   std::string text;
-  for (std::size_t s = 0; (s + 1) * kSeatBytes <= key.size() && s < seats.size(); ++s) {
-    const char* bytes = key.data() + s * kSeatBytes;
+  for (std::size_t s = 0; (s + 1) * BoardKey::kSeatBytes <= key.size && s < seats.size(); ++s) {
+    const char* bytes = key.bytes.data() + s * BoardKey::kSeatBytes;
     std::vector<PawnText> pawns;
     for (int i = 0; i < rules::kPawnsPerSeat; ++i) pawns.push_back({bytes[1 + 2 * i] - 1, bytes[2 + 2 * i] - 1});
     text += seatText(seats[s]->id, pawns, true, bytes[0] != 0);
@@ -123,6 +113,13 @@ std::string eventLine(const SimMatch::HeardEvent& event) {
   if (const auto* text = std::get_if<std::string>(&event.content)) line << '"' << *text << '"';
   if (const auto* number = std::get_if<std::int32_t>(&event.content)) line << *number;
   return line.str();
+}
+
+bool anyPawnMoving(const rules::LudoGameController& board) {
+  for (const auto* group : {&board.Pawns1, &board.Pawns2, &board.Pawns3, &board.Pawns4})
+    if (std::any_of(group->begin(), group->end(), [](const rules::LudoPawnController* p) { return p->isMoving(); }))
+      return true;
+  return false;
 }
 
 int prizeFor(int place, int seats, int fee) {
@@ -385,15 +382,23 @@ std::string SimMatch::board(int human) {
   return text;
 }
 
-std::string SimMatch::shownKey(int human) {
-  const match::GameManager& gm = *screen(human).gameManager;
-  std::string key;
-  for (const auto& seat : gm.playerObjects) {
-    addSeat(key, gm.needToKillOpponentToEnterHome && seat->canEnterHome);
-    for (engine::GameObject* object : seat->pawns) {
-      const auto* pawn = object ? object->getComponent<rules::LudoPawnController>() : nullptr;
-      if (pawn) addPawn(key, pawn->currentPosition, pawn->pawnInJoint ? pawn->pawnInJoint->index : -1);
-    }
+const rules::LudoPawnController* SimMatch::Screen::pawnOf(std::size_t seat, std::size_t pawn,
+                                                         engine::GameObject* object) {
+  PawnView& view = pawnViews.at(seat).at(pawn);
+  if (view.object != object) view = {object, object ? object->getComponent<rules::LudoPawnController>() : nullptr};
+  return view.pawn;
+}
+
+SimMatch::BoardKey SimMatch::shownKey(int human) {
+  Screen& shown = screen(human);
+  const match::GameManager& gm = *shown.gameManager;
+  BoardKey key;
+  for (std::size_t s = 0; s < gm.playerObjects.size(); ++s) {
+    const match::PlayerObject& seat = *gm.playerObjects[s];
+    key.addSeat(gm.needToKillOpponentToEnterHome && seat.canEnterHome);
+    for (std::size_t i = 0; i < seat.pawns.size(); ++i)
+      if (const rules::LudoPawnController* pawn = shown.pawnOf(s, i, seat.pawns[i]))
+        key.addPawn(pawn->currentPosition, pawn->pawnInJoint ? pawn->pawnInJoint->index : -1);
   }
   return key;
 }
@@ -421,12 +426,12 @@ void SimMatch::setPosition(const std::function<void(rules::Board&)>& place) {
 void SimMatch::recordBoard(int human, const rules::Board& model) {
   Seat& seat = seats_[human];
   if (!divergence_.empty()) return;
-  const auto& players = gameManager(human).playerObjects;
-  std::string now = modelKey(model, players.size());
+  const auto& players = screen(human).gameManager->playerObjects;
+  const BoardKey now = modelKey(model, players.size());
   if (!seat.boards.empty() && seat.boards.back() == now) return;
   if (options_.trace && human == 0)
     traceLine("t=" + std::to_string(device(human).time()) + " board " + modelText(model, players));
-  seat.boards.push_back(std::move(now));
+  seat.boards.push_back(now);
   ++movesChecked_;
   const std::size_t k = seat.boards.size() - 1;
   for (const Seat& other : seats_) {
@@ -453,12 +458,11 @@ std::string SimMatch::divergenceReport(std::size_t k, const Seat& seat, const Se
 // joint the rules carried out.
 void SimMatch::checkShownBoard(int h) {
   Seat& seat = seats_[h];
-  if (seat.left || seat.shownChecked == seat.boards.size() || !screen(h).board) return;
-  if (device(h).tweens().anyRunning()) return;
-  const auto pawns = screen(h).board->allPawns();
-  if (std::any_of(pawns.begin(), pawns.end(), [](const auto* p) { return p->isMoving(); })) return;
+  if (seat.left || seat.shownChecked == seat.boards.size()) return;
+  const Screen& looked = screen(h);
+  if (!looked.board || device(h).tweens().anyRunning() || anyPawnMoving(*looked.board)) return;
   seat.shownChecked = seat.boards.size();
-  if (shownKey(h) == modelKey(screen(h).board->model(), screen(h).gameManager->playerObjects.size())) return;
+  if (shownKey(h) == modelKey(looked.board->model(), looked.gameManager->playerObjects.size())) return;
   const std::string shown = board(h);
   const std::string held = modelBoard(h);
   if (shown != held)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -10,12 +12,14 @@
 
 #include "engine/random.h"
 #include "match/game_enums.h"
+#include "rules/move.h"
 #include "services/room_types.h"
 #include "sim/sim_world.h"
 
 namespace engine {
 class Button;
 class Device;
+class GameObject;
 }  // namespace engine
 namespace match {
 class GameManager;
@@ -27,6 +31,7 @@ namespace rules {
 class Board;
 class GameDiceController;
 class LudoGameController;
+class LudoPawnController;
 }  // namespace rules
 
 namespace app {
@@ -79,6 +84,23 @@ class SimMatch {
     int sender = 0;
   };
 
+  // A board in the compact form phones are compared by: per seat one byte
+  // for "may enter its home" (in a home-lock mode), then per pawn its route
+  // entry and its joint partner, each plus one (entries stay below 64).
+  // Every phone builds one after each change and each look at its pawns at
+  // rest, so the bytes are held in place.
+  struct BoardKey {
+    static constexpr std::size_t kSeatBytes = 1 + 2 * rules::kPawnsPerSeat;
+    std::array<char, rules::kMaxSeats * kSeatBytes> bytes{};
+    std::size_t size = 0;
+    void addSeat(bool mayEnterHome) { bytes.at(size++) = mayEnterHome ? 1 : 0; }
+    void addPawn(int position, int partner) {
+      bytes.at(size++) = static_cast<char>(position + 1);
+      bytes.at(size++) = static_cast<char>(partner + 1);
+    }
+    bool operator==(const BoardKey&) const = default;
+  };
+
   // One phone of the match and its player.
   struct Seat {
     std::string id;
@@ -89,9 +111,8 @@ class SimMatch {
     int coinsBefore = 0;
     // The die offer the player already decided about (by the clock's start).
     double decidedOffer = -1;
-    // This phone's board after each of its changes, in order, in a compact
-    // form (boardKey) that boardText turns into a readable one.
-    std::vector<std::string> boards;
+    // This phone's board after each of its changes, in order.
+    std::vector<BoardKey> boards;
     std::size_t shownChecked = 0;   // the changes after which its pawns were seen at rest
     // The phone's work count when its player last looked, unless the player
     // did something then (its next look must come after the next frame).
@@ -167,6 +188,14 @@ class SimMatch {
     rules::LudoGameController* board = nullptr;
     rules::GameDiceController* die = nullptr;  // the local player's
     std::vector<engine::Button*> pawns;        // the local player's
+    // Per seat, per pawn: the object the seat's record names and its
+    // controller, found again when the record names another object.
+    struct PawnView {
+      engine::GameObject* object = nullptr;
+      const rules::LudoPawnController* pawn = nullptr;
+    };
+    std::array<std::array<PawnView, rules::kPawnsPerSeat>, rules::kMaxSeats> pawnViews{};
+    const rules::LudoPawnController* pawnOf(std::size_t seat, std::size_t pawn, engine::GameObject* object);
   };
   Screen& screen(int human);
   void afterFrame(const sim::Phone& phone);
@@ -178,7 +207,7 @@ class SimMatch {
   void traceLine(const std::string& line);
   std::string divergenceReport(std::size_t k, const Seat& seat, const Seat& other);
   // The board the phone shows, in the compact form it is compared by.
-  std::string shownKey(int human);
+  BoardKey shownKey(int human);
 
   Options options_;
   sim::SimWorld world_;

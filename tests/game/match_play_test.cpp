@@ -9,6 +9,11 @@
 #include <vector>
 
 #include "app/ludo_sim_match.h"
+#include "engine/device.h"
+#include "match/game_manager.h"
+#include "match/player_object.h"
+#include "rules/board.h"
+#include "rules/ludo_game_controller.h"
 #include "services/room_service.h"
 
 namespace {
@@ -39,7 +44,7 @@ struct Heard : services::RoomListener {
 // board after each change, its finishing order and coins.
 struct Course {
   std::vector<std::vector<std::string>> events;
-  std::vector<std::vector<std::string>> boards;
+  std::vector<std::vector<SimMatch::BoardKey>> boards;
   std::vector<std::string> standings;
   int movesChecked = 0;
 };
@@ -158,5 +163,105 @@ INSTANTIATE_TEST_SUITE_P(Tables, WholeMatch,
                                          Table{"OneHumanThreeBots", 4, 1, match::MyGameType::FourPlayer,
                                                match::MyGameMode::Classic}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The match's own checks, each shown catching a fault planted on one phone.
+class MatchChecks : public testing::Test {
+ protected:
+  MatchChecks() : m(options()) {
+    m.setUp();
+    m.setPosition([](rules::Board& board) { captureOnThree(board); });
+  }
+
+  static SimMatch::Options options() {
+    SimMatch::Options o;
+    o.seed = 5;
+    o.seats = 2;
+    o.humans = 2;
+    o.type = match::MyGameType::TwoPlayer;
+    o.scriptedPlayers = false;
+    o.maxLatency = 0.1;
+    return o;
+  }
+
+  // Seat 0's pawn 0 three entries behind seat 1's pawn 0, neither on a safe
+  // square: a 3 captures.
+  static void captureOnThree(rules::Board& board) {
+    for (int entry = 1; entry + 3 < board.finishEntry(0); ++entry) {
+      const int target = board.routeSquare(0, entry + 3);
+      if (board.isSafe(target) || board.isSafe(board.routeSquare(0, entry))) continue;
+      for (int other = 1; other < board.finishEntry(1); ++other) {
+        if (board.routeSquare(1, other) != target) continue;
+        board.place({0, 0}, entry);
+        board.place({1, 0}, other);
+        return;
+      }
+    }
+    FAIL() << "no square to capture on";
+  }
+
+  // Phone `human` carries seat 0's pawn 0 three entries on without the
+  // capture, in its next frame as its own code would; `shown` puts its pawns
+  // where its rules have them.
+  void moveWithoutCapture(int human, bool shown) {
+    m.device(human).post([this, human, shown] {
+      rules::LudoGameController& board = m.boardController(human);
+      board.model().place({0, 0}, board.model().position({0, 0}) + 3);
+      if (shown) board.showBoard();
+      board.boardChanged(board.model());
+    });
+  }
+
+  std::string shownWrong(int human) {
+    return "phone " + m.seats()[human].id + " shows a board its rules do not hold\n  shown: " + m.board(human) +
+           "\n  rules: " + m.modelBoard(human) + "\n";
+  }
+
+  SimMatch m;
+};
+
+TEST_F(MatchChecks, APhoneSkippingACaptureIsCaughtWithBothBoardsAndTheEventsItReceived) {
+  m.device(0).post([this] {
+    rules::LudoGameController& board = m.boardController(0);
+    EXPECT_EQ(board.applyMove({0, 0, 3}).captured.size(), 1u);
+    board.showBoard();
+  });
+  moveWithoutCapture(1, true);
+  m.run(1.0);
+  const std::string captured = m.modelBoard(0);
+  const std::string skipped = m.modelBoard(1);
+  ASSERT_NE(captured, skipped);
+  const std::string& report = m.divergence();
+  EXPECT_EQ(report.rfind("boards disagree at move 1\n", 0), 0u) << report;
+  for (int h : {0, 1}) {
+    const std::string& id = m.seats()[h].id;
+    EXPECT_NE(report.find("\n  " + id + ": " + (h == 0 ? captured : skipped) + "\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("\n  events received by " + id + ":\n    t="), std::string::npos) << report;
+  }
+}
+
+TEST_F(MatchChecks, APhoneShowingAPawnWhereItsRulesDoNotHaveItIsCaughtOnceItsPawnsRest) {
+  moveWithoutCapture(0, true);
+  moveWithoutCapture(1, false);
+  m.run(1.0);
+  EXPECT_EQ(m.seats()[1].boards.size(), 2u);
+  EXPECT_EQ(m.divergence(), shownWrong(1));
+}
+
+// The check reads the pawns a seat's record names, also when the record
+// comes to name other objects than at the last look.
+TEST_F(MatchChecks, ASeatRecordNamingOtherPawnsIsReadAgain) {
+  moveWithoutCapture(0, true);
+  moveWithoutCapture(1, true);
+  m.run(1.0);
+  ASSERT_EQ(m.seats()[1].shownChecked, 2u);
+  ASSERT_EQ(m.divergence(), "");
+  auto& pawns = m.gameManager(1).playerObjects[0]->pawns;
+  std::swap(pawns[0], pawns[1]);
+  moveWithoutCapture(0, true);
+  moveWithoutCapture(1, true);
+  m.run(1.0);
+  EXPECT_EQ(m.seats()[1].boards.size(), 3u);
+  EXPECT_EQ(m.divergence(), shownWrong(1));
+}
 
 }  // namespace
