@@ -26,11 +26,13 @@ namespace app {
 
 // Keeps the latest events every phone received, for a divergence report.
 struct EventTap : services::RoomListener {
-  static constexpr std::size_t kKept = 16;
   EventTap(engine::Device& device, SimMatch::Seat& seat) : device(device), seat(seat) {}
   void onEvent(std::uint8_t code, const services::EventContent& content, int sender) override {
-    seat.events.push_back({device.time(), code, content, sender});
-    if (seat.events.size() > kKept) seat.events.pop_front();
+    SimMatch::HeardEvent& kept = seat.events[seat.eventsHeard++ % SimMatch::Seat::kEventsKept];
+    kept.time = device.time();
+    kept.code = code;
+    kept.content = content;
+    kept.sender = sender;
   }
   engine::Device& device;
   SimMatch::Seat& seat;
@@ -83,16 +85,37 @@ std::string modelText(const rules::Board& board, const std::vector<std::shared_p
 
 using BoardKey = SimMatch::BoardKey;
 
+// Writes a board key byte by byte. The count stays here until the end, not
+// in the key, where any byte written could be the count as far as the
+// compiler knows.
+class KeyWriter {
+ public:
+  explicit KeyWriter(BoardKey& key) : key_(key) {}
+  void seat(bool mayEnterHome) { put(mayEnterHome ? 1 : 0); }
+  void pawn(int position, int partner) {
+    put(position + 1);
+    put(partner + 1);
+  }
+  void finish() { key_.size = size_; }
+
+ private:
+  void put(int byte) { key_.bytes.at(size_++) = static_cast<char>(byte); }
+  BoardKey& key_;
+  std::size_t size_ = 0;
+};
+
 BoardKey modelKey(const rules::Board& board, std::size_t seats) {
-  BoardKey key;
+  BoardKey written;
+  KeyWriter key(written);
   for (int s = 0; s < board.seatCount() && s < static_cast<int>(seats); ++s) {
-    key.addSeat(board.hasHomeLock() && board.canEnterHome(s));
+    key.seat(board.hasHomeLock() && board.canEnterHome(s));
     for (int i = 0; i < rules::kPawnsPerSeat; ++i) {
       const rules::PawnId id{s, i};
-      key.addPawn(board.position(id), board.inJoint(id) ? board.partner(id).pawn : -1);
+      key.pawn(board.position(id), board.inJoint(id) ? board.partner(id).pawn : -1);
     }
   }
-  return key;
+  key.finish();
+  return written;
 }
 
 // The board a compact form stands for, as modelText writes it.
@@ -324,19 +347,12 @@ SimMatch::Screen& SimMatch::screen(int human) {
   return shown;
 }
 
-bool SimMatch::finishedOrLeft(int human) {
-  if (seats_[human].left) return true;
-  const Screen& shown = screen(human);
-  return !shown.gui || shown.gui->FinishWindowActive;
-}
-
 // A player throws as soon as the die is offered and taps one of the
 // highlighted pawns by its own seeded choice; now and then it lets the clock
 // run out or walks away.
-bool SimMatch::actAsPlayer(Seat& seat) {
+bool SimMatch::actAsPlayer(Seat& seat, const Screen& shown) {
   if (seat.left) return false;
   const int human = static_cast<int>(&seat - seats_.data());
-  const Screen& shown = screen(human);
   if (!shown.gui || shown.gui->FinishWindowActive || !shown.die) return false;
   std::array<engine::Button*, rules::kPawnsPerSeat> pawns{};
   std::size_t tappable = 0;
@@ -389,18 +405,19 @@ const rules::LudoPawnController* SimMatch::Screen::pawnOf(std::size_t seat, std:
   return view.pawn;
 }
 
-SimMatch::BoardKey SimMatch::shownKey(int human) {
-  Screen& shown = screen(human);
+SimMatch::BoardKey SimMatch::shownKey(Screen& shown) {
   const match::GameManager& gm = *shown.gameManager;
-  BoardKey key;
+  BoardKey written;
+  KeyWriter key(written);
   for (std::size_t s = 0; s < gm.playerObjects.size(); ++s) {
     const match::PlayerObject& seat = *gm.playerObjects[s];
-    key.addSeat(gm.needToKillOpponentToEnterHome && seat.canEnterHome);
+    key.seat(gm.needToKillOpponentToEnterHome && seat.canEnterHome);
     for (std::size_t i = 0; i < seat.pawns.size(); ++i)
       if (const rules::LudoPawnController* pawn = shown.pawnOf(s, i, seat.pawns[i]))
-        key.addPawn(pawn->currentPosition, pawn->pawnInJoint ? pawn->pawnInJoint->index : -1);
+        key.pawn(pawn->currentPosition, pawn->pawnInJoint ? pawn->pawnInJoint->index : -1);
   }
-  return key;
+  key.finish();
+  return written;
 }
 
 std::string SimMatch::modelBoard(int human) {
@@ -448,7 +465,9 @@ std::string SimMatch::divergenceReport(std::size_t k, const Seat& seat, const Se
          << "\n  " << other.id << ": " << keyText(other.boards[k], players) << "\n";
   for (const Seat* s : {&seat, &other}) {
     report << "  events received by " << s->id << ":\n";
-    for (const HeardEvent& event : s->events) report << "    " << eventLine(event) << "\n";
+    const std::size_t kept = std::min(s->eventsHeard, Seat::kEventsKept);
+    for (std::size_t n = s->eventsHeard - kept; n < s->eventsHeard; ++n)
+      report << "    " << eventLine(s->events[n % Seat::kEventsKept]) << "\n";
   }
   return report.str();
 }
@@ -456,17 +475,16 @@ std::string SimMatch::divergenceReport(std::size_t k, const Seat& seat, const Se
 // Once a phone's pawns come to rest after a change of its board, they stand
 // where the board has them: the animation showed every move, capture and
 // joint the rules carried out.
-void SimMatch::checkShownBoard(int h) {
+void SimMatch::checkShownBoard(int h, Screen& shown) {
   Seat& seat = seats_[h];
   if (seat.left || seat.shownChecked == seat.boards.size()) return;
-  const Screen& looked = screen(h);
-  if (!looked.board || device(h).tweens().anyRunning() || anyPawnMoving(*looked.board)) return;
+  if (!shown.board || device(h).tweens().anyRunning() || anyPawnMoving(*shown.board)) return;
   seat.shownChecked = seat.boards.size();
-  if (shownKey(h) == modelKey(looked.board->model(), looked.gameManager->playerObjects.size())) return;
-  const std::string shown = board(h);
+  if (shownKey(shown) == modelKey(shown.board->model(), shown.gameManager->playerObjects.size())) return;
+  const std::string text = board(h);
   const std::string held = modelBoard(h);
-  if (shown != held)
-    divergence_ = "phone " + seats_[h].id + " shows a board its rules do not hold\n  shown: " + shown +
+  if (text != held)
+    divergence_ = "phone " + seats_[h].id + " shows a board its rules do not hold\n  shown: " + text +
                   "\n  rules: " + held + "\n";
 }
 
@@ -479,10 +497,13 @@ void SimMatch::afterFrame(const sim::Phone& phone) {
     if (seat.phone != &phone) continue;
     const std::uint64_t work = phone.device->workDone();
     if (seat.workSeen == work) return;
-    const bool acted = options_.scriptedPlayers && actAsPlayer(seat);
+    Screen& shown = screen(h);
+    const bool acted = options_.scriptedPlayers && actAsPlayer(seat, shown);
     seat.workSeen = acted ? std::nullopt : std::optional(work);
-    if (divergence_.empty()) checkShownBoard(h);
-    seat.done = finishedOrLeft(h);
+    // A tap may have loaded a scene or made the seats: the screen is found again.
+    if (acted) screen(h);
+    if (divergence_.empty()) checkShownBoard(h, shown);
+    seat.done = seat.left || !shown.gui || shown.gui->FinishWindowActive;
   }
 }
 

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -93,11 +92,6 @@ class SimMatch {
     static constexpr std::size_t kSeatBytes = 1 + 2 * rules::kPawnsPerSeat;
     std::array<char, rules::kMaxSeats * kSeatBytes> bytes{};
     std::size_t size = 0;
-    void addSeat(bool mayEnterHome) { bytes.at(size++) = mayEnterHome ? 1 : 0; }
-    void addPawn(int position, int partner) {
-      bytes.at(size++) = static_cast<char>(position + 1);
-      bytes.at(size++) = static_cast<char>(partner + 1);
-    }
     bool operator==(const BoardKey&) const = default;
   };
 
@@ -118,7 +112,11 @@ class SimMatch {
     // did something then (its next look must come after the next frame).
     std::optional<std::uint64_t> workSeen;
     bool done = false;  // it shows its results, or left
-    std::deque<HeardEvent> events;  // the latest events this phone received
+    // The latest events this phone received: the n-th in events[n % kEventsKept],
+    // so that a new one reuses the room of the oldest.
+    static constexpr std::size_t kEventsKept = 16;
+    std::array<HeardEvent, kEventsKept> events{};
+    std::size_t eventsHeard = 0;
   };
 
   struct Result {
@@ -200,14 +198,13 @@ class SimMatch {
   Screen& screen(int human);
   void afterFrame(const sim::Phone& phone);
   // True if the player tapped or left.
-  bool actAsPlayer(Seat& seat);
+  bool actAsPlayer(Seat& seat, const Screen& shown);
   void recordBoard(int human, const rules::Board& board);
-  void checkShownBoard(int human);
-  bool finishedOrLeft(int human);
+  void checkShownBoard(int human, Screen& shown);
   void traceLine(const std::string& line);
   std::string divergenceReport(std::size_t k, const Seat& seat, const Seat& other);
   // The board the phone shows, in the compact form it is compared by.
-  BoardKey shownKey(int human);
+  static BoardKey shownKey(Screen& shown);
 
   Options options_;
   sim::SimWorld world_;
