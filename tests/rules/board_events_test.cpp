@@ -12,6 +12,7 @@
 #include "rules/board_fixture.h"
 #include "rules/board_invariant.h"
 #include "rules/game_dice_controller.h"
+#include "rules/held_events.h"
 #include "rules/ludo_game_controller.h"
 #include "rules/ludo_pawn_controller.h"
 #include "rules/turn_control_stand_in.h"
@@ -149,6 +150,54 @@ TEST(MoveEvents, CarryTheFullValueOfAJoint) {
   EXPECT_EQ(board.pawn(1, 1).currentPosition, 13);
   EXPECT_EQ(board.pawn(1, 2).currentPosition, 13);
   EXPECT_BOARD_OK(board.scene());
+}
+
+using Applied = std::vector<std::string>;
+
+// What can take effect at once does; what cannot waits, and everything
+// after it waits behind it, even when it could take effect itself.
+TEST(HeldEvents, TakeEffectInTheOrderTheyArrived) {
+  rules::HeldEvents held;
+  Applied applied;
+  bool secondReady = false;
+  held.submit([] { return true; }, [&] { applied.push_back("first"); });
+  EXPECT_EQ(applied, Applied{"first"});
+  EXPECT_FALSE(held.holding());
+  held.submit([&] { return secondReady; }, [&] { applied.push_back("second"); });
+  held.submit([] { return true; }, [&] { applied.push_back("third"); });
+  held.release();
+  EXPECT_EQ(applied, Applied{"first"});
+  EXPECT_TRUE(held.holding());
+  secondReady = true;
+  held.release();
+  EXPECT_EQ(applied, (Applied{"first", "second", "third"}));
+  EXPECT_FALSE(held.holding());
+}
+
+// An event submitted, or a release asked for, while another takes effect
+// (a pawn arriving at once) joins the line behind what is already in it
+// instead of cutting in, whether the outer one took effect at once or was
+// released from the line.
+TEST(HeldEvents, AnEventSubmittedWhileAnotherTakesEffectJoinsTheLine) {
+  struct Row {
+    bool outerWaits;
+    Applied order;
+  };
+  for (const Row& row : {Row{false, {"outer", "inner", "next"}}, Row{true, {"outer", "next", "inner"}}}) {
+    rules::HeldEvents held;
+    Applied applied;
+    bool outerReady = !row.outerWaits;
+    held.submit([&] { return outerReady; }, [&] {
+      held.submit([] { return true; }, [&] { applied.push_back("inner"); });
+      held.release();
+      applied.push_back("outer");
+    });
+    held.submit([] { return true; }, [&] { applied.push_back("next"); });
+    outerReady = true;
+    held.release();
+    EXPECT_EQ(applied, row.order) << "outer waits: " << row.outerWaits;
+    EXPECT_FALSE(held.holding());
+  }
 }
 
 }  // namespace
