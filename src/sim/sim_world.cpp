@@ -34,7 +34,7 @@ SimWorld::~SimWorld() {
 Phone& SimWorld::addPhone(const std::string& name, double latency) {
   phones_.push_back(std::make_unique<Phone>(name, 100 + phones_.size(), server_.endpoint(), latency));
   const std::size_t i = phones_.size() - 1;
-  clocks_.push_back({now_});
+  clocks_.push_back({.at = now_, .device = phones_.back()->device.get()});
   phones_.back()->followWorld([this, i] { return now_ - clocks_[i].at; });
   return *phones_.back();
 }
@@ -68,10 +68,9 @@ bool SimWorld::runStepwise(const std::function<bool()>& pred, double maxSeconds,
   bool held = false;
   while (!(held = pred && pred()) && now_ < end - 1e-12) {
     double next = end;
-    for (std::size_t i = 0; i < phones_.size(); ++i) {
-      PhoneClock& clock = clocks_[i];
+    for (PhoneClock& clock : clocks_) {
       if (clock.stale) {
-        clock.step = phones_[i]->device->nextStep(end - clock.at);
+        clock.step = clock.device->nextStep(end - clock.at);
         clock.due = clock.at + clock.step;
         clock.stale = false;
       }
@@ -79,12 +78,12 @@ bool SimWorld::runStepwise(const std::function<bool()>& pred, double maxSeconds,
     }
     if (auto at = serverDue()) next = std::min(next, toSeconds(*at));
     now_ = std::max(next, now_ + 1e-6);
-    for (std::size_t i = 0; i < phones_.size(); ++i) {
+    for (std::size_t i = 0; i < clocks_.size(); ++i) {
       PhoneClock& clock = clocks_[i];
       if (clock.due > now_ && !together_) continue;
       const double step = clock.due == now_ ? clock.step : now_ - clock.at;
       clock.at = now_;
-      phones_[i]->device->runFrame(step);
+      clock.device->runFrame(step);
       clock.stale = true;
       if (afterFrame) afterFrame(*phones_[i]);
     }

@@ -64,6 +64,7 @@ class SimWorld {
     double due = 0;
     double step = 0;  // from `at` to `due` as the phone asked for it
     bool stale = true;
+    engine::Device* device = nullptr;  // the phone's, looked up once: each step asks every phone
   };
 
   ScratchDir dataDir_;
