@@ -1,6 +1,8 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <vector>
 
 namespace services {
@@ -26,15 +28,28 @@ class ListenerList {
   std::size_t size() const { return listeners_.size(); }
 
   // Calls fn(listener) for each listener registered when the notification began and still registered.
+  // The usual few listeners are copied to the stack: a notification runs for every room event.
   template <class Fn>
   void notify(Fn&& fn) {
+    if (listeners_.size() <= kInlineListeners) {
+      std::array<Listener*, kInlineListeners> snapshot;
+      std::copy(listeners_.begin(), listeners_.end(), snapshot.begin());
+      return callStillRegistered(std::span(snapshot.data(), listeners_.size()), fn);
+    }
     const std::vector<Listener*> snapshot = listeners_;
+    callStillRegistered(std::span(snapshot), fn);
+  }
+
+ private:
+  static constexpr std::size_t kInlineListeners = 8;
+
+  template <class Fn>
+  void callStillRegistered(std::span<Listener* const> snapshot, Fn& fn) {
     for (Listener* listener : snapshot) {
       if (std::find(listeners_.begin(), listeners_.end(), listener) != listeners_.end()) fn(*listener);
     }
   }
 
- private:
   std::vector<Listener*> listeners_;
 };
 

@@ -57,13 +57,13 @@ void RequestChannel::request(const protocol::OperationSpec& op, boost::json::obj
 void RequestChannel::onFrame(std::string frame) {
   auto decoded = protocol::decodeServerFrame(frame);
   if (!decoded) return ignored("a frame that is not a server frame: " + decoded.error().message);
-  if (auto* reply = std::get_if<protocol::Reply>(&decoded.value())) return handleReply(std::move(*reply));
-  handlePush(std::move(std::get<protocol::Push>(decoded.value())));
+  if (auto* reply = std::get_if<protocol::Reply>(&decoded.value())) return handleReply(*reply);
+  handlePush(std::get<protocol::Push>(decoded.value()));
 }
 
 // A reply whose body does not have the operation's shape fails the call rather than handing the
 // caller half a room.
-void RequestChannel::handleReply(protocol::Reply reply) {
+void RequestChannel::handleReply(protocol::Reply& reply) {
   if (reply.re == 0) {
     return ignored("a refusal of no request: " + reply.code + " " + reply.message);
   }
@@ -80,7 +80,7 @@ void RequestChannel::handleReply(protocol::Reply reply) {
   if (pending.onReply) pending.onReply(reply);
 }
 
-void RequestChannel::handlePush(protocol::Push push) {
+void RequestChannel::handlePush(const protocol::Push& push) {
   const protocol::PushSpec* spec = protocol::findPush(service_, push.ev);
   if (spec == nullptr) return ignored("an unknown push " + push.ev);
   if (auto error = protocol::checkFields(spec->body, push.body)) {

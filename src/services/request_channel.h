@@ -61,8 +61,8 @@ class RequestChannel : private protocol::FrameSink {
 
   void onFrame(std::string frame) override;
   void onClosed(std::string reason) override;
-  void handleReply(protocol::Reply reply);
-  void handlePush(protocol::Push push);
+  void handleReply(protocol::Reply& reply);
+  void handlePush(const protocol::Push& push);
   // Fails every pending request with code and message, in the order they were sent.
   void failPending(std::map<std::int64_t, Pending> pending, const char* code, const std::string& message);
   void postReply(ReplyHandler onReply, protocol::Reply reply);

@@ -65,5 +65,32 @@ TEST(ListenerList, ChangesDuringANotificationTakeEffectSafely) {
   }
 }
 
+// Past a handful of listeners the snapshot of a notification no longer fits on the stack; the rules
+// stay the same.
+TEST(ListenerList, ManyListenersFollowTheSameRulesAsAFew) {
+  for (const int count : {2, 8, 9, 20}) {
+    SCOPED_TRACE(count);
+    std::vector<std::string> heard;
+    std::vector<Probe> probes;
+    for (int i = 0; i <= count; ++i) probes.push_back({std::to_string(i), &heard, {}});
+    ListenerList<Probe> list;
+    for (int i = 0; i < count; ++i) list.add(probes[i]);
+    Probe& last = probes[count - 1];
+    Probe& extra = probes[count];
+    probes[0].onCall = [&] {
+      list.remove(last);
+      list.add(extra);
+    };
+    list.notify([](Probe& p) { p.call(); });
+    ASSERT_EQ(heard.size(), static_cast<std::size_t>(count - 1));
+    EXPECT_EQ(heard.back(), count > 2 ? probes[count - 2].name : "0");
+    heard.clear();
+    probes[0].onCall = {};
+    list.notify([](Probe& p) { p.call(); });
+    ASSERT_EQ(heard.size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(heard.back(), extra.name);
+  }
+}
+
 }  // namespace
 }  // namespace services
