@@ -6,12 +6,12 @@
 #include <boost/json/value.hpp>
 #include <exception>
 
+#include "protocol/flat_frame.h"
+
 namespace protocol {
 namespace json = boost::json;
 namespace {
 
-constexpr std::size_t kMaxNameBytes = 64;          // op and ev names
-constexpr std::int64_t kMaxId = 9007199254740991;  // ids stay exact in every JSON reader
 constexpr std::size_t kEncodeBufferBytes = 2048;
 
 Error badFrame(std::string message) { return {ErrorCode::BadFrame, std::move(message)}; }
@@ -58,7 +58,7 @@ bool readName(const json::object& o, std::string_view key, std::string& out) {
   const json::value* v = o.if_contains(key);
   if (v == nullptr || !v->is_string()) return false;
   const json::string& s = v->get_string();
-  if (s.empty() || s.size() > kMaxNameBytes) return false;
+  if (s.empty() || s.size() > kMaxFrameNameBytes) return false;
   out.assign(s.data(), s.size());
   return true;
 }
@@ -78,7 +78,7 @@ Result<ServerFrame> decodeReply(json::object& o) {
       return badFrame("unexpected field in reply");
     }
   }
-  if (!readInt(o.at("re"), 0, kMaxId, reply.re)) return badFrame("\"re\" must be an integer id");
+  if (!readInt(o.at("re"), 0, kMaxFrameId, reply.re)) return badFrame("\"re\" must be an integer id");
   const json::value* ok = o.if_contains("ok");
   if (ok == nullptr || !ok->is_bool()) return badFrame("\"ok\" must be true or false");
   reply.ok = ok->get_bool();
@@ -92,7 +92,7 @@ Result<ServerFrame> decodeReply(json::object& o) {
   const json::value* code = error->get_object().if_contains("code");
   const json::value* message = error->get_object().if_contains("message");
   if (code == nullptr || !code->is_string() || code->get_string().empty() ||
-      code->get_string().size() > kMaxNameBytes) {
+      code->get_string().size() > kMaxFrameNameBytes) {
     return badFrame("\"error.code\" must be a short text");
   }
   if (message == nullptr || !message->is_string()) return badFrame("\"error.message\" must be a text");
@@ -190,7 +190,8 @@ Result<Request> decodeRequest(std::string_view frame, std::size_t maxBytes, json
     }
   }
   if (!readName(o, "op", request.op)) return badFrame("\"op\" must be a short non-empty text");
-  if (const json::value* id = o.if_contains("id"); id != nullptr && !readInt(*id, 1, kMaxId, request.id)) {
+  if (const json::value* id = o.if_contains("id");
+      id != nullptr && !readInt(*id, 1, kMaxFrameId, request.id)) {
     return badFrame("\"id\" must be a positive integer");
   }
   if (auto err = readBody(o, request.body)) return *err;
@@ -202,8 +203,12 @@ Result<Request> decodeRequest(std::string_view frame, std::size_t maxBytes, json
   return request;
 }
 
-// A frame from the server: a reply when it has "re", a push when it has "ev".
+// A frame from the server: a reply when it has "re", a push when it has "ev". Most are read by
+// the quick reader.
 Result<ServerFrame> decodeServerFrame(std::string_view frame, std::size_t maxBytes) {
+  if (frame.size() <= maxBytes) {
+    if (auto flat = readFlatServerFrame(frame)) return std::move(*flat);
+  }
   auto parsed = parseObject(frame, maxBytes, {});
   if (!parsed) return parsed.error();
   json::object& o = parsed.value();

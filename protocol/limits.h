@@ -11,6 +11,8 @@ inline constexpr std::size_t kMaxFrameBytes = 16 * 1024;          // one request
 inline constexpr std::size_t kMaxServerFrameBytes = 1024 * 1024;  // one frame from the server
 inline constexpr std::size_t kMaxBackendBodyBytes = 128 * 1024;   // one HTTP request body
 inline constexpr int kMaxJsonDepth = 16;
+inline constexpr std::size_t kMaxFrameNameBytes = 64;          // op and ev names
+inline constexpr std::int64_t kMaxFrameId = 9007199254740991;  // ids stay exact in every JSON reader
 // Actor numbers, event senders and other counts travel as 32-bit signed integers.
 inline constexpr std::int64_t kInt32Max = INT32_MAX;
 
