@@ -187,7 +187,7 @@ const std::vector<std::size_t>& Device::shownUpdaters() const {
   if (shownAt_ == activeFlagChanges_) return shown_;
   shown_.clear();
   for (std::size_t i = 0; i < updaters_.size(); ++i)
-    if (updaters_[i]->gameObject().activeInHierarchy()) shown_.push_back(i);
+    if (updaters_[i] && updaters_[i]->gameObject().activeInHierarchy()) shown_.push_back(i);
   shownAt_ = activeFlagChanges_;
   return shown_;
 }
@@ -286,14 +286,25 @@ void Device::registerComponent(Component& component) {
 }
 
 void Device::unregisterComponent(Component& component) {
-  ++removals_;
   components_.erase(&component);
   // Only a class that may update is among the updaters, and only one not yet
   // started may wait to start: tearing a scene down looks for few of them.
-  if (component.updater_ && std::erase(updaters_, &component) > 0) shownAt_ = 0;
+  if (component.updater_) dropUpdater(component);
   if (!component.started_)
     std::erase_if(pendingStart_, [&](const Waiter& w) { return w.component == &component; });
   std::erase_if(endOfFrame_, [&](const auto& waiter) { return waiter.first == &component; });
+}
+
+void Device::dropUpdater(const Component& component) {
+  const auto at = std::find(updaters_.begin(), updaters_.end(), &component);
+  if (at == updaters_.end()) return;
+  if (updating_) {
+    *at = nullptr;
+    updaterHoles_ = true;
+    return;
+  }
+  updaters_.erase(at);
+  shownAt_ = 0;
 }
 
 void Device::addEndOfFrameWaiter(const Component* owner, std::function<void()> resume) {
@@ -353,30 +364,31 @@ bool Device::Waiter::hidden() const {
 }
 
 // Components go when their objects are swept at the end of a frame; should
-// one go during the updates, the snapshot's entries are looked up from then
-// on. Only the components of shown objects are visited, unless an update
-// changes an active flag: then every later one is.
+// one go during the updates, it leaves a hole. Components registered during
+// the pass wait for the next frame. Only the components of shown objects are
+// visited, unless an update changes an active flag: then every later one is.
 void Device::updateComponents(double dt) {
-  std::vector<Component*>& snapshot = updateSnapshot_;
-  snapshot.assign(updaters_.begin(), updaters_.end());
   std::vector<std::size_t>& shown = shownSnapshot_;
   shown.assign(shownUpdaters().begin(), shownUpdaters().end());
-  const std::uint64_t removals = removals_;
+  const std::size_t count = updaters_.size();
   const std::uint64_t flags = activeFlagChanges_;
-  const auto visit = [&](Component* c) {
-    if (removals_ != removals && !components_.contains(c)) return;
-    update(*c, dt);
-  };
+  updating_ = true;
   for (std::size_t i : shown) {
-    visit(snapshot[i]);
+    if (Component* c = updaters_[i]) update(*c, dt, activeFlagChanges_ == flags);
     if (activeFlagChanges_ == flags) continue;
-    for (std::size_t later = i + 1; later < snapshot.size(); ++later) visit(snapshot[later]);
-    return;
+    for (std::size_t later = i + 1; later < count; ++later)
+      if (Component* c = updaters_[later]) update(*c, dt, false);
+    break;
   }
+  updating_ = false;
+  if (!updaterHoles_) return;
+  std::erase(updaters_, nullptr);
+  updaterHoles_ = false;
+  shownAt_ = 0;
 }
 
-void Device::update(Component& c, double dt) {
-  if (!c.started_ || !c.gameObject().activeInHierarchy() || !c.wantsUpdate()) return;
+void Device::update(Component& c, double dt, bool shown) {
+  if (!c.started_ || (!shown && !c.gameObject().activeInHierarchy()) || !c.wantsUpdate()) return;
   if (!c.quietUpdates()) ++work_;
   c.Update(dt);
 }

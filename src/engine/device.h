@@ -193,9 +193,11 @@ class Device {
   bool backPending_ = false;
   bool backDown_ = false;
   bool sweepPending_ = false;
-  // Counts components unregistered, so a pass over a snapshot of them looks
-  // one up only when some went during the pass.
-  std::uint64_t removals_ = 0;
+  // While an update pass runs, an updater that goes leaves a hole (null) in
+  // updaters_, so the places the pass walks stay where they are; the pass
+  // closes the holes when it ends.
+  bool updating_ = false;
+  bool updaterHoles_ = false;
   // Shows that may have let a waiting component start, and registrations,
   // so far; and their count when the waiting components were last found all
   // hidden, each by an object then marked with that count (hidingAt_). Only
@@ -232,13 +234,14 @@ class Device {
     bool hidden() const;
   };
   std::vector<Waiter> pendingStart_;
-  std::vector<Component*> updateSnapshot_;  // reused by every update pass
-  std::vector<std::size_t> shownSnapshot_;  // likewise
+  std::vector<std::size_t> shownSnapshot_;  // reused by every update pass
   // The places in updaters_ of those whose object is shown, as of
   // activeFlagChanges_ == shownAt_: an update pass or a look for animations
   // then touches only the components of shown objects.
   const std::vector<std::size_t>& shownUpdaters() const;
-  void update(Component& component, double dt);
+  // `shown`: its object is known to be shown, nothing having changed since.
+  void update(Component& component, double dt, bool shown);
+  void dropUpdater(const Component& component);
   mutable std::vector<std::size_t> shown_;
   mutable std::uint64_t shownAt_ = 0;
   std::vector<std::pair<const Component*, std::function<void()>>> endOfFrame_;

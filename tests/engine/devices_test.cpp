@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "engine/animator.h"
@@ -278,4 +279,32 @@ TEST(Devices, ADeviceJumpingOverAnimationsRunsFramesOnlyAtTheirEnds) {
   animator.play("Roll");
   device->runFor(0.5);
   EXPECT_GE(probe.updatedInFrames.size(), 29u);
+}
+
+namespace {
+
+// Takes another updater out of the device from its own update.
+struct Unregisterer : engine::Component {
+  engine::Component* victim = nullptr;
+  bool wantsUpdate() const override { return true; }
+  void Update(double) override {
+    if (victim) device().unregisterComponent(*std::exchange(victim, nullptr));
+  }
+};
+
+}  // namespace
+
+// An updater taken out during an update pass is not updated from then on,
+// and those after it in the pass still are, in that frame and the next.
+TEST(Devices, AnUpdaterTakenOutDuringThePassIsSkippedAndTheRestStillUpdate) {
+  TestDevice device("holes");
+  auto& taker = device->createRoot("Taker").addComponent<Unregisterer>();
+  auto& gone = device->createRoot("Gone").addComponent<UpdateProbe>();
+  auto& after = device->createRoot("After").addComponent<UpdateProbe>();
+  device->runFrame(1.0 / 60);
+  taker.victim = &gone;
+  device->runFrame(1.0 / 60);
+  device->runFrame(1.0 / 60);
+  EXPECT_EQ(gone.updatedInFrames.size(), 1u);
+  EXPECT_EQ(after.updatedInFrames.size(), 3u);
 }
