@@ -14,6 +14,7 @@
 #include "match/player_object.h"
 #include "rules/board.h"
 #include "rules/ludo_game_controller.h"
+#include "match_steps.h"
 #include "services/room_service.h"
 
 namespace {
@@ -172,16 +173,7 @@ class MatchChecks : public testing::Test {
     m.setPosition([](rules::Board& board) { captureOnThree(board); });
   }
 
-  static SimMatch::Options options() {
-    SimMatch::Options o;
-    o.seed = 5;
-    o.seats = 2;
-    o.humans = 2;
-    o.type = match::MyGameType::TwoPlayer;
-    o.scriptedPlayers = false;
-    o.maxLatency = 0.1;
-    return o;
-  }
+  static SimMatch::Options options() { return match_steps::table(2, 2, 5); }
 
   // Seat 0's pawn 0 three entries behind seat 1's pawn 0, neither on a safe
   // square: a 3 captures.
