@@ -1,5 +1,6 @@
 #include "protocol/field_rules.h"
 
+#include <algorithm>
 #include <boost/json/value.hpp>
 #include <limits>
 #include <string>
@@ -146,12 +147,34 @@ std::optional<Error> checkField(const F& f, const json::value& v, const CheckOpt
   return bad(f, "has an unknown type");
 }
 
+// One pass over the body in its own order, without looking any field up: whether the body fits.
+// Keys are unique in an object, so counting the required fields met tells whether all are there.
+bool fitsAtOnce(std::span<const FieldSpec> fields, const json::object& body, const CheckOptions& options) {
+  std::size_t requiredMet = 0;
+  for (const auto& kv : body) {
+    const auto f =
+        std::find_if(fields.begin(), fields.end(), [&](const F& spec) { return spec.name == kv.key(); });
+    if (f == fields.end()) {
+      if (options.ignoreUnknown) continue;
+      return false;
+    }
+    if (checkField(*f, kv.value(), options)) return false;
+    if (f->required) ++requiredMet;
+  }
+  const auto required =
+      std::count_if(fields.begin(), fields.end(), [](const F& spec) { return spec.required; });
+  return requiredMet == static_cast<std::size_t>(required);
+}
+
 }  // namespace
 
 // Every key of the body must be a field of the shape (unless unknown fields are ignored), and
-// every required field must be present.
+// every required field must be present. A body that fits is told by one pass; for one that does not,
+// the fields are checked again in the shape's order, so that the error named is the same whatever
+// the body's order.
 std::optional<Error> checkFields(std::span<const FieldSpec> fields, const json::object& body,
                                  const CheckOptions& options) {
+  if (fitsAtOnce(fields, body, options)) return std::nullopt;
   if (!options.ignoreUnknown) {
     for (const auto& kv : body) {
       bool known = false;

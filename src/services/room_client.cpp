@@ -303,10 +303,8 @@ void RoomClient::onRoomFlagsChanged(const json::object& b) {
 }
 
 void RoomClient::onEvent(const json::object& b) {
-  const auto code = static_cast<std::uint8_t>(b.at("code").to_number<std::int64_t>());
-  const int sender = static_cast<int>(b.at("sender").to_number<std::int64_t>());
-  const EventContent content = room_codec::readContent(b.at("content"));
-  listeners_.notify([&](RoomListener& l) { l.onEvent(code, content, sender); });
+  const room_codec::RaisedEvent event = room_codec::readEvent(b);
+  listeners_.notify([&event](RoomListener& l) { l.onEvent(event.code, event.content, event.sender); });
 }
 
 void RoomClient::mergeProperties(const Properties& changes) {

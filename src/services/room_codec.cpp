@@ -89,6 +89,20 @@ EventContent readContent(const json::value& content) {
   return std::monostate{};
 }
 
+RaisedEvent readEvent(const json::object& body) {
+  RaisedEvent event;
+  for (const auto& kv : body) {
+    if (kv.key() == "code") {
+      event.code = static_cast<std::uint8_t>(readInt(kv.value()));
+    } else if (kv.key() == "sender") {
+      event.sender = static_cast<int>(readInt(kv.value()));
+    } else if (kv.key() == "content") {
+      event.content = readContent(kv.value());
+    }
+  }
+  return event;
+}
+
 json::object createBody(const std::string& name, const RoomOptions& options) {
   json::object body{{"maxPlayers", options.maxPlayers},
                     {"isOpen", options.isOpen},

@@ -17,6 +17,15 @@ Properties readProperties(const boost::json::object& props);
 boost::json::value toJson(const EventContent& content);
 EventContent readContent(const boost::json::value& content);
 
+// An event push: what was raised and by whom.
+struct RaisedEvent {
+  std::uint8_t code = 0;
+  int sender = 0;
+  EventContent content;
+};
+// Read in one pass over the body, which every room event goes through.
+RaisedEvent readEvent(const boost::json::object& body);
+
 // Requests
 boost::json::object createBody(const std::string& name, const RoomOptions& options);
 

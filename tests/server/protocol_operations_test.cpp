@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "protocol/limits.h"
 #include "protocol/operations.h"
@@ -120,6 +121,28 @@ TEST(ProtocolOperations, RefusalsNameTheField) {
   const auto missing = check(Service::Rooms, "JoinRoom", {});
   ASSERT_TRUE(missing);
   EXPECT_NE(missing->message.find("missing"), std::string::npos);
+}
+
+// A body with several faults is refused for the first by the shape's order, whatever the order of
+// the body's own fields; an unknown field comes before any.
+TEST(ProtocolOperations, TheFaultNamedIsTheShapesFirst) {
+  const PushSpec* event = findPush(Service::Rooms, "Event");
+  struct Case {
+    json::object body;
+    std::string named;
+  };
+  const std::vector<Case> cases = {
+      {{{"content", json::array{}}, {"sender", 0}, {"code", 50}}, "\"sender\" must be an integer"},
+      {{{"content", json::array{}}, {"code", 300}, {"sender", 0}}, "\"code\" must be an integer"},
+      {{{"content", 1}, {"sender", 2}}, "\"code\" is missing"},
+      {{{"sender", 0}, {"code", 50}, {"content", 1}, {"extra", 1}}, "unknown field"},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(json::serialize(tc.body));
+    const auto err = checkFields(event->body, tc.body);
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->message.rfind(tc.named, 0), 0u) << err->message;
+  }
 }
 
 TEST(ProtocolOperations, PushAndReplyShapesDescribeWhatTheServerSends) {
