@@ -1,5 +1,6 @@
 #include "protocol/envelope.h"
 
+#include <algorithm>
 #include <boost/json/monotonic_resource.hpp>
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
@@ -16,9 +17,20 @@ constexpr std::size_t kEncodeBufferBytes = 2048;
 
 Error badFrame(std::string message) { return {ErrorCode::BadFrame, std::move(message)}; }
 
-// A JSON string of text, quoted and escaped.
+// A JSON string of text, quoted and escaped. Names and ids need no escape: such a text is copied
+// between quotes as the serialiser would write it, without making a serialiser.
 void appendText(std::string& out, std::string_view text) {
-  out += json::serialize(json::string_view(text.data(), text.size()));
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte < 0x7f && c != '"' && c != '\\';
+  });
+  if (!plain) {
+    out += json::serialize(json::string_view(text.data(), text.size()));
+    return;
+  }
+  out += '"';
+  out += text;
+  out += '"';
 }
 
 // A JSON object from text, or why not. Parsing allocates, so a failed allocation is reported

@@ -47,6 +47,19 @@ TEST(ProtocolEnvelope, EncodedTextsAreEscapedAndReadBack) {
   EXPECT_EQ(std::get<Push>(push.value()).body, body);
 }
 
+// Names and ids are written between quotes as they are; anything the serialiser escapes still is.
+TEST(ProtocolEnvelope, TextsAreWrittenAsTheSerialiserWritesThem) {
+  const std::string texts[] = {"Event", "",     "a b/c~{}[]:,", "say \"hi\"", "back\\slash",
+                               "tab\t", "\x7f", "\x01",         "caf\xc3\xa9"};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    const std::string quoted = json::serialize(json::string_view(text));
+    EXPECT_EQ(encodePush(text, {}), R"({"ev":)" + quoted + R"(,"body":{}})");
+    EXPECT_EQ(encodeRequest({text, 0, {}, text.empty() ? "s" : text}),
+              R"({"op":)" + quoted + R"(,"body":{},"session":)" + (text.empty() ? R"("s")" : quoted) + "}");
+  }
+}
+
 // A core reads each request in a buffer of its own; the body must stay there rather than be copied
 // out to the heap on every request.
 TEST(ProtocolEnvelope, ARequestBodyLivesInTheCallersStorage) {
