@@ -9,14 +9,18 @@ namespace protocol {
 namespace json = boost::json;
 namespace {
 
-constexpr std::size_t kMaxFlatFields = 16;
+// The bodies it reads have a few fields; a larger one is left to the parser. Each frame read starts
+// with this many fields on the stack, so the number is kept small.
+constexpr std::size_t kMaxFlatFields = 8;
 constexpr std::size_t kMaxIntDigits = 18;  // an int64 however a reader takes it
 
+// One field as read; number holds an Int's value, text a Text's. Set as it is read, so left
+// uninitialised before.
 struct Field {
   enum class Kind { Int, Text, True, False, Null };
   std::string_view key;
-  Kind kind = Kind::Null;
-  std::int64_t number = 0;
+  Kind kind;
+  std::int64_t number;
   std::string_view text;
 };
 

@@ -59,6 +59,7 @@ const std::vector<std::string> kCommonFrames = {
     R"({"ev":"RoomFlagsChanged","body":{"isOpen":false,"isVisible":true}})",
     R"({"ev":"MasterClientSwitched","body":{"actor":999999999999999999}})",
     R"({"ev":"JoinedLobby","body":{}})",
+    R"({"re":1,"ok":true,"body":{"1":1,"2":2,"3":3,"4":4,"5":5,"6":6,"7":7,"8":8}})",
     R"({"ev":"E","body":{"":1,"a b/c!~":"x {} [] : , y"}})",
 };
 
@@ -85,7 +86,7 @@ TEST(ProtocolFlatFrame, LeavesEverythingElseToTheFullDecoding) {
       R"({"re":1,"ok":true,"body":{"a":tru}})",
       R"({"re":1,"ok":true,"body":{"a":1,}})",
       R"({"re":1,"ok":true,"body":{"a" :1}})",
-      R"({"re":1,"ok":true,"body":{"1":1,"2":2,"3":3,"4":4,"5":5,"6":6,"7":7,"8":8,"9":9,"10":10,"11":11,"12":12,"13":13,"14":14,"15":15,"16":16,"17":17}})",
+      R"({"re":1,"ok":true,"body":{"1":1,"2":2,"3":3,"4":4,"5":5,"6":6,"7":7,"8":8,"9":9}})",
       R"({"re":1,"ok":true,"body":{}} )",
       R"({"re":1,"ok":true,"body":{}}x)",
       R"({"re":1,"ok":true})",
