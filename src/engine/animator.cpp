@@ -14,35 +14,34 @@ void Animator::addState(std::string name, double length, std::function<void()> o
 }
 
 bool Animator::play(std::string_view name) {
-  if (!states_.contains(name)) {
+  const auto state = states_.find(name);
+  if (state == states_.end()) {
     device().log().warn("Animator on " + gameObject().path() + " has no state " + std::string(name));
     return false;
   }
-  current_ = std::string(name);
-  playing_ = &states_.find(name)->second;
+  playing_ = &*state;
   elapsed_ = 0;
   playedFrame_ = device().frameCount();
   return true;
 }
 
 void Animator::stop() {
-  current_.clear();
   playing_ = nullptr;
   elapsed_ = 0;
 }
 
-double Animator::stateLength() const { return playing_ ? playing_->length : 0.0; }
+double Animator::stateLength() const { return playing_ ? playing_->second.length : 0.0; }
 
 double Animator::secondsToWork() const {
   if (!playing_ || speed <= 0) return std::numeric_limits<double>::infinity();
-  return std::max(0.0, playing_->length - elapsed_) / speed;
+  return std::max(0.0, playing_->second.length - elapsed_) / speed;
 }
 
 void Animator::Update(double deltaTime) {
   if (!playing_ || playedFrame_ == device().frameCount()) return;
   elapsed_ += deltaTime * speed;
-  if (elapsed_ + 1e-9 < playing_->length) return;
-  auto onEnd = playing_->onEnd;
+  if (elapsed_ + 1e-9 < playing_->second.length) return;
+  auto onEnd = playing_->second.onEnd;
   stop();
   device().noteWork();
   if (onEnd) onEnd();

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/component.h"
 
@@ -23,7 +24,8 @@ class Animator : public Component {
   bool play(std::string_view name);
   void stop();
   bool isPlaying() const { return playing_ != nullptr; }
-  const std::string& currentState() const { return current_; }
+  // The playing state's name; empty at rest.
+  std::string_view currentState() const { return playing_ ? std::string_view(playing_->first) : std::string_view(); }
   double stateTime() const { return elapsed_; }
   // Length of the playing state in seconds; 0 at rest.
   double stateLength() const;
@@ -39,8 +41,8 @@ class Animator : public Component {
     std::function<void()> onEnd;
   };
   std::map<std::string, State, std::less<>> states_;
-  std::string current_;
-  const State* playing_ = nullptr;  // current_'s entry: a map's entries stay where they are
+  // The playing state's entry, null at rest: a map's entries stay where they are.
+  const std::pair<const std::string, State>* playing_ = nullptr;
   double elapsed_ = 0;
   // A state played during a frame starts at that frame's time.
   std::uint64_t playedFrame_ = 0;
