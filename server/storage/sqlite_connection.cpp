@@ -44,13 +44,8 @@ SqliteStatement SqliteConnection::prepare(std::string_view sql) { return {db_, s
 
 SqliteStatement SqliteConnection::kept(std::string_view sql) {
   auto found = kept_.find(sql);
-  if (found == kept_.end()) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK) {
-      throw StorageError(std::string("prepare: ") + sqlite3_errmsg(db_));
-    }
-    found = kept_.emplace(std::string(sql), KeptStatement{statement}).first;
-  }
+  if (found == kept_.end())
+    found = kept_.emplace(std::string(sql), KeptStatement{SqliteStatement::compile(db_, sql)}).first;
   if (found->second.inUse) return prepare(sql);
   return {db_, found->second.statement, found->second.inUse};
 }

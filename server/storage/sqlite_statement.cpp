@@ -14,11 +14,15 @@ namespace {
 
 }  // namespace
 
-SqliteStatement::SqliteStatement(sqlite3* db, std::string_view sql) : db_(db) {
-  if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK) {
-    fail(db_, "prepare");
+sqlite3_stmt* SqliteStatement::compile(sqlite3* db, std::string_view sql) {
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK) {
+    fail(db, "prepare");
   }
+  return statement;
 }
+
+SqliteStatement::SqliteStatement(sqlite3* db, std::string_view sql) : db_(db), stmt_(compile(db, sql)) {}
 
 SqliteStatement::SqliteStatement(sqlite3* db, sqlite3_stmt* kept, bool& inUse)
     : db_(db), stmt_(kept), inUse_(&inUse) {

@@ -20,6 +20,8 @@ class SqliteStatement {
   SqliteStatement(sqlite3* db, std::string_view sql);
   // A statement the connection keeps; inUse is set for as long as this use lasts.
   SqliteStatement(sqlite3* db, sqlite3_stmt* kept, bool& inUse);
+  // Prepares sql on db, or throws StorageError; the caller finalizes it.
+  static sqlite3_stmt* compile(sqlite3* db, std::string_view sql);
   ~SqliteStatement();
   SqliteStatement(const SqliteStatement&) = delete;
   SqliteStatement& operator=(const SqliteStatement&) = delete;
