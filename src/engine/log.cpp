@@ -27,14 +27,14 @@ void Log::warn(std::string_view line) { write(Level::Warn, line); }
 void Log::error(std::string_view line) { write(Level::Error, line); }
 
 void Log::write(Level level, std::string_view line) {
-  std::string clean = redact(line);
-  echo(level, clean);
-  lines_.push_back(std::move(clean));
-  levels_.push_back(level);
-  while (lines_.size() > capacity_) {
+  if (lines_.size() == capacity_) {
     lines_.pop_front();
     levels_.pop_front();
   }
+  std::string& clean = lines_.emplace_back(line);
+  levels_.push_back(level);
+  redact(clean);
+  echo(level, clean);
 }
 
 // Longest secrets are replaced first so that a secret containing another one
@@ -64,14 +64,12 @@ void Log::clear() {
   levels_.clear();
 }
 
-std::string Log::redact(std::string_view line) const {
-  std::string out(line);
+void Log::redact(std::string& line) const {
   for (const std::string& secret : secrets_) {
-    for (std::size_t at = out.find(secret); at != std::string::npos; at = out.find(secret, at + 3)) {
-      out.replace(at, secret.size(), "***");
+    for (std::size_t at = line.find(secret); at != std::string::npos; at = line.find(secret, at + 3)) {
+      line.replace(at, secret.size(), "***");
     }
   }
-  return out;
 }
 
 void Log::echo(Level level, const std::string& line) const {

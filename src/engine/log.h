@@ -45,7 +45,8 @@ class Log {
   void clear();
 
  private:
-  std::string redact(std::string_view line) const;
+  // Masks in place, so a line is copied once, into the log itself.
+  void redact(std::string& line) const;
   void echo(Level level, const std::string& line) const;
 
   std::size_t capacity_;
