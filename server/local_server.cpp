@@ -14,7 +14,7 @@ BackendCore::Options backendOptions(const LocalServer::Options& options) {
 }  // namespace
 
 LocalServer::LocalServer(TimerQueue& timers, Options options, std::unique_ptr<SocialProvider> social)
-    : storage_(options.dataDir),
+    : storage_(SqliteStorage::InMemory{}),
       backend_(storage_, backendOptions(options)),
       rooms_(timers, backend_, log_, {options.roomAppId, options.backgroundTimeout, options.seed}),
       chat_(backend_, log_, {options.chatAppId}),

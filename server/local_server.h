@@ -18,8 +18,9 @@
 namespace server {
 
 // The whole server in the caller's process and on the caller's clock, for SimTransport, ludo-sim
-// and multi-device tests: the real backend on SQLite in dataDir, the rooms and chat cores, and the
-// endpoint clients connect through. The caller drives time: timers.advanceTo(now) at every step
+// and multi-device tests: the real backend on an SQLite database in memory (nothing of it outlives
+// the process; syncing it to a file cost a simulated match more system time than its moves), its
+// other files in dataDir, the rooms and chat cores, and the endpoint clients connect through. The caller drives time: timers.advanceTo(now) at every step
 // (timers.nextDue() says when the server next has something to do).
 class LocalServer {
  public:

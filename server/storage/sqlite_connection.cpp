@@ -27,7 +27,7 @@ SqliteConnection::SqliteConnection(const std::filesystem::path& file) {
     throw StorageError("cannot open " + file.string() + ": " + message);
   }
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-  if (pragmaText(*this, "PRAGMA journal_mode=WAL") != "wal") {
+  if (file != kInMemory && pragmaText(*this, "PRAGMA journal_mode=WAL") != "wal") {
     sqlite3_close(db_);
     throw StorageError("cannot switch " + file.string() + " to WAL mode");
   }

@@ -13,9 +13,12 @@ struct sqlite3;
 namespace server {
 
 // An open SQLite file set up for durable writes: WAL journal, synchronous=FULL (a committed
-// transaction survives a killed process and a lost machine), foreign keys on.
+// transaction survives a killed process and a lost machine), foreign keys on. Opened on
+// kInMemory, the database lives only as long as the connection and has no journal file.
 class SqliteConnection {
  public:
+  static constexpr std::string_view kInMemory = ":memory:";
+
   explicit SqliteConnection(const std::filesystem::path& file);
   ~SqliteConnection();
   SqliteConnection(const SqliteConnection&) = delete;

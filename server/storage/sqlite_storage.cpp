@@ -41,6 +41,8 @@ SqliteStorage::SqliteStorage(const std::filesystem::path& dataDir) : db_(prepare
   migrateSchema(db_);
 }
 
+SqliteStorage::SqliteStorage(InMemory) : db_(SqliteConnection::kInMemory) { migrateSchema(db_); }
+
 // ---- Accounts ----
 
 std::optional<StoredAccount> SqliteStorage::findAccount(std::string_view id) {

@@ -14,6 +14,9 @@ class SqliteStorage : public Storage {
  public:
   // Creates the folder and the file when missing; throws StorageError when it cannot.
   explicit SqliteStorage(const std::filesystem::path& dataDir);
+  // A database in memory only, for a server whose data never outlives its process.
+  struct InMemory {};
+  explicit SqliteStorage(InMemory);
 
   static constexpr std::string_view kFileName = "ludo.sqlite3";
 

@@ -137,6 +137,17 @@ TEST(SqliteMigrations, EmptyFolderGetsTheFileInWalMode) {
   EXPECT_EQ(mode.text(0), "wal");
 }
 
+// The in-process server's store: migrated like a file, its own to each storage, and gone with it.
+TEST(SqliteMigrations, AStoreInMemoryIsMigratedAndSharesNothingWithAnother) {
+  SqliteStorage first(SqliteStorage::InMemory{});
+  SqliteStorage second(SqliteStorage::InMemory{});
+  ASSERT_TRUE(first.createAccount(account("A1", "device-1")));
+  EXPECT_TRUE(first.findAccount("A1").has_value());
+  EXPECT_FALSE(second.findAccount("A1").has_value());
+  EXPECT_TRUE(second.createAccount(account("A1", "device-1")));
+  EXPECT_FALSE(std::filesystem::exists(std::string(SqliteConnection::kInMemory)));
+}
+
 TEST(SqliteMigrations, ThePurgeOfExpiredSessionsAndCodesUsesAnIndex) {
   // Every sign-in runs these purges; a scan of every stored session made
   // sign-ins slow down with the number of sessions.
