@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "protocol/flat_body.h"
 #include "protocol/limits.h"
 #include "protocol/result.h"
 
@@ -53,8 +54,25 @@ struct CheckOptions {
 };
 
 // Checking a body against a shape: nothing when it fits, else the field's error naming the field.
+// A flat body gets the same answer as the same fields parsed.
 std::optional<Error> checkFields(std::span<const FieldSpec> fields, const boost::json::object& body,
                                  const CheckOptions& options = {});
+std::optional<Error> checkFields(std::span<const FieldSpec> fields, const FlatBody& body,
+                                 const CheckOptions& options = {});
+
+// A flat shape: at most FlatBody::kMaxFields fields, each a text, an integer, true/false or an
+// event content. Unless unknown fields are ignored, only a flat body fits it: any other has a
+// nested value, a fraction, an integer beyond int64 or more fields than the shape names.
+constexpr bool isFlat(std::span<const FieldSpec> fields) {
+  if (fields.size() > FlatBody::kMaxFields) return false;
+  for (const FieldSpec& f : fields) {
+    if (f.type != FieldType::Text && f.type != FieldType::Int && f.type != FieldType::Bool &&
+        f.type != FieldType::EventContent) {
+      return false;
+    }
+  }
+  return true;
+}
 
 // The approximate encoded size of a property map, for the per-room cap.
 std::size_t propertyBytes(const boost::json::object& props);

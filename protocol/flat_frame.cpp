@@ -1,28 +1,11 @@
 #include "protocol/flat_frame.h"
 
-#include <array>
-#include <span>
-
 #include "protocol/limits.h"
 
 namespace protocol {
-namespace json = boost::json;
 namespace {
 
-// The bodies it reads have a few fields; a larger one is left to the parser. Each frame read starts
-// with this many fields on the stack, so the number is kept small.
-constexpr std::size_t kMaxFlatFields = 8;
 constexpr std::size_t kMaxIntDigits = 18;  // an int64 however a reader takes it
-
-// One field as read; number holds an Int's value, text a Text's. Set as it is read, so left
-// uninitialised before.
-struct Field {
-  enum class Kind { Int, Text, True, False, Null };
-  std::string_view key;
-  Kind kind;
-  std::int64_t number;
-  std::string_view text;
-};
 
 bool take(std::string_view& in, std::string_view literal) {
   if (!in.starts_with(literal)) return false;
@@ -62,86 +45,59 @@ bool takeInt(std::string_view& in, std::int64_t& number) {
   return true;
 }
 
-bool takeValue(std::string_view& in, Field& field) {
-  using K = Field::Kind;
+bool takeValue(std::string_view& in, FlatValue& value) {
+  using K = FlatValue::Kind;
   if (in.starts_with('"')) {
-    field.kind = K::Text;
-    return takeText(in, field.text);
+    value.kind = K::Text;
+    return takeText(in, value.text);
   }
   if (take(in, "true")) {
-    field.kind = K::True;
+    value.kind = K::True;
   } else if (take(in, "false")) {
-    field.kind = K::False;
+    value.kind = K::False;
   } else if (take(in, "null")) {
-    field.kind = K::Null;
+    value.kind = K::Null;
   } else {
-    field.kind = K::Int;
-    return takeInt(in, field.number);
+    value.kind = K::Int;
+    return takeInt(in, value.number);
   }
   return true;
 }
 
-// {} or {"key":value,...} with up to kMaxFlatFields fields, no key twice.
-bool takeBody(std::string_view& in, std::array<Field, kMaxFlatFields>& fields, std::size_t& count) {
-  count = 0;
+// {} or {"key":value,...} with up to FlatBody::kMaxFields fields, no key twice.
+bool takeBody(std::string_view& in, FlatBody& body) {
   if (!take(in, "{")) return false;
   if (take(in, "}")) return true;
   do {
-    if (count == fields.size()) return false;
-    Field& field = fields[count];
-    if (!takeText(in, field.key) || !take(in, ":") || !takeValue(in, field)) return false;
-    for (std::size_t i = 0; i < count; ++i) {
-      if (fields[i].key == field.key) return false;
-    }
-    ++count;
+    std::string_view key;
+    FlatValue value{};
+    if (!takeText(in, key) || !take(in, ":") || !takeValue(in, value) || !body.add(key, value)) return false;
   } while (take(in, ","));
   return take(in, "}");
 }
 
-json::object toObject(std::span<const Field> fields) {
-  using K = Field::Kind;
-  json::object body(fields.size());
-  for (const Field& f : fields) {
-    const json::string_view key(f.key.data(), f.key.size());
-    switch (f.kind) {
-      case K::Int:
-        body.emplace(key, f.number);
-        break;
-      case K::Text:
-        body.emplace(key, json::string_view(f.text.data(), f.text.size()));
-        break;
-      case K::True:
-      case K::False:
-        body.emplace(key, f.kind == K::True);
-        break;
-      case K::Null:
-        body.emplace(key, nullptr);
-        break;
-    }
-  }
-  return body;
-}
-
 }  // namespace
 
-std::optional<ServerFrame> readFlatServerFrame(std::string_view frame) {
+bool readFlatFrame(std::string_view frame, FlatFrame& out) {
   std::string_view in = frame;
-  std::array<Field, kMaxFlatFields> fields;
-  std::size_t count = 0;
+  out.body.clear();
   if (take(in, R"({"re":)")) {
-    std::int64_t re = 0;
-    if (!takeInt(in, re) || re < 0 || re > kMaxFrameId || !take(in, R"(,"ok":true,"body":)") ||
-        !takeBody(in, fields, count) || in != "}") {
-      return std::nullopt;
-    }
-    return Reply{.re = re, .ok = true, .body = toObject({fields.data(), count}), .code = {}, .message = {}};
+    out.push = false;
+    return takeInt(in, out.re) && out.re >= 0 && out.re <= kMaxFrameId && take(in, R"(,"ok":true,"body":)") &&
+           takeBody(in, out.body) && in == "}";
   }
-  std::string_view ev;
-  if (!take(in, R"({"ev":)") || !takeText(in, ev) || ev.empty() || ev.size() > kMaxFrameNameBytes ||
-      !take(in, R"(,"body":)") || !takeBody(in, fields, count) || in != "}") {
-    return std::nullopt;
-  }
-  return Push{.ev = std::string(ev), .body = toObject({fields.data(), count})};
+  out.push = true;
+  return take(in, R"({"ev":)") && takeText(in, out.ev) && !out.ev.empty() &&
+         out.ev.size() <= kMaxFrameNameBytes && take(in, R"(,"body":)") && takeBody(in, out.body) &&
+         in == "}";
+}
+
+std::optional<ServerFrame> readFlatServerFrame(std::string_view frame) {
+  FlatFrame flat;
+  if (!readFlatFrame(frame, flat)) return std::nullopt;
+  if (!flat.push)
+    return Reply{.re = flat.re, .ok = true, .body = flat.body.toObject(), .code = {}, .message = {}};
+  return Push{.ev = std::string(flat.ev), .body = flat.body.toObject()};
 }
 
 }  // namespace protocol

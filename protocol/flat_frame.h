@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
 #include "protocol/envelope.h"
+#include "protocol/flat_body.h"
 
 namespace protocol {
 
@@ -13,6 +15,18 @@ namespace protocol {
 // For such a frame it gives what the full decoding gives; for any other text
 // (escapes, nesting, fractions, spaces, a key twice, a failure...) nothing, and the full decoding
 // reads it. Parsing JSON in general costs several times more than this.
+
+// A frame as the quick reader reads it, viewing the frame's text.
+struct FlatFrame {
+  bool push;            // a push, else a successful reply
+  std::int64_t re;      // a reply's
+  std::string_view ev;  // a push's
+  FlatBody body;
+};
+
+// Reads frame into out; false when it is not of the common shapes (out is then partly written).
+bool readFlatFrame(std::string_view frame, FlatFrame& out);
+// The same frame as the full decoding gives it.
 std::optional<ServerFrame> readFlatServerFrame(std::string_view frame);
 
 }  // namespace protocol

@@ -200,6 +200,25 @@ constexpr std::array kChatPushTable{
     PushSpec{Service::Chat, id(ChatPush::PrivateMessage), "PrivateMessage", kMessage},
 };
 
+// A body that fits a push's shape is flat exactly when the shape is (isFlat): each other shape
+// requires a nested field, which a flat body lacks. Clients read flat pushes without an object.
+template <std::size_t N>
+constexpr bool flatOrNested(const std::array<PushSpec, N>& table) {
+  for (const PushSpec& p : table) {
+    bool flatOrNeedsNesting = isFlat(p.body);
+    for (const F& f : p.body) {
+      const bool nests = f.type == FieldType::Record || f.type == FieldType::RecordList ||
+                         f.type == FieldType::Properties || f.type == FieldType::TextList ||
+                         f.type == FieldType::TextMap;
+      flatOrNeedsNesting = flatOrNeedsNesting || (f.required && nests);
+    }
+    if (!flatOrNeedsNesting) return false;
+  }
+  return true;
+}
+static_assert(flatOrNested(kRoomsPushTable));
+static_assert(flatOrNested(kChatPushTable));
+
 // Every entry sits at the index its id names, and the tables are as long as their enums.
 template <class Entry, std::size_t N>
 constexpr bool inIdOrder(const std::array<Entry, N>& table, std::size_t count) {

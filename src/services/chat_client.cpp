@@ -36,7 +36,9 @@ std::vector<std::string> readTexts(const json::value& list) {
 ChatClient::ChatClient(engine::Device& device, Transport& transport)
     : device_(device),
       channel_(device, transport, protocol::Service::Chat,
-               {[this](const protocol::PushSpec& spec, const protocol::Push& push) { onPush(spec, push); },
+               {[this](const protocol::PushSpec& spec, const RequestChannel::PushBody& body) {
+                  onPush(spec, body);
+                },
                 [this](const std::string& reason) { onClosed(reason); }}) {}
 
 // ---- connection
@@ -169,21 +171,23 @@ void ChatClient::removeFriends(const std::vector<std::string>& userIds, DoneCall
 
 // ---- arrivals
 
-void ChatClient::onPush(const protocol::PushSpec& spec, const protocol::Push& push) {
-  (this->*kPushHandlers[spec.id])(push.body);
+void ChatClient::onPush(const protocol::PushSpec& spec, const RequestChannel::PushBody& body) {
+  (this->*kPushHandlers[spec.id])(body);
 }
 
-void ChatClient::onStatusUpdate(const json::object& b) {
-  std::string user(b.at("userId").get_string());
-  const int status = static_cast<int>(b.at("status").to_number<std::int64_t>());
+void ChatClient::onStatusUpdate(const RequestChannel::PushBody& body) {
+  const protocol::FlatBody& b = body.fields();
+  std::string user(b.at("userId").text);
+  const int status = static_cast<int>(b.at("status").number);
   deliver([this, user = std::move(user), status] {
     listeners_.notify([&](ChatListener& l) { l.onStatusUpdate(user, status); });
   });
 }
 
-void ChatClient::onPrivateMessage(const json::object& b) {
-  std::string sender(b.at("sender").get_string());
-  std::string message(b.at("message").get_string());
+void ChatClient::onPrivateMessage(const RequestChannel::PushBody& body) {
+  const protocol::FlatBody& b = body.fields();
+  std::string sender(b.at("sender").text);
+  std::string message(b.at("message").text);
   deliver([this, sender = std::move(sender), message = std::move(message)] {
     listeners_.notify([&](ChatListener& l) { l.onPrivateMessage(sender, message); });
   });

@@ -46,7 +46,7 @@ class ChatClient : public ChatService {
  private:
   using Delivery = std::function<void()>;
 
-  using PushHandler = void (ChatClient::*)(const boost::json::object&);
+  using PushHandler = void (ChatClient::*)(const RequestChannel::PushBody&);
   static const std::array<PushHandler, protocol::kChatPushes> kPushHandlers;
 
   // Sends op and queues the answer: err with the failure, or done with the reply's body.
@@ -55,9 +55,9 @@ class ChatClient : public ChatService {
   void channels(protocol::ChatOp op, const std::vector<std::string>& names, bool subscribed,
                 ResultCallback<std::vector<std::string>> ok, ErrorCallback err);
   // Pushes, each by its handler in kPushHandlers
-  void onPush(const protocol::PushSpec& spec, const protocol::Push& push);
-  void onStatusUpdate(const boost::json::object& body);
-  void onPrivateMessage(const boost::json::object& body);
+  void onPush(const protocol::PushSpec& spec, const RequestChannel::PushBody& body);
+  void onStatusUpdate(const RequestChannel::PushBody& body);
+  void onPrivateMessage(const RequestChannel::PushBody& body);
   void onClosed(const std::string& reason);
   void deliver(Delivery delivery) { inbox_.push_back(std::move(delivery)); }
   void notifyDisconnected(std::string cause);

@@ -4,6 +4,7 @@
 
 #include "engine/device.h"
 #include "engine/log.h"
+#include "protocol/flat_frame.h"
 #include "services/service_error.h"
 
 namespace services {
@@ -54,11 +55,22 @@ void RequestChannel::request(const protocol::OperationSpec& op, boost::json::obj
   transport_.send(protocol::encodeRequest({std::string(op.name), id, std::move(body), std::move(session)}));
 }
 
+// Most frames are read in place by the quick reader; the others, and any it refuses, go to the
+// full decoding. A push's body is handed over as flat fields whenever it is flat, however it was
+// read, so that each handler reads it one way.
 void RequestChannel::onFrame(std::string frame) {
+  protocol::FlatFrame flat;
+  if (frame.size() <= protocol::kMaxServerFrameBytes && protocol::readFlatFrame(frame, flat)) {
+    if (flat.push) return handlePush(flat.ev, flat.body);
+    protocol::Reply reply{.re = flat.re, .ok = true, .body = flat.body.toObject(), .code = {}, .message = {}};
+    return handleReply(reply);
+  }
   auto decoded = protocol::decodeServerFrame(frame);
   if (!decoded) return ignored("a frame that is not a server frame: " + decoded.error().message);
   if (auto* reply = std::get_if<protocol::Reply>(&decoded.value())) return handleReply(*reply);
-  handlePush(std::get<protocol::Push>(decoded.value()));
+  const protocol::Push& push = std::get<protocol::Push>(decoded.value());
+  if (protocol::FlatBody fields; fields.view(push.body)) return handlePush(push.ev, fields);
+  handlePush(push.ev, push.body);
 }
 
 // A reply whose body does not have the operation's shape fails the call rather than handing the
@@ -80,13 +92,14 @@ void RequestChannel::handleReply(protocol::Reply& reply) {
   if (pending.onReply) pending.onReply(reply);
 }
 
-void RequestChannel::handlePush(const protocol::Push& push) {
-  const protocol::PushSpec* spec = protocol::findPush(service_, push.ev);
-  if (spec == nullptr) return ignored("an unknown push " + push.ev);
-  if (auto error = protocol::checkFields(spec->body, push.body)) {
-    return ignored("a " + push.ev + " push of the wrong shape: " + error->message);
+template <class Body>
+void RequestChannel::handlePush(std::string_view ev, const Body& body) {
+  const protocol::PushSpec* spec = protocol::findPush(service_, ev);
+  if (spec == nullptr) return ignored("an unknown push " + std::string(ev));
+  if (auto error = protocol::checkFields(spec->body, body)) {
+    return ignored("a " + std::string(ev) + " push of the wrong shape: " + error->message);
   }
-  if (events_.onPush) events_.onPush(*spec, push);
+  if (events_.onPush) events_.onPush(*spec, PushBody(body));
 }
 
 void RequestChannel::onClosed(std::string reason) {

@@ -8,8 +8,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "protocol/envelope.h"
+#include "protocol/flat_body.h"
 #include "protocol/operations.h"
 #include "services/transport.h"
 
@@ -28,8 +30,21 @@ namespace services {
 class RequestChannel : private protocol::FrameSink {
  public:
   using ReplyHandler = std::function<void(const protocol::Reply&)>;
+  // A push's body as its handler reads it: the fields of a flat shape (protocol::isFlat), else the
+  // object. It views the frame being handled.
+  class PushBody {
+   public:
+    explicit PushBody(const protocol::FlatBody& fields) : body_(&fields) {}
+    explicit PushBody(const boost::json::object& object) : body_(&object) {}
+    // Each throws std::bad_variant_access when the body is held the other way.
+    const protocol::FlatBody& fields() const { return *std::get<const protocol::FlatBody*>(body_); }
+    const boost::json::object& object() const { return *std::get<const boost::json::object*>(body_); }
+
+   private:
+    std::variant<const protocol::FlatBody*, const boost::json::object*> body_;
+  };
   struct Events {
-    std::function<void(const protocol::PushSpec&, const protocol::Push&)> onPush;
+    std::function<void(const protocol::PushSpec&, const PushBody&)> onPush;
     // The connection ended without close(); pending requests have had their replies.
     std::function<void(const std::string& reason)> onClosed;
   };
@@ -62,7 +77,8 @@ class RequestChannel : private protocol::FrameSink {
   void onFrame(std::string frame) override;
   void onClosed(std::string reason) override;
   void handleReply(protocol::Reply& reply);
-  void handlePush(const protocol::Push& push);
+  template <class Body>
+  void handlePush(std::string_view ev, const Body& body);
   // Fails every pending request with code and message, in the order they were sent.
   void failPending(std::map<std::int64_t, Pending> pending, const char* code, const std::string& message);
   void postReply(ReplyHandler onReply, protocol::Reply reply);

@@ -29,7 +29,9 @@ const std::array<RoomClient::PushHandler, protocol::kRoomsPushes> RoomClient::kP
 RoomClient::RoomClient(engine::Device& device, Transport& transport, RoomSettings settings)
     : device_(device),
       channel_(device, transport, protocol::Service::Rooms,
-               {[this](const protocol::PushSpec& spec, const protocol::Push& push) { onPush(spec, push); },
+               {[this](const protocol::PushSpec& spec, const RequestChannel::PushBody& body) {
+                  onPush(spec, body);
+                },
                 [this](const std::string& reason) { onClosed(reason); }}),
       settings_(std::move(settings)) {}
 
@@ -225,33 +227,34 @@ void RoomClient::setBackground(bool background, DoneCallback ok, ErrorCallback e
 // ---- pushes
 
 // Pushes about a room this client is no longer in (sent before its leave was seen) are dropped.
-void RoomClient::onPush(const protocol::PushSpec& spec, const protocol::Push& push) {
+void RoomClient::onPush(const protocol::PushSpec& spec, const RequestChannel::PushBody& body) {
   const auto kind = static_cast<RoomsPush>(spec.id);
   const bool aboutRoom = kind != RoomsPush::ConnectedToMaster && kind != RoomsPush::JoinedLobby &&
                          kind != RoomsPush::LeftLobby && kind != RoomsPush::RoomListChanged;
   if (aboutRoom && !room_) return;
-  (this->*kPushHandlers[spec.id])(push.body);
+  (this->*kPushHandlers[spec.id])(body);
 }
 
-void RoomClient::onConnectedToMaster(const json::object&) {
+void RoomClient::onConnectedToMaster(const RequestChannel::PushBody&) {
   listeners_.notify([](RoomListener& l) { l.onConnectedToMaster(); });
 }
 
-void RoomClient::onJoinedLobby(const json::object&) {
+void RoomClient::onJoinedLobby(const RequestChannel::PushBody&) {
   inLobby_ = true;
   roomList_.clear();
   listeners_.notify([](RoomListener& l) { l.onJoinedLobby(); });
 }
 
-void RoomClient::onLeftLobby(const json::object&) {
+void RoomClient::onLeftLobby(const RequestChannel::PushBody&) {
   inLobby_ = false;
   roomList_.clear();
   listeners_.notify([](RoomListener& l) { l.onLeftLobby(); });
 }
 
 // Updated rooms replace their entry or join the end of the list; removed ones leave it.
-void RoomClient::onListChanged(const json::object& body) {
+void RoomClient::onListChanged(const RequestChannel::PushBody& pushed) {
   if (!inLobby_) return;
+  const json::object& body = pushed.object();
   for (const json::value& v : body.at("updated").get_array()) {
     RoomListEntry entry = room_codec::readListEntry(v.get_object());
     auto it =
@@ -268,15 +271,15 @@ void RoomClient::onListChanged(const json::object& body) {
   listeners_.notify([this](RoomListener& l) { l.onRoomListUpdate(roomList_); });
 }
 
-void RoomClient::onPlayerEntered(const json::object& b) {
-  const PlayerInfo player = room_codec::readPlayer(b.at("player").get_object());
+void RoomClient::onPlayerEntered(const RequestChannel::PushBody& b) {
+  const PlayerInfo player = room_codec::readPlayer(b.object().at("player").get_object());
   if (findPlayer(player.actor) != nullptr) return;
   room_->players.push_back(player);
   listeners_.notify([&player](RoomListener& l) { l.onPlayerEntered(player); });
 }
 
-void RoomClient::onPlayerLeft(const json::object& b) {
-  const int actor = static_cast<int>(b.at("actor").to_number<std::int64_t>());
+void RoomClient::onPlayerLeft(const RequestChannel::PushBody& b) {
+  const int actor = static_cast<int>(b.fields().at("actor").number);
   const PlayerInfo* known = findPlayer(actor);
   if (known == nullptr) return;
   const PlayerInfo player = *known;
@@ -284,26 +287,27 @@ void RoomClient::onPlayerLeft(const json::object& b) {
   listeners_.notify([&player](RoomListener& l) { l.onPlayerLeft(player); });
 }
 
-void RoomClient::onMasterClientSwitched(const json::object& b) {
-  room_->masterActor = static_cast<int>(b.at("actor").to_number<std::int64_t>());
+void RoomClient::onMasterClientSwitched(const RequestChannel::PushBody& b) {
+  room_->masterActor = static_cast<int>(b.fields().at("actor").number);
   const PlayerInfo* master = findPlayer(room_->masterActor);
   const PlayerInfo player = master != nullptr ? *master : PlayerInfo{room_->masterActor, {}, {}};
   listeners_.notify([&player](RoomListener& l) { l.onMasterClientSwitched(player); });
 }
 
-void RoomClient::onRoomPropertiesChanged(const json::object& b) {
-  const Properties changed = room_codec::readProperties(b.at("props").get_object());
+void RoomClient::onRoomPropertiesChanged(const RequestChannel::PushBody& b) {
+  const Properties changed = room_codec::readProperties(b.object().at("props").get_object());
   mergeProperties(changed);
   listeners_.notify([&changed](RoomListener& l) { l.onRoomPropertiesChanged(changed); });
 }
 
-void RoomClient::onRoomFlagsChanged(const json::object& b) {
-  room_->isOpen = b.at("isOpen").get_bool();
-  room_->isVisible = b.at("isVisible").get_bool();
+void RoomClient::onRoomFlagsChanged(const RequestChannel::PushBody& b) {
+  using Kind = protocol::FlatValue::Kind;
+  room_->isOpen = b.fields().at("isOpen").kind == Kind::True;
+  room_->isVisible = b.fields().at("isVisible").kind == Kind::True;
 }
 
-void RoomClient::onEvent(const json::object& b) {
-  const room_codec::RaisedEvent event = room_codec::readEvent(b);
+void RoomClient::onEvent(const RequestChannel::PushBody& b) {
+  const room_codec::RaisedEvent event = room_codec::readEvent(b.fields());
   listeners_.notify([&event](RoomListener& l) { l.onEvent(event.code, event.content, event.sender); });
 }
 

@@ -67,7 +67,7 @@ class RoomClient : public RoomService {
  private:
   enum class Entry { Random, Create, ByName };
 
-  using PushHandler = void (RoomClient::*)(const boost::json::object&);
+  using PushHandler = void (RoomClient::*)(const RequestChannel::PushBody&);
   static const std::array<PushHandler, protocol::kRoomsPushes> kPushHandlers;
 
   // Requests
@@ -77,17 +77,17 @@ class RoomClient : public RoomService {
              ErrorCallback err);
 
   // Pushes, each by its handler in kPushHandlers
-  void onPush(const protocol::PushSpec& spec, const protocol::Push& push);
-  void onConnectedToMaster(const boost::json::object& body);
-  void onJoinedLobby(const boost::json::object& body);
-  void onLeftLobby(const boost::json::object& body);
-  void onListChanged(const boost::json::object& body);
-  void onPlayerEntered(const boost::json::object& body);
-  void onPlayerLeft(const boost::json::object& body);
-  void onMasterClientSwitched(const boost::json::object& body);
-  void onRoomPropertiesChanged(const boost::json::object& body);
-  void onRoomFlagsChanged(const boost::json::object& body);
-  void onEvent(const boost::json::object& body);
+  void onPush(const protocol::PushSpec& spec, const RequestChannel::PushBody& body);
+  void onConnectedToMaster(const RequestChannel::PushBody& body);
+  void onJoinedLobby(const RequestChannel::PushBody& body);
+  void onLeftLobby(const RequestChannel::PushBody& body);
+  void onListChanged(const RequestChannel::PushBody& body);
+  void onPlayerEntered(const RequestChannel::PushBody& body);
+  void onPlayerLeft(const RequestChannel::PushBody& body);
+  void onMasterClientSwitched(const RequestChannel::PushBody& body);
+  void onRoomPropertiesChanged(const RequestChannel::PushBody& body);
+  void onRoomFlagsChanged(const RequestChannel::PushBody& body);
+  void onEvent(const RequestChannel::PushBody& body);
   void onClosed(const std::string& reason);
   void mergeProperties(const Properties& changes);
   const PlayerInfo* findPlayer(int actor) const;

@@ -83,21 +83,27 @@ json::value toJson(const EventContent& content) {
   return nullptr;
 }
 
-EventContent readContent(const json::value& content) {
-  if (content.is_int64() || content.is_uint64()) return static_cast<std::int32_t>(readInt(content));
-  if (content.is_string()) return std::string(content.get_string());
+namespace {
+
+// An event's content as the shape check let it through: null, a 32-bit integer or a text.
+EventContent readContent(const protocol::FlatValue& content) {
+  using Kind = protocol::FlatValue::Kind;
+  if (content.kind == Kind::Int) return static_cast<std::int32_t>(content.number);
+  if (content.kind == Kind::Text) return std::string(content.text);
   return std::monostate{};
 }
 
-RaisedEvent readEvent(const json::object& body) {
+}  // namespace
+
+RaisedEvent readEvent(const protocol::FlatBody& body) {
   RaisedEvent event;
-  for (const auto& kv : body) {
-    if (kv.key() == "code") {
-      event.code = static_cast<std::uint8_t>(readInt(kv.value()));
-    } else if (kv.key() == "sender") {
-      event.sender = static_cast<int>(readInt(kv.value()));
-    } else if (kv.key() == "content") {
-      event.content = readContent(kv.value());
+  for (const protocol::FlatField& field : body) {
+    if (field.key == "code") {
+      event.code = static_cast<std::uint8_t>(field.value.number);
+    } else if (field.key == "sender") {
+      event.sender = static_cast<int>(field.value.number);
+    } else if (field.key == "content") {
+      event.content = readContent(field.value);
     }
   }
   return event;

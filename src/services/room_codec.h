@@ -4,6 +4,7 @@
 #include <boost/json/value.hpp>
 #include <vector>
 
+#include "protocol/flat_body.h"
 #include "services/room_types.h"
 
 namespace services::room_codec {
@@ -15,7 +16,6 @@ namespace services::room_codec {
 boost::json::object toJson(const Properties& props);
 Properties readProperties(const boost::json::object& props);
 boost::json::value toJson(const EventContent& content);
-EventContent readContent(const boost::json::value& content);
 
 // An event push: what was raised and by whom.
 struct RaisedEvent {
@@ -24,7 +24,7 @@ struct RaisedEvent {
   EventContent content;
 };
 // Read in one pass over the body, which every room event goes through.
-RaisedEvent readEvent(const boost::json::object& body);
+RaisedEvent readEvent(const protocol::FlatBody& body);
 
 // Requests
 boost::json::object createBody(const std::string& name, const RoomOptions& options);

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "protocol/field_rules.h"
 #include "protocol/flat_frame.h"
+#include "protocol/operations.h"
 
 namespace protocol {
 namespace {
@@ -111,29 +113,35 @@ TEST(ProtocolFlatFrame, LeavesEverythingElseToTheFullDecoding) {
   EXPECT_FALSE(readFlatServerFrame(R"({"ev":")" + longName + R"(","body":{}})").has_value());
 }
 
+// One of the common frames with one to three bytes changed, dropped or repeated.
+std::string mutatedFrame(std::mt19937& draw) {
+  const std::string alphabet = R"({}[]":,-.0123456789eEtrufalsn \abcvx)";
+  std::string text = kCommonFrames[draw() % kCommonFrames.size()];
+  const int edits = 1 + static_cast<int>(draw() % 3);
+  for (int e = 0; e < edits && !text.empty(); ++e) {
+    const std::size_t at = draw() % text.size();
+    switch (draw() % 3) {
+      case 0:
+        text[at] = alphabet[draw() % alphabet.size()];
+        break;
+      case 1:
+        text.erase(at, 1);
+        break;
+      case 2:
+        text.insert(at, 1, text[at]);
+        break;
+    }
+  }
+  return text;
+}
+
 // Bytes changed, dropped or repeated anywhere in the common frames: every text the quick reader
 // still takes reads the same through the parser (and is valid JSON at all).
 TEST(ProtocolFlatFrame, AnyMutatedFrameItTakesReadsTheSameThroughTheParser) {
-  const std::string alphabet = R"({}[]":,-.0123456789eEtrufalsn \abcvx)";
   std::mt19937 draw(20261224);
   int taken = 0;
   for (int round = 0; round < 20000; ++round) {
-    std::string text = kCommonFrames[draw() % kCommonFrames.size()];
-    const int edits = 1 + static_cast<int>(draw() % 3);
-    for (int e = 0; e < edits && !text.empty(); ++e) {
-      const std::size_t at = draw() % text.size();
-      switch (draw() % 3) {
-        case 0:
-          text[at] = alphabet[draw() % alphabet.size()];
-          break;
-        case 1:
-          text.erase(at, 1);
-          break;
-        case 2:
-          text.insert(at, 1, text[at]);
-          break;
-      }
-    }
+    const std::string text = mutatedFrame(draw);
     if (!readFlatServerFrame(text).has_value()) continue;
     ++taken;
     boost::system::error_code ec;
@@ -144,6 +152,66 @@ TEST(ProtocolFlatFrame, AnyMutatedFrameItTakesReadsTheSameThroughTheParser) {
     expectSame(asObject(*readFlatServerFrame(text)), parsed.get_object());
   }
   EXPECT_GT(taken, 1000);  // the mutations reach the shapes it reads, not only its refusals
+}
+
+// What the shape checks answer, as one comparable text.
+std::string verdict(const std::optional<Error>& error) {
+  if (!error) return "fits";
+  return std::string(errorCodeName(error->code)) + ": " + error->message;
+}
+
+// The body of every mutated frame the quick reader takes gets the same answer from every push's
+// shape as the parsed body: the same fit, or the same refusal naming the same field.
+TEST(ProtocolFlatFrame, AFlatBodyIsCheckedAsTheParsedBodyIs) {
+  std::mt19937 draw(20261225);
+  int refused = 0;
+  int fitting = 0;
+  for (int round = 0; round < 5000; ++round) {
+    const std::string text = mutatedFrame(draw);
+    FlatFrame flat;
+    if (!readFlatFrame(text, flat)) continue;
+    const json::object parsed = json::parse(text).get_object().at("body").get_object();
+    SCOPED_TRACE(text);
+    for (const Service service : {Service::Rooms, Service::Chat}) {
+      for (const PushSpec& spec : pushes(service)) {
+        const std::string answer = verdict(checkFields(spec.body, flat.body));
+        EXPECT_EQ(answer, verdict(checkFields(spec.body, parsed))) << spec.name;
+        ++(answer == "fits" ? fitting : refused);
+      }
+    }
+  }
+  EXPECT_GT(fitting, 100);  // both answers are reached often
+  EXPECT_GT(refused, 1000);
+}
+
+// A parsed object is viewed as flat fields, in its order and with its values, when each value is a
+// scalar an int64 holds; the fields give the same object back.
+TEST(ProtocolFlatFrame, AParsedObjectOfScalarsIsViewedAsFlatFields) {
+  const char* flat[] = {
+      R"({})",
+      R"({"code":1,"content":"a\"b\n","t":true,"f":false,"n":null})",
+      R"({"big":-9223372036854775808,"1":1,"2":2,"3":3,"4":4,"5":5,"6":6,"7":7})",
+  };
+  for (const char* text : flat) {
+    SCOPED_TRACE(text);
+    const json::object parsed = json::parse(text).get_object();
+    FlatBody body;
+    ASSERT_TRUE(body.view(parsed));
+    ASSERT_EQ(body.size(), parsed.size());
+    expectSame(body.toObject(), parsed);
+  }
+  const char* nested[] = {
+      R"({"a":{}})",
+      R"({"a":[]})",
+      R"({"a":1.5})",
+      R"({"a":9223372036854775808})",
+      R"({"1":1,"2":2,"3":3,"4":4,"5":5,"6":6,"7":7,"8":8,"9":9})",
+  };
+  for (const char* text : nested) {
+    SCOPED_TRACE(text);
+    FlatBody body;
+    EXPECT_FALSE(body.view(json::parse(text).get_object()));
+  }
 }
 
 }  // namespace

@@ -28,12 +28,14 @@ struct Answer {
 struct Fixture {
   testing_support::TestDevice device;
   ScriptedTransport far{*device};
-  std::vector<protocol::Push> pushes;
+  std::vector<std::string> pushes;  // their names
   std::vector<std::string> closes;
   RequestChannel channel{*device,
                          far,
                          protocol::Service::Rooms,
-                         {[this](const protocol::PushSpec&, const protocol::Push& p) { pushes.push_back(p); },
+                         {[this](const protocol::PushSpec& spec, const RequestChannel::PushBody&) {
+                            pushes.emplace_back(spec.name);
+                          },
                           [this](const std::string& r) { closes.push_back(r); }}};
   void frame() { device->runFor(1.0 / 60); }
   std::int64_t lastId() const { return protocol::decodeRequest(far.sent.back()).value().id; }
@@ -91,6 +93,46 @@ TEST(RequestChannel, WhatTheFarEndGetsWrongIsIgnoredAndLogged) {
     EXPECT_EQ(a.calls, tc.answers);
     EXPECT_EQ(f.pushes.size(), tc.pushed ? 1u : 0u);
     EXPECT_EQ(f.device->log().contains("ignored"), !tc.pushed && tc.answers == 0);
+  }
+}
+
+// Whether the quick reader or the parser read it, a flat push reaches its handler as fields, with
+// its texts unescaped; any other push as its object.
+TEST(RequestChannel, APushReachesItsHandlerInTheFormOfItsShape) {
+  struct Case {
+    const char* what;
+    std::string frame;
+    bool flat;
+    std::string content;  // the event's, for an event
+  };
+  const std::vector<Case> cases = {
+      {"read in place", R"({"ev":"Event","body":{"code":1,"sender":2,"content":"3;4"}})", true, "3;4"},
+      {"with an escape", R"({"ev":"Event","body":{"code":1,"sender":2,"content":"a\"b\u00e9"}})", true,
+       "a\"b\xc3\xa9"},
+      {"with spaces", R"({ "ev" : "Event", "body" : { "content" : "x", "sender" : 2, "code" : 1 } })", true,
+       "x"},
+      {"nested", R"({"ev":"PlayerEntered","body":{"player":{"actor":2,"userId":"b","nickname":"b"}}})", false,
+       ""},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.what);
+    testing_support::TestDevice device;
+    ScriptedTransport far(*device);
+    std::vector<std::string> seen;
+    RequestChannel channel(
+        *device, far, protocol::Service::Rooms,
+        {[&](const protocol::PushSpec&, const RequestChannel::PushBody& body) {
+           if (tc.flat) {
+             seen.emplace_back(body.fields().at("content").text);
+           } else {
+             seen.emplace_back(body.object().at("player").at("userId").as_string().c_str());
+           }
+         },
+         {}});
+    channel.open();
+    far.reply(tc.frame);
+    device->runFor(1.0 / 60);
+    EXPECT_EQ(seen, std::vector<std::string>{tc.flat ? tc.content : "b"});
   }
 }
 
