@@ -25,6 +25,8 @@ namespace {
 
 thread_local Device* g_current = nullptr;
 
+bool shownComponent(const Component* component) { return component->gameObject().activeInHierarchy(); }
+
 std::filesystem::path defaultDataDir(const std::string& name) {
   std::filesystem::path base;
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
@@ -170,25 +172,26 @@ void Device::applyAudioVolume() {
 std::optional<double> Device::quietSeconds() const {
   if (backPending_ || backDown_ || !endOfFrame_.empty()) return std::nullopt;
   if (framesWhileAnimating && tweens_.anyRunning()) return std::nullopt;
-  if (activations_ != waitersHiddenAt_ &&
-      std::any_of(pendingStart_.begin(), pendingStart_.end(), [](const Waiter& w) { return !w.hidden(); }))
-    return std::nullopt;
+  if (waitersMayStart_) {
+    if (std::any_of(pendingStart_.begin(), pendingStart_.end(), shownComponent)) return std::nullopt;
+    waitersMayStart_ = false;
+  }
   double until = tweens_.anyRunning() ? tweens_.shortestRemaining() : std::numeric_limits<double>::infinity();
   for (std::size_t i : shownUpdaters()) {
-    const Component& c = *updaters_[i];
-    if (!c.wantsUpdate()) continue;
-    if (framesWhileAnimating || !c.quietUpdates()) return std::nullopt;
-    until = std::min(until, c.secondsToWork());
+    const Component* c = updaters_[i];
+    if (!c || !c->wantsUpdate()) continue;
+    if (framesWhileAnimating || !c->quietUpdates()) return std::nullopt;
+    until = std::min(until, c->secondsToWork());
   }
   return std::max(0.0, until);
 }
 
 const std::vector<std::size_t>& Device::shownUpdaters() const {
-  if (shownAt_ == activeFlagChanges_) return shown_;
+  if (shownAt_ == updaterShowChanges_) return shown_;
   shown_.clear();
   for (std::size_t i = 0; i < updaters_.size(); ++i)
-    if (updaters_[i] && updaters_[i]->gameObject().activeInHierarchy()) shown_.push_back(i);
-  shownAt_ = activeFlagChanges_;
+    if (updaters_[i] && shownComponent(updaters_[i])) shown_.push_back(i);
+  shownAt_ = updaterShowChanges_;
   return shown_;
 }
 
@@ -275,14 +278,14 @@ void Device::dontDestroyOnLoad(GameObject& root) {
 
 void Device::registerComponent(Component& component) {
   components_.insert(&component);
-  pendingStart_.push_back({&component});
+  pendingStart_.push_back(&component);
+  waitersMayStart_ = true;
   component.wantsUpdate();
   if (!component.keepsBaseWantsUpdate()) {
     component.updater_ = true;
     updaters_.push_back(&component);
-    shownAt_ = 0;
+    ++updaterShowChanges_;
   }
-  ++activations_;
 }
 
 void Device::unregisterComponent(Component& component) {
@@ -290,8 +293,7 @@ void Device::unregisterComponent(Component& component) {
   // Only a class that may update is among the updaters, and only one not yet
   // started may wait to start: tearing a scene down looks for few of them.
   if (component.updater_) dropUpdater(component);
-  if (!component.started_)
-    std::erase_if(pendingStart_, [&](const Waiter& w) { return w.component == &component; });
+  if (!component.started_) std::erase(pendingStart_, &component);
   std::erase_if(endOfFrame_, [&](const auto& waiter) { return waiter.first == &component; });
 }
 
@@ -304,7 +306,7 @@ void Device::dropUpdater(const Component& component) {
     return;
   }
   updaters_.erase(at);
-  shownAt_ = 0;
+  ++updaterShowChanges_;
 }
 
 void Device::addEndOfFrameWaiter(const Component* owner, std::function<void()> resume) {
@@ -313,28 +315,20 @@ void Device::addEndOfFrameWaiter(const Component* owner, std::function<void()> r
 
 // Start runs once per component, before its first update, and only while its
 // object is active; components of inactive objects wait until they are shown.
+// A Start may show or add more: they start in a further round of the frame.
 void Device::startPending() {
-  const auto hidden = [](const Waiter& w) { return w.hidden(); };
-  for (std::size_t guard = 0; guard < 8 && !pendingStart_.empty(); ++guard) {
-    // On most frames every waiting component is still hidden: nothing is
-    // looked at while no object was shown or added since.
-    if (activations_ == waitersHiddenAt_) return;
-    if (std::all_of(pendingStart_.begin(), pendingStart_.end(), hidden)) {
-      waitersHiddenAt_ = activations_;
-      for (const Waiter& w : pendingStart_) w.hiddenBy->hidingAt_ = activations_;
-      return;
-    }
+  for (std::size_t guard = 0; guard < 8 && waitersMayStart_; ++guard) {
+    waitersMayStart_ = false;
     std::vector<Component*> batch;
-    std::vector<Waiter> waiting;
-    for (const Waiter& w : pendingStart_) {
-      if (w.hidden()) {
-        waiting.push_back(w);
+    std::size_t kept = 0;
+    for (Component* c : pendingStart_) {
+      if (shownComponent(c)) {
+        batch.push_back(c);
       } else {
-        batch.push_back(w.component);
+        pendingStart_[kept++] = c;
       }
     }
-    pendingStart_ = std::move(waiting);
-    if (batch.empty()) return;
+    pendingStart_.resize(kept);
     for (Component* c : batch) {
       if (!components_.contains(c)) continue;
       c->started_ = true;
@@ -344,51 +338,40 @@ void Device::startPending() {
   }
 }
 
-// A waiting component stays hidden while the object found hiding it stays
-// hidden; a show of any other object changes nothing for it.
-void Device::noteShown(const GameObject& object) {
-  if (activations_ == waitersHiddenAt_ && object.hidingAt_ != waitersHiddenAt_) return;
-  ++activations_;
-}
-
-bool Device::Waiter::hidden() const {
-  if (hiddenBy && !hiddenBy->activeSelf()) return true;
-  hiddenBy = nullptr;
-  for (const GameObject* node = &component->gameObject(); node; node = node->parent()) {
-    if (!node->activeSelf()) {
-      hiddenBy = node;
-      return true;
-    }
-  }
-  return false;
+// Only a show can let a waiting component start.
+void Device::noteShownChange(const Component& component, bool shown) {
+  if (component.updater_) ++updaterShowChanges_;
+  if (shown && !component.started_) waitersMayStart_ = true;
 }
 
 // Components go when their objects are swept at the end of a frame; should
 // one go during the updates, it leaves a hole. Components registered during
 // the pass wait for the next frame. Only the components of shown objects are
-// visited, unless an update changes an active flag: then every later one is.
+// visited, unless an update changes an updater or whether one is shown: then
+// every later one is.
 void Device::updateComponents(double dt) {
-  std::vector<std::size_t>& shown = shownSnapshot_;
-  shown.assign(shownUpdaters().begin(), shownUpdaters().end());
+  // The list stays as it is while no update changes an updater or its show.
+  const std::vector<std::size_t>& shown = shownUpdaters();
   const std::size_t count = updaters_.size();
-  const std::uint64_t flags = activeFlagChanges_;
+  const std::uint64_t changes = updaterShowChanges_;
   updating_ = true;
-  for (std::size_t i : shown) {
-    if (Component* c = updaters_[i]) update(*c, dt, activeFlagChanges_ == flags);
-    if (activeFlagChanges_ == flags) continue;
+  for (std::size_t k = 0; k < shown.size(); ++k) {
+    const std::size_t i = shown[k];
+    if (Component* c = updaters_[i]) update(*c, dt);
+    if (updaterShowChanges_ == changes) continue;
     for (std::size_t later = i + 1; later < count; ++later)
-      if (Component* c = updaters_[later]) update(*c, dt, false);
+      if (Component* c = updaters_[later]) update(*c, dt);
     break;
   }
   updating_ = false;
   if (!updaterHoles_) return;
   std::erase(updaters_, nullptr);
   updaterHoles_ = false;
-  shownAt_ = 0;
+  ++updaterShowChanges_;
 }
 
-void Device::update(Component& c, double dt, bool shown) {
-  if (!c.started_ || (!shown && !c.gameObject().activeInHierarchy()) || !c.wantsUpdate()) return;
+void Device::update(Component& c, double dt) {
+  if (!c.started_ || !c.gameObject().activeInHierarchy() || !c.wantsUpdate()) return;
   if (!c.quietUpdates()) ++work_;
   c.Update(dt);
 }

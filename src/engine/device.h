@@ -167,12 +167,9 @@ class Device {
   void addEndOfFrameWaiter(const Component* owner, std::function<void()> resume);
   // An object was marked destroyed: the end of the frame sweeps the tree.
   void noteDestroyed() { sweepPending_ = true; }
-  // Some object's active flag changed; objects keep what they found about
-  // their own place in a shown or hidden subtree until the next change.
-  void noteActiveFlagChange() { ++activeFlagChanges_; }
-  std::uint64_t activeFlagChanges() const { return activeFlagChanges_; }
-  // An object was set active: components waiting to start below it may start.
-  void noteShown(const GameObject& object);
+  // An object's activeInHierarchy changed for this component of it: the
+  // shown updaters are found again, and waiting components looked at.
+  void noteShownChange(const Component& component, bool shown);
 
  private:
   friend class SceneManager;
@@ -198,13 +195,11 @@ class Device {
   // closes the holes when it ends.
   bool updating_ = false;
   bool updaterHoles_ = false;
-  // Shows that may have let a waiting component start, and registrations,
-  // so far; and their count when the waiting components were last found all
-  // hidden, each by an object then marked with that count (hidingAt_). Only
-  // a show of one of those can let one start.
-  std::uint64_t activations_ = 0;
-  std::uint64_t waitersHiddenAt_ = ~std::uint64_t{0};
-  std::uint64_t activeFlagChanges_ = 1;
+  // Set by a registration and by a show of a waiting component's object:
+  // until then every waiting component is known to be hidden.
+  mutable bool waitersMayStart_ = false;
+  // Counts changes of the updaters or of whether one is shown.
+  std::uint64_t updaterShowChanges_ = 1;
   double gameTime_ = 0;
   double realTime_ = 0;
   double lastDelta_ = 0;
@@ -226,21 +221,12 @@ class Device {
   std::vector<const GameObject*> kept_;
   std::unordered_set<const Component*> components_;  // the registered ones, looked up by pointer
   std::vector<Component*> updaters_;  // the components whose class may want updates, in registration order
-  // A component waiting to start, and the object (its own or an ancestor)
-  // found hiding it last time: usually still hidden, so looked at first.
-  struct Waiter {
-    Component* component;
-    mutable const GameObject* hiddenBy = nullptr;
-    bool hidden() const;
-  };
-  std::vector<Waiter> pendingStart_;
-  std::vector<std::size_t> shownSnapshot_;  // reused by every update pass
+  std::vector<Component*> pendingStart_;  // waiting to start, in registration order
   // The places in updaters_ of those whose object is shown, as of
-  // activeFlagChanges_ == shownAt_: an update pass or a look for animations
+  // updaterShowChanges_ == shownAt_: an update pass or a look for animations
   // then touches only the components of shown objects.
   const std::vector<std::size_t>& shownUpdaters() const;
-  // `shown`: its object is known to be shown, nothing having changed since.
-  void update(Component& component, double dt, bool shown);
+  void update(Component& component, double dt);
   void dropUpdater(const Component& component);
   mutable std::vector<std::size_t> shown_;
   mutable std::uint64_t shownAt_ = 0;

@@ -6,8 +6,9 @@
 
 namespace engine {
 
+// A new object is shown when its parent is: it starts active.
 GameObject::GameObject(Device& device, std::string name, GameObject* parent)
-    : device_(device), name_(std::move(name)), parent_(parent) {}
+    : device_(device), name_(std::move(name)), parent_(parent), shown_(!parent || parent->shown_) {}
 
 GameObject::~GameObject() { tearDown(); }
 
@@ -61,31 +62,23 @@ int GameObject::siblingIndex() const {
   return static_cast<int>(it - siblings.begin());
 }
 
-// Asked every frame for the components that update and the buttons a
-// player looks at, while flags change only now and then: the answer is kept
-// until the next change of any object's flag.
-bool GameObject::activeInHierarchy() const {
-  const std::uint64_t changes = device_.activeFlagChanges();
-  if (shownAt_ == changes) return shown_;
-  shown_ = true;
-  for (const GameObject* node = this; node; node = node->parent_) {
-    if (!node->active_) {
-      shown_ = false;
-      break;
-    }
-  }
-  shownAt_ = changes;
-  return shown_;
-}
-
-// Hiding never lets a waiting component start, so only a show is noted.
 void GameObject::setActive(bool active) {
   if (active_ == active) return;
-  const bool wasShown = activeInHierarchy();
   active_ = active;
-  device_.noteActiveFlagChange();
-  if (active) device_.noteShown(*this);
-  if (!wasShown && activeInHierarchy()) notifyEnabled();
+  const bool shown = active && (!parent_ || parent_->shown_);
+  if (shown == shown_) return;
+  setShown(shown);
+  if (shown) notifyEnabled();
+}
+
+// Objects below an inactive child keep their flag: that child hides them
+// before and after.
+void GameObject::setShown(bool shown) {
+  shown_ = shown;
+  for (const auto& c : components_) device_.noteShownChange(*c, shown);
+  for (const auto& child : children_) {
+    if (child->active_) child->setShown(shown);
+  }
 }
 
 // By index: a component's OnEnable may add components or children.

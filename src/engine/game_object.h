@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,7 +46,7 @@ class GameObject {
 
   // Active flags: an object shows only when it and all its ancestors are active.
   bool activeSelf() const { return active_; }
-  bool activeInHierarchy() const;
+  bool activeInHierarchy() const { return shown_; }
   void setActive(bool active);
 
   RectTransform& rect() { return rect_; }
@@ -85,6 +84,9 @@ class GameObject {
  private:
   friend class Device;
   void attach(std::unique_ptr<Component> component);
+  // Sets activeInHierarchy for this object and the active objects below it,
+  // telling the device of the updaters and waiting components it moves.
+  void setShown(bool shown);
   // Tells the components of this shown subtree that it is shown again.
   void notifyEnabled();
   void tearDown();
@@ -96,12 +98,9 @@ class GameObject {
   GameObject* parent_;
   bool active_ = true;
   bool destroyed_ = false;
-  // activeInHierarchy as found when the device had seen shownAt_ flag changes.
-  mutable bool shown_ = false;
-  mutable std::uint64_t shownAt_ = 0;
-  // The device's count of shows when this object was found hiding a
-  // component waiting to start.
-  mutable std::uint64_t hidingAt_ = 0;
+  // activeInHierarchy, kept by setActive for the whole subtree it changes:
+  // asked every frame for every updater and button, it changes only now and then.
+  bool shown_;
   RectTransform rect_;
   std::vector<std::unique_ptr<GameObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -209,6 +210,75 @@ TEST(Devices, AComponentShownByAnEarlierUpdateUpdatesInTheSameFrame) {
   ASSERT_EQ(second.updatedInFrames.size(), 2u);
   EXPECT_EQ(second.updatedInFrames[1], device->frameCount());
   EXPECT_EQ(first.updatedInFrames.size(), 3u);
+}
+
+// Whether an updater is shown follows every change above it: hiding a
+// grandparent takes it out of the frames, turning its own object off and on
+// meanwhile keeps it out, and showing the grandparent brings it back; one
+// added under a hidden object waits, unstarted, until shown. A hidden
+// updater lets virtual time jump.
+TEST(Devices, AnUpdaterUpdatesOnlyWhileEveryObjectAboveItIsActive) {
+  TestDevice device("shown-updaters");
+  engine::GameObject& window = device->createRoot("Window");
+  engine::GameObject& own = window.addChild("Panel").addChild("Clock");
+  auto& probe = own.addComponent<UpdateProbe>();
+  const auto updatesIn = [&](int frames) {
+    const std::size_t before = probe.updatedInFrames.size();
+    for (int i = 0; i < frames; ++i) device->runFrame(1.0 / 60);
+    return probe.updatedInFrames.size() - before;
+  };
+  EXPECT_EQ(updatesIn(2), 2u);
+  window.setActive(false);
+  EXPECT_EQ(updatesIn(2), 0u);
+  own.setActive(false);
+  own.setActive(true);
+  EXPECT_EQ(updatesIn(2), 0u);
+  const std::uint64_t framesBefore = device->frameCount();
+  device->runFor(10.0);
+  EXPECT_LT(device->frameCount() - framesBefore, 5u) << "nothing shown updates";
+  window.setActive(true);
+  EXPECT_EQ(updatesIn(2), 2u);
+
+  window.setActive(false);
+  auto& late = window.addChild("Late").addComponent<UpdateProbe>();
+  device->runFrame(1.0 / 60);
+  EXPECT_FALSE(late.started());
+  window.setActive(true);
+  device->runFrame(1.0 / 60);
+  EXPECT_TRUE(late.started());
+  EXPECT_EQ(late.updatedInFrames.size(), 1u);
+}
+
+namespace {
+
+// Notes the order of starts; its Start may show another object.
+struct OrderedStart : engine::Component {
+  OrderedStart(std::vector<std::string>& order, engine::GameObject* shows) : order(order), shows(shows) {}
+  std::vector<std::string>& order;
+  engine::GameObject* shows;
+  void Start() override {
+    order.push_back(gameObject().name());
+    if (shows) shows->setActive(true);
+  }
+};
+
+}  // namespace
+
+// A component shown by another's Start starts in the same frame, and those
+// that start together start in the order they were added, however long
+// they waited.
+TEST(Devices, ComponentsShownByAStartStartInTheSameFrameInTheOrderAdded) {
+  TestDevice device("start-order");
+  std::vector<std::string> order;
+  engine::GameObject& window = device->createRoot("Window");
+  window.setActive(false);
+  window.addChild("Early").addComponent<OrderedStart>(order, nullptr);
+  device->runFrame(1.0 / 60);
+  EXPECT_TRUE(order.empty());
+  device->createRoot("Opener").addComponent<OrderedStart>(order, &window);
+  window.addChild("Later").addComponent<OrderedStart>(order, nullptr);
+  device->runFrame(1.0 / 60);
+  EXPECT_EQ(order, (std::vector<std::string>{"Opener", "Early", "Later"}));
 }
 
 // A frame that only moves a tween or an animation state on does no work a

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "engine/component.h"
 #include "engine/game_object.h"
@@ -113,6 +115,74 @@ TEST(ObjectTree, FindPathSiblingOrderAndActiveFlags) {
   EXPECT_FALSE(a.activeInHierarchy());
   EXPECT_EQ(device->find("A"), nullptr) << "find only sees shown objects";
   EXPECT_EQ(device->findPath("GameScene/Board/A"), &a) << "a path reaches hidden objects too";
+}
+
+
+// What activeInHierarchy means, read from the flags themselves.
+bool shownByFlags(const engine::GameObject& object) {
+  for (const engine::GameObject* node = &object; node; node = node->parent())
+    if (!node->activeSelf()) return false;
+  return true;
+}
+
+// Counts the times its object went from hidden to shown.
+struct EnableCounter : engine::Component {
+  int enables = 0;
+  void OnEnable() override { ++enables; }
+};
+
+// Objects keep their activeInHierarchy from the changes above them: a seeded
+// run of flag changes and new children, some under hidden objects, agrees
+// with the flags after every step, and OnEnable comes exactly with each
+// change from hidden to shown.
+TEST(ObjectTree, ActiveInHierarchyFollowsEveryChangeAboveIt) {
+  TestDevice device;
+  std::vector<engine::GameObject*> nodes{&device->createRoot("Root")};
+  std::vector<EnableCounter*> counters{&nodes[0]->addComponent<EnableCounter>()};
+  std::vector<int> expectedEnables{0};
+  std::mt19937 random(11);
+  for (int step = 0; step < 600; ++step) {
+    engine::GameObject& at = *nodes[random() % nodes.size()];
+    if (random() % 4 == 0 && nodes.size() < 40) {
+      nodes.push_back(&at.addChild("N" + std::to_string(nodes.size())));
+      counters.push_back(&nodes.back()->addComponent<EnableCounter>());
+      expectedEnables.push_back(0);
+    } else {
+      std::vector<bool> before;
+      for (const auto* node : nodes) before.push_back(node->activeInHierarchy());
+      at.setActive(!at.activeSelf());
+      for (std::size_t i = 0; i < nodes.size(); ++i)
+        if (!before[i] && nodes[i]->activeInHierarchy()) ++expectedEnables[i];
+    }
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      ASSERT_EQ(nodes[i]->activeInHierarchy(), shownByFlags(*nodes[i])) << "step " << step << ", " << nodes[i]->path();
+      ASSERT_EQ(counters[i]->enables, expectedEnables[i]) << "step " << step << ", " << nodes[i]->path();
+    }
+  }
+}
+
+// The cases that matter, one by one: a child toggled while its parent is
+// hidden shows with the parent only if it is active then; a child added
+// under a hidden object is hidden, and shows with it.
+TEST(ObjectTree, AChildTurnedOnOrAddedUnderAHiddenParentShowsOnlyWithIt) {
+  TestDevice device;
+  auto& window = device->createRoot("Window");
+  auto& panel = window.addChild("Panel");
+  auto& label = panel.addChild("Label");
+  window.setActive(false);
+  panel.setActive(false);
+  panel.setActive(true);
+  label.setActive(false);
+  auto& added = panel.addChild("Added");
+  EXPECT_FALSE(panel.activeInHierarchy());
+  EXPECT_FALSE(added.activeInHierarchy());
+
+  window.setActive(true);
+  EXPECT_TRUE(panel.activeInHierarchy());
+  EXPECT_TRUE(added.activeInHierarchy());
+  EXPECT_FALSE(label.activeInHierarchy()) << "turned off while hidden, it stays off";
+  label.setActive(true);
+  EXPECT_TRUE(label.activeInHierarchy());
 }
 
 }  // namespace
