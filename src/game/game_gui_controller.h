@@ -31,7 +31,8 @@ class LudoGameController;
 }  // namespace rules
 namespace services {
 class RoomService;
-}
+struct ServiceHub;
+}  // namespace services
 
 namespace game {
 
@@ -67,6 +68,8 @@ class GameGUIController : public engine::Component, public match::TurnControl, p
   std::array<engine::GameObject*, 4> PlayersDices{};
   std::array<engine::GameObject*, 4> HomeLockObjects{};
   engine::GameObject* ludoBoard = nullptr;
+  // The board's controller ("GameSpecific"), which holds back the board events.
+  rules::LudoGameController* ludoController = nullptr;
   std::array<engine::Image*, 4> diceBackgrounds{};
   std::array<MultiDimensionalGameObject, 4> playersPawnsColors;
   std::array<MultiDimensionalGameObject, 4> playersPawnsMultiple;
@@ -181,6 +184,7 @@ class GameGUIController : public engine::Component, public match::TurnControl, p
 
  private:
   match::GameManager& gameManager() const;
+  services::ServiceHub& hub() const;
   services::RoomService* rooms() const;
   void raise(std::uint8_t code, const services::EventContent& content);
   void playAudio(engine::AudioSource* source);
@@ -210,7 +214,7 @@ class GameGUIController : public engine::Component, public match::TurnControl, p
   // effect and `ready` (if any) holds.
   void afterBoardEvents(std::function<void()> apply, std::function<bool()> ready = {});
   // The board controller of the match scene, if there is one.
-  rules::LudoGameController* board() const;
+  rules::LudoGameController* board() const { return ludoController; }
 
   // Finishing
   bool isActive(const match::PlayerObject& seat) const;
@@ -239,6 +243,7 @@ class GameGUIController : public engine::Component, public match::TurnControl, p
   std::vector<std::string> waitingFinishers_;
   services::RoomService* listeningTo_ = nullptr;
   mutable match::GameManager* gameManager_ = nullptr;
+  mutable services::ServiceHub* hub_ = nullptr;
   // Expires with the controller, so an answer arriving after the scene was
   // left is dropped.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

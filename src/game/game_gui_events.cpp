@@ -179,11 +179,6 @@ void GameGUIController::afterBoardEvents(std::function<void()> apply, std::funct
                         });
 }
 
-rules::LudoGameController* GameGUIController::board() const {
-  engine::GameObject* object = device().find("GameSpecific");
-  return object ? object->getComponent<rules::LudoGameController>() : nullptr;
-}
-
 const services::RoomInfo* GameGUIController::currentRoom() const {
   const services::RoomService* service = rooms();
   return service ? service->currentRoom() : nullptr;

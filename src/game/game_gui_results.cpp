@@ -80,7 +80,7 @@ void GameGUIController::ShowGameFinishWindow() {
 
 void GameGUIController::FacebookShare() {
   if (device().prefs().getString("LoggedType") != "Facebook") return;
-  services::SocialNetwork* social = services::ServiceHub::of(device()).social;
+  services::SocialNetwork* social = hub().social;
   if (!social) return;
   engine::Device& d = device();
   std::weak_ptr<bool> alive = alive_;
@@ -104,7 +104,7 @@ void GameGUIController::FacebookShare() {
 }
 
 void GameGUIController::ShareScreenShot() {
-  services::ShareSheet* share = services::ServiceHub::of(device()).share;
+  services::ShareSheet* share = hub().share;
   if (!share) return;
   share->shareScreenshot(std::string(config::StaticStrings::ShareScreenShotText) + " " + storePageAddress(), {}, {});
 }
@@ -127,7 +127,7 @@ void GameGUIController::AddFriendButtonClick() {
     confirm(addedFriendWindow, "Friend request sent");
     return;
   }
-  services::BackendService* backend = services::ServiceHub::of(device()).backend;
+  services::BackendService* backend = hub().backend;
   if (!backend) return;
   std::weak_ptr<bool> alive = alive_;
   const std::string asked = CurrentPlayerID;

@@ -43,7 +43,14 @@ match::GameManager& GameGUIController::gameManager() const {
   return *gameManager_;
 }
 
-services::RoomService* GameGUIController::rooms() const { return services::ServiceHub::of(device()).rooms; }
+// Like the match record, the device's service hub is looked up once; the
+// services are read from it each time.
+services::ServiceHub& GameGUIController::hub() const {
+  if (!hub_) hub_ = &services::ServiceHub::of(device());
+  return *hub_;
+}
+
+services::RoomService* GameGUIController::rooms() const { return hub().rooms; }
 
 void GameGUIController::Awake() {
   listeningTo_ = rooms();
@@ -81,7 +88,7 @@ void GameGUIController::setUpMatch() {
   if (myId.empty()) {
     // Before PlayFabManager has signed in (a match set up by hand), the
     // backend's session names the player.
-    services::BackendService* backend = services::ServiceHub::of(device()).backend;
+    services::BackendService* backend = hub().backend;
     myId = backend ? backend->playerId() : std::string();
   }
   makeSeats();

@@ -99,6 +99,7 @@ void buildBubble(engine::GameObject& bubbles, GameGUIController& gui, int p) {
 
 void wireBoard(const rules::BoardScene& board, GameGUIController& gui) {
   gui.ludoBoard = board.artwork;
+  gui.ludoController = board.controller;
   for (int p = 0; p < rules::BoardLayout::kPositions; ++p) {
     gui.PlayersDices[p] = &board.dice[p]->gameObject();
     gui.HomeLockObjects[p] = board.homeLocks[p];

@@ -6,7 +6,6 @@
 #include "engine/device.h"
 #include "engine/log.h"
 #include "services/room_service.h"
-#include "services/service_hub.h"
 
 namespace rules {
 
@@ -23,8 +22,8 @@ bool readIntegerFields(std::string_view text, std::span<int> out) {
   return true;
 }
 
-void raiseBoardEvent(engine::Device& device, match::EnumGame code, const std::string& text) {
-  services::RoomService* rooms = services::ServiceHub::of(device).rooms;
+void raiseBoardEvent(engine::Device& device, services::RoomService* rooms, match::EnumGame code,
+                     const std::string& text) {
   if (!rooms) {
     device.log().error("Board event " + std::to_string(static_cast<int>(code)) +
                        " not sent: no room service");

@@ -10,6 +10,9 @@
 namespace engine {
 class Device;
 }
+namespace services {
+class RoomService;
+}
 
 namespace rules {
 
@@ -18,8 +21,10 @@ namespace rules {
 // them is not an integer. Later fields are not looked at.
 bool readIntegerFields(std::string_view text, std::span<int> out);
 
-// Raises a board event with a text content, reliably, to the other players
-// of the room; logged and dropped while the device has no room service.
-void raiseBoardEvent(engine::Device& device, match::EnumGame code, const std::string& text);
+// Raises a board event with a text content, reliably, through the device's
+// room service to the other players of the room; logged on the device and
+// dropped while it has no room service.
+void raiseBoardEvent(engine::Device& device, services::RoomService* rooms, match::EnumGame code,
+                     const std::string& text);
 
 }  // namespace rules

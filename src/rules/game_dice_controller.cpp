@@ -18,7 +18,6 @@
 #include "match/i_mini_game.h"
 #include "match/player_object.h"
 #include "match/turn_control.h"
-#include "rules/board_event.h"
 #include "rules/ludo_game_controller.h"
 
 namespace rules {
@@ -51,8 +50,9 @@ void GameDiceController::RollDice() {
   const int value = device().random().range(1, 6);
   RollDiceStart(value);
   const match::TurnControl* turns = controller->gUIController;
-  raiseBoardEvent(device(), match::EnumGame::DiceRoll,
-                  std::to_string(value) + ";" + std::to_string(turns ? turns->GetCurrentPlayerIndex() : 0));
+  controller->sendBoardEvent(
+      match::EnumGame::DiceRoll,
+      std::to_string(value) + ";" + std::to_string(turns ? turns->GetCurrentPlayerIndex() : 0));
 }
 
 void GameDiceController::RollDiceStart(int value) {
@@ -79,10 +79,13 @@ void GameDiceController::SetDiceValue() {
   show(diceValueObject, true);
   show(diceAnim, false);
   if (!controller) return;
+  // Resolving the throw refills the clock first thing, so it is not refilled twice.
   match::TurnControl* turns = controller->gUIController;
-  if (turns) turns->restartTimer();
-  if (isMyDice || currentSeatIsBot())
+  if (isMyDice || currentSeatIsBot()) {
     controller->HighlightPawnsToMove(turns ? turns->GetCurrentPlayerIndex() : 0, steps);
+  } else if (turns) {
+    turns->restartTimer();
+  }
 }
 
 void GameDiceController::EnableShot() {

@@ -5,6 +5,7 @@
 #include "engine/game_object.h"
 #include "match/game_manager.h"
 #include "match/player_object.h"
+#include "rules/game_dice_controller.h"
 #include "rules/ludo_game_controller.h"
 #include "rules/ludo_path_object_controller.h"
 #include "rules/ludo_pawn_controller.h"
@@ -19,6 +20,7 @@ void LudoGameController::setUpBoard() {
   BoardShape shape;
   squareViews_.clear();
   pawnViews_.clear();
+  dieViews_.clear();
   std::unordered_map<const LudoPathObjectController*, int> numbers;
   for (const auto& seat : gm.playerObjects) {
     std::array<LudoPawnController*, kPawnsPerSeat> views{};
@@ -39,6 +41,7 @@ void LudoGameController::setUpBoard() {
     }
     shape.routes.push_back(std::move(route));
     pawnViews_.push_back(views);
+    dieViews_.push_back(seat && seat->dice ? seat->dice->getComponent<GameDiceController>() : nullptr);
   }
   board_ = Board(gm.mode, gm.needToKillOpponentToEnterHome, std::move(shape));
 }
@@ -53,6 +56,11 @@ Board& LudoGameController::model() {
 LudoPawnController* LudoGameController::pawnView(PawnId pawn) {
   if (!model().hasPawn(pawn)) return nullptr;
   return pawnViews_[pawn.seat][pawn.pawn];
+}
+
+GameDiceController* LudoGameController::dieView(int seat) {
+  if (seat < 0 || seat >= model().seatCount()) return nullptr;
+  return dieViews_[seat];
 }
 
 void LudoGameController::showBoard() {

@@ -55,22 +55,22 @@ engine::Task LudoGameController::fitBoard() {
 
 // Turns
 
+// The local die lives in this controller's scene, so it is looked up once.
+GameDiceController* LudoGameController::ownDie() {
+  if (!ownDie_ && !dice.empty() && dice[0]) ownDie_ = dice[0]->getComponent<GameDiceController>();
+  return ownDie_;
+}
+
 void LudoGameController::setMyTurn() {
   SixStepsCount = 0;
   gameManager().diceShot = false;
-  if (GameDiceController* own =
-          dice.empty() || !dice[0] ? nullptr : dice[0]->getComponent<GameDiceController>()) {
-    own->EnableShot();
-  }
+  if (GameDiceController* own = ownDie()) own->EnableShot();
 }
 
 void LudoGameController::setOpponentTurn() {
   SixStepsCount = 0;
   gameManager().diceShot = false;
-  if (GameDiceController* own =
-          dice.empty() || !dice[0] ? nullptr : dice[0]->getComponent<GameDiceController>()) {
-    own->DisableShot();
-  }
+  if (GameDiceController* own = ownDie()) own->DisableShot();
   Unhighlight();
 }
 

@@ -11,6 +11,7 @@
 
 #include "engine/component.h"
 #include "engine/task.h"
+#include "match/game_enums.h"
 #include "match/i_mini_game.h"
 #include "rules/board.h"
 #include "rules/held_events.h"
@@ -24,9 +25,13 @@ class GameManager;
 class PlayerObject;
 class TurnControl;
 }  // namespace match
+namespace services {
+struct ServiceHub;
+}
 
 namespace rules {
 
+class GameDiceController;
 class LudoPathObjectController;
 class LudoPawnController;
 
@@ -79,6 +84,8 @@ class LudoGameController : public engine::Component, public match::IMiniGame, pu
   void showBoard();
   // The pawn of the scene that shows a pawn of the board.
   LudoPawnController* pawnView(PawnId pawn);
+  // The die of a seat of the board, nullptr for a seat without one.
+  GameDiceController* dieView(int seat);
 
   // Throws and moves
   // Resolving a throw of the current seat; `player` does not change the result.
@@ -103,6 +110,9 @@ class LudoGameController : public engine::Component, public match::IMiniGame, pu
   void sendFinishTurnWithDelay();
   // The bot's throw with the script's next die value; started by BotTurn.
   void RollDiceWithDelay();
+
+  // Raises this device's board event (a throw or a move) to the other players.
+  void sendBoardEvent(match::EnumGame code, const std::string& text);
 
   // Board events of the other devices: 50 (die) and 51 (move). Applied only
   // when well-formed and naming a seat that belongs to the sending actor,
@@ -134,10 +144,13 @@ class LudoGameController : public engine::Component, public match::IMiniGame, pu
 
  private:
   match::GameManager& gameManager() const;
+  services::ServiceHub& hub() const;
   engine::Task fitBoard();
   engine::Task movePawnTask(LudoPawnController* pawn, bool delay);
   // The script's next delay (entry botCounter + 1, modulo its length).
   std::optional<double> nextBotDelay() const;
+  // The local player's die (entry 0 of dice), taken on first use.
+  GameDiceController* ownDie();
   // Seat index of the seat on turn, -1 when there is none.
   int currentSeatIndex() const;
   void onDiceRoll(std::string_view text, int senderActor);
@@ -155,10 +168,13 @@ class LudoGameController : public engine::Component, public match::IMiniGame, pu
 
   std::function<void()> unregisterEvents_;
   mutable match::GameManager* gameManager_ = nullptr;
+  mutable services::ServiceHub* hub_ = nullptr;
   HeldEvents held_;
   Board board_;
   std::vector<LudoPathObjectController*> squareViews_;                     // per square of the board
   std::vector<std::array<LudoPawnController*, kPawnsPerSeat>> pawnViews_;  // per seat
+  std::vector<GameDiceController*> dieViews_;                              // per seat
+  GameDiceController* ownDie_ = nullptr;
 };
 
 }  // namespace rules

@@ -28,21 +28,32 @@ bool isDieValue(int value) { return value >= kLowestDie && value <= kHighestDie;
 
 }  // namespace
 
+// The device's service hub outlives every scene object, so it is looked up
+// once; its room service is read from it each time.
+services::ServiceHub& LudoGameController::hub() const {
+  if (!hub_) hub_ = &services::ServiceHub::of(device());
+  return *hub_;
+}
+
 std::function<void()> LudoGameController::registerEvents() {
-  services::RoomService* rooms = services::ServiceHub::of(device()).rooms;
+  services::RoomService* rooms = hub().rooms;
   if (!rooms) return {};
   rooms->addListener(*this);
   return [this, rooms] { rooms->removeListener(*this); };
 }
 
 const std::string* LudoGameController::nicknameInRoom(int actor) const {
-  const services::RoomService* rooms = services::ServiceHub::of(device()).rooms;
+  const services::RoomService* rooms = hub().rooms;
   const services::RoomInfo* room = rooms ? rooms->currentRoom() : nullptr;
   if (!room) return nullptr;
   for (const services::PlayerInfo& player : room->players) {
     if (player.actor == actor) return &player.nickname;
   }
   return nullptr;
+}
+
+void LudoGameController::sendBoardEvent(match::EnumGame code, const std::string& text) {
+  raiseBoardEvent(device(), hub().rooms, code, text);
 }
 
 void LudoGameController::OnEvent(std::uint8_t code, const services::EventContent& content, int senderActor) {
@@ -75,9 +86,8 @@ void LudoGameController::onDiceRoll(std::string_view text, int senderActor) {
   std::array<int, 2> fields;
   if (!readIntegerFields(text, fields) || !isDieValue(fields[0])) return;
   const int value = fields[0];
-  match::PlayerObject* seat = senderSeat(fields[1], senderActor);
-  if (!seat || !seat->dice) return;
-  auto* die = seat->dice->getComponent<GameDiceController>();
+  if (!senderSeat(fields[1], senderActor)) return;
+  GameDiceController* die = dieView(fields[1]);
   if (!die) return;
   held_.submit([this, seatIndex = fields[1]] { return turnReached(seatIndex); },
                [this, die, value] {

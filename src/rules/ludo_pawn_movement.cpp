@@ -1,5 +1,6 @@
 // Starting a move, its timed hops, going home, and laying out shared squares.
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "engine/audio_source.h"
@@ -12,7 +13,6 @@
 #include "match/player_object.h"
 #include "match/turn_control.h"
 #include "rules/board.h"
-#include "rules/board_event.h"
 #include "rules/game_dice_controller.h"
 #include "rules/ludo_game_controller.h"
 #include "rules/ludo_path_object_controller.h"
@@ -23,6 +23,7 @@ namespace {
 
 constexpr double kMoveEnlargement = 1.2;
 constexpr double kStackWidth = 20;
+constexpr int kMaxStack = kPawnsPerSeat * kMaxSeats;
 
 }  // namespace
 
@@ -92,7 +93,7 @@ void LudoPawnController::sendMoveEvent() const {
   const std::string text = std::to_string(index) + ";" +
                            std::to_string(turns ? turns->GetCurrentPlayerIndex() : playerIndex) + ";" +
                            std::to_string(ludoController->steps);
-  raiseBoardEvent(device(), match::EnumGame::PawnMove, text);
+  ludoController->sendBoardEvent(match::EnumGame::PawnMove, text);
 }
 
 void LudoPawnController::MakeMove() {
@@ -237,17 +238,22 @@ void LudoPawnController::showAtRest() {
 void LudoPawnController::RepositionPawns(int otherCount, int position) {
   if (otherCount <= 0 || position < 0 || position >= routeLength()) return;
   const LudoPathObjectController& place = *path[position];
-  const int n = std::min(otherCount, static_cast<int>(place.pawns.size()));
+  // A square lists each pawn of the board at most once, so the stack fits in
+  // an array of all of them.
+  const int n = std::min({otherCount, static_cast<int>(place.pawns.size()), kMaxStack});
   if (n == 0) return;
   const int mine = gameManager().myPlayerIndex;
-  std::vector<LudoPawnController*> order;
-  order.reserve(n);
+  int others = 0;
+  for (int k = 0; k < n; ++k) others += place.pawns[k]->playerIndex == mine ? 0 : 1;
+  std::array<LudoPawnController*, kMaxStack> order;
+  int front = others;
+  int back = others;
   for (int k = 0; k < n; ++k) {
     LudoPawnController* pawn = place.pawns[k];
     if (pawn->playerIndex == mine) {
-      order.push_back(pawn);
+      order[back++] = pawn;
     } else {
-      order.insert(order.begin(), pawn);
+      order[--front] = pawn;
     }
   }
   const double width = kStackWidth / n;
