@@ -23,7 +23,12 @@ void UpdatePlayerTimer::Start() {
   if (gameObject().activeInHierarchy() && !paused) run();
 }
 
-bool UpdatePlayerTimer::wantsUpdate() const { return running_ && device().options().realTime; }
+// On virtual time the face is refreshed only at the clock's own moments, so
+// the clock keeps the base answer there and stays out of every frame's pass.
+bool UpdatePlayerTimer::wantsUpdate() const {
+  if (!device().options().realTime) return Component::wantsUpdate();
+  return running_;
+}
 
 void UpdatePlayerTimer::Update(double) { refreshFace(); }
 
