@@ -25,15 +25,17 @@
 #include "game/player_avatar_controller.h"
 #include "engine/object_edits.h"
 #include "config/static_strings.h"
+#include "match/event_code_lines.h"
 #include "match/game_enums.h"
 #include "match/game_manager.h"
-#include "match/log_line.h"
 #include "match/player_object.h"
 #include "rules/ludo_game_controller.h"
 #include "services/room_service.h"
 
 namespace game {
 namespace {
+
+const match::EventCodeLines kReceivedLines("received event: ");
 
 constexpr const char* kBubbleAnimation = "MessageBubbleAnimation";
 
@@ -58,7 +60,7 @@ std::optional<Int> parseInt(std::string_view text) {
 }  // namespace
 
 void GameGUIController::OnEvent(std::uint8_t eventCode, const services::EventContent& content, int senderActor) {
-  device().log().info((match::LogLine("received event: ") << eventCode).view());
+  device().log().info(kReceivedLines[eventCode]);
   const auto* text = std::get_if<std::string>(&content);
   if (eventCode == code(match::EnumPhoton::NextPlayerTurn)) {
     const auto* seat = std::get_if<std::int32_t>(&content);

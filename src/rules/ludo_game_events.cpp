@@ -6,9 +6,9 @@
 #include "engine/device.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
+#include "match/event_code_lines.h"
 #include "match/game_enums.h"
 #include "match/game_manager.h"
-#include "match/log_line.h"
 #include "match/player_object.h"
 #include "match/turn_control.h"
 #include "rules/board_event.h"
@@ -20,6 +20,8 @@
 
 namespace rules {
 namespace {
+
+const match::EventCodeLines kReceivedLines("Received event Ludo: ");
 
 constexpr int kLowestDie = 1;
 constexpr int kHighestDie = 6;
@@ -57,7 +59,7 @@ void LudoGameController::sendBoardEvent(match::EnumGame code, const std::string&
 }
 
 void LudoGameController::OnEvent(std::uint8_t code, const services::EventContent& content, int senderActor) {
-  device().log().info((match::LogLine("Received event Ludo: ") << code).view());
+  device().log().info(kReceivedLines[code]);
   const auto* text = std::get_if<std::string>(&content);
   if (!text) return;
   if (code == static_cast<std::uint8_t>(match::EnumGame::DiceRoll)) {
