@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -132,6 +133,19 @@ class LudoPawnController : public engine::Component {
   static constexpr const char* kHopCall = "MoveDelayed";
   // The hop of MoveDelayed once its wait is over: the step sound and the tween.
   void hop(engine::Vec2 from, engine::Vec2 to, float time, bool last, bool playSound);
+  // A hop waiting for its moment. Its timed call carries only the ticket,
+  // which std::function holds without allocating.
+  struct WaitingHop {
+    std::uint32_t ticket;
+    engine::Vec2 from;
+    engine::Vec2 to;
+    float time;
+    bool last;
+    bool playSound;
+  };
+  void runWaitingHop(std::uint32_t ticket);
+  // Cancels the hops still waiting.
+  void dropWaitingHops();
   // Arrival steps, shown once for the whole moving piece.
   void arrive(const MoveOutcome& move);
   void showJoints(const MoveOutcome& move);
@@ -149,6 +163,8 @@ class LudoPawnController : public engine::Component {
   std::optional<MoveOutcome> arrival_;
   // The order the moving pawns join the destination: the joint's leader first.
   std::vector<LudoPawnController*> arrivalOrder_;
+  std::vector<WaitingHop> waitingHops_;  // in the order they were started
+  std::uint32_t nextHopTicket_ = 0;
   mutable match::GameManager* gameManager_ = nullptr;
 };
 

@@ -175,8 +175,23 @@ void LudoPawnController::MoveDelayed(int delay, engine::Vec2 from, engine::Vec2 
     hop(from, to, time, last, playSound);
     return;
   }
-  invoke(kHopCall, static_cast<double>(singlePathSpeed) * delay,
-         [this, from, to, time, last, playSound] { hop(from, to, time, last, playSound); });
+  const std::uint32_t ticket = nextHopTicket_++;
+  waitingHops_.push_back({ticket, from, to, time, last, playSound});
+  invoke(kHopCall, static_cast<double>(singlePathSpeed) * delay, [this, ticket] { runWaitingHop(ticket); });
+}
+
+void LudoPawnController::runWaitingHop(std::uint32_t ticket) {
+  const auto it = std::find_if(waitingHops_.begin(), waitingHops_.end(),
+                               [ticket](const WaitingHop& waiting) { return waiting.ticket == ticket; });
+  if (it == waitingHops_.end()) return;
+  const WaitingHop h = *it;
+  waitingHops_.erase(it);
+  hop(h.from, h.to, h.time, h.last, h.playSound);
+}
+
+void LudoPawnController::dropWaitingHops() {
+  cancelInvoke(kHopCall);
+  waitingHops_.clear();
 }
 
 void LudoPawnController::hop(engine::Vec2 from, engine::Vec2 to, float time, bool last, bool playSound) {
@@ -199,7 +214,7 @@ void LudoPawnController::GoToInitPosition() {
   dropArrival();
   if (killedPawnSound) killedPawnSound->play();
   gameObject().setAsLastSibling();
-  cancelInvoke(kHopCall);
+  dropWaitingHops();
   device().tweens().cancelAll(this);
   if (LudoPathObjectController* here = square()) here->RemovePawn(this);
   currentPosition = -1;
@@ -219,7 +234,7 @@ void LudoPawnController::GoToInitPosition() {
 void LudoPawnController::showAtRest() {
   if (!ludoController || !ludoController->model().hasPawn(id())) return;
   const Board& board = ludoController->model();
-  cancelInvoke(kHopCall);
+  dropWaitingHops();
   device().tweens().cancelAll(this);
   moving_ = false;
   mover_ = nullptr;

@@ -91,6 +91,34 @@ TEST(MoveTiming, ACapturedPawnGoesHomeIn025SecondsWithItsSound) {
   EXPECT_BOARD_OK(board.scene());
 }
 
+// The hops still waiting when a pawn is put at rest are dropped: the next
+// move's hops alone walk it, at their own moments.
+TEST(MoveTiming, APawnPutAtRestMidMoveWalksOnlyItsNextMove) {
+  BoardFixture board;
+  board.place(1, 0, 10);
+  board.setTurn(1);
+  LudoPawnController& pawn = board.pawn(1, 0);
+  board.board().steps = 5;
+  pawn.MakeMovePC();
+  board.run(0.2);
+  pawn.showAtRest();
+  EXPECT_EQ(pawn.currentPosition, 15);
+  EXPECT_EQ(pawn.gameObject().rect().anchoredPosition, pawn.path[15]->position());
+
+  board.board().steps = 2;
+  pawn.MakeMovePC();
+  board.run(0.13);
+  EXPECT_LT(engine::distance(pawn.gameObject().rect().anchoredPosition, pawn.path[16]->position()), 1e-3);
+  board.run(0.135);
+  EXPECT_FALSE(pawn.isMoving()) << "arrived 0.26 s after the second move started";
+  board.run(1.0);
+  EXPECT_EQ(pawn.currentPosition, 17);
+  EXPECT_EQ(pawn.gameObject().rect().anchoredPosition, pawn.path[17]->position());
+  EXPECT_EQ(pawn.square()->pawns, std::vector<LudoPawnController*>{&pawn});
+  EXPECT_EQ(pawn.sound[0]->playCount() + pawn.sound[1]->playCount(), 4) << "two hops of each move";
+  EXPECT_BOARD_OK(board.scene());
+}
+
 // Several pawns on one square
 
 TEST(SharedSquares, FourPawnsSitFiveUnitsApartWithTheLocalPawnOnTop) {
