@@ -189,8 +189,12 @@ std::string encodePush(std::string_view ev, const json::object& body) {
 }
 
 // A client request. Only "op", "id", "body" and "session" may appear; "id", when present, is a
-// positive integer so that "re":0 stays free for failures that belong to no request.
+// positive integer so that "re":0 stays free for failures that belong to no request. Most are read
+// by the quick reader.
 Result<Request> decodeRequest(std::string_view frame, std::size_t maxBytes, json::storage_ptr storage) {
+  if (frame.size() <= maxBytes) {
+    if (auto flat = readFlatRequest(frame, storage)) return std::move(*flat);
+  }
   auto parsed = parseObject(frame, maxBytes, std::move(storage));
   if (!parsed) return parsed.error();
   json::object& o = parsed.value();

@@ -3,6 +3,7 @@
 #include <boost/json/value.hpp>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace protocol {
 namespace json = boost::json;
@@ -47,9 +48,9 @@ bool FlatBody::view(const json::object& object) {
   return true;
 }
 
-json::object FlatBody::toObject() const {
+json::object FlatBody::toObject(json::storage_ptr storage) const {
   using K = FlatValue::Kind;
-  json::object object(count_);
+  json::object object(count_, std::move(storage));
   for (const FlatField& f : *this) {
     const json::string_view key(f.key.data(), f.key.size());
     switch (f.value.kind) {

@@ -47,8 +47,8 @@ class FlatBody {
   // Views a parsed object when each of its (at most kMaxFields) values is an int64, a text,
   // true/false or null; false, leaving the body partly built, when one is not.
   bool view(const boost::json::object& object);
-  // The same fields as a JSON object of their own.
-  boost::json::object toObject() const;
+  // The same fields as a JSON object of their own, in storage.
+  boost::json::object toObject(boost::json::storage_ptr storage = {}) const;
 
  private:
   std::array<FlatField, kMaxFields> fields_;

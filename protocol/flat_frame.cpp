@@ -1,5 +1,7 @@
 #include "protocol/flat_frame.h"
 
+#include <utility>
+
 #include "protocol/limits.h"
 
 namespace protocol {
@@ -98,6 +100,19 @@ std::optional<ServerFrame> readFlatServerFrame(std::string_view frame) {
   if (!flat.push)
     return Reply{.re = flat.re, .ok = true, .body = flat.body.toObject(), .code = {}, .message = {}};
   return Push{.ev = std::string(flat.ev), .body = flat.body.toObject()};
+}
+
+std::optional<Request> readFlatRequest(std::string_view frame, boost::json::storage_ptr storage) {
+  std::string_view in = frame;
+  std::string_view op;
+  std::int64_t id = 0;
+  if (!take(in, R"({"op":)") || !takeText(in, op) || op.empty() || op.size() > kMaxFrameNameBytes) {
+    return std::nullopt;
+  }
+  if (take(in, R"(,"id":)") && (!takeInt(in, id) || id < 1 || id > kMaxFrameId)) return std::nullopt;
+  FlatBody body;
+  if (!take(in, R"(,"body":)") || !takeBody(in, body) || in != "}") return std::nullopt;
+  return Request{.op = std::string(op), .id = id, .body = body.toObject(std::move(storage)), .session = {}};
 }
 
 }  // namespace protocol

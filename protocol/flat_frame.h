@@ -29,4 +29,10 @@ bool readFlatFrame(std::string_view frame, FlatFrame& out);
 // The same frame as the full decoding gives it.
 std::optional<ServerFrame> readFlatServerFrame(std::string_view frame);
 
+// The same for the requests clients send most: "op", an optional "id" and a flat "body", in that
+// order, e.g. {"op":"RaiseEvent","id":7,"body":{"code":3,"content":"4;1"}}; the body lives in
+// storage. Anything else (a "session", a field out of order, an id of 0...) is left to the full
+// decoding.
+std::optional<Request> readFlatRequest(std::string_view frame, boost::json::storage_ptr storage = {});
+
 }  // namespace protocol

@@ -5,6 +5,7 @@
 #include <boost/json.hpp>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "protocol/field_rules.h"
@@ -114,9 +115,9 @@ TEST(ProtocolFlatFrame, LeavesEverythingElseToTheFullDecoding) {
 }
 
 // One of the common frames with one to three bytes changed, dropped or repeated.
-std::string mutatedFrame(std::mt19937& draw) {
-  const std::string alphabet = R"({}[]":,-.0123456789eEtrufalsn \abcvx)";
-  std::string text = kCommonFrames[draw() % kCommonFrames.size()];
+// One of texts with one to three bytes changed (to one of alphabet), dropped or repeated.
+std::string mutated(const std::vector<std::string>& texts, std::string_view alphabet, std::mt19937& draw) {
+  std::string text = texts[draw() % texts.size()];
   const int edits = 1 + static_cast<int>(draw() % 3);
   for (int e = 0; e < edits && !text.empty(); ++e) {
     const std::size_t at = draw() % text.size();
@@ -133,6 +134,10 @@ std::string mutatedFrame(std::mt19937& draw) {
     }
   }
   return text;
+}
+
+std::string mutatedFrame(std::mt19937& draw) {
+  return mutated(kCommonFrames, R"({}[]":,-.0123456789eEtrufalsn \abcvx)", draw);
 }
 
 // Bytes changed, dropped or repeated anywhere in the common frames: every text the quick reader
@@ -212,6 +217,106 @@ TEST(ProtocolFlatFrame, AParsedObjectOfScalarsIsViewedAsFlatFields) {
     FlatBody body;
     EXPECT_FALSE(body.view(json::parse(text).get_object()));
   }
+}
+
+// Requests: what the quick reader takes, the full decoding reads the same way. A space in front
+// keeps a text from the quick reader, so decodeRequest then reads it with the parser alone.
+Request decodedByTheParser(const std::string& text) {
+  auto full = decodeRequest(" " + text);
+  EXPECT_TRUE(full.ok()) << text << ": " << full.error().message;
+  return full.ok() ? std::move(full.value()) : Request{};
+}
+
+void expectSameRequest(const Request& got, const Request& want) {
+  EXPECT_EQ(got.op, want.op);
+  EXPECT_EQ(got.id, want.id);
+  expectSame(got.body, want.body);
+  EXPECT_EQ(got.session, want.session);
+}
+
+const std::vector<std::string> kCommonRequests = {
+    R"({"op":"RaiseEvent","id":7,"body":{"code":3,"content":"4;1"}})",
+    R"({"op":"RaiseEvent","body":{"code":12,"content":5}})",
+    R"({"op":"RaiseEvent","id":9007199254740991,"body":{"code":0,"content":null}})",
+    R"({"op":"RaiseEvent","id":1,"body":{"code":255,"content":-2147483648}})",
+    R"({"op":"SetBackground","id":2,"body":{"background":true}})",
+    R"({"op":"SetRoomFlags","id":3,"body":{"isOpen":false,"isVisible":true}})",
+    R"({"op":"JoinLobby","id":4,"body":{}})",
+    R"({"op":"Authenticate","id":5,"body":{"appId":"a b/c!~","token":"x {} [] : , y","v":""}})",
+    R"({"op":"X","id":6,"body":{"1":1,"2":2,"3":3,"4":4,"5":5,"6":6,"7":7,"8":8}})",
+};
+
+TEST(ProtocolFlatRequest, ReadsCommonRequestsAsTheParserDoes) {
+  for (const std::string& text : kCommonRequests) {
+    SCOPED_TRACE(text);
+    auto flat = readFlatRequest(text);
+    ASSERT_TRUE(flat.has_value());
+    expectSameRequest(*flat, decodedByTheParser(text));
+  }
+}
+
+// A core reads each request in a buffer of its own, and the body stays there.
+TEST(ProtocolFlatRequest, TheBodyLivesInTheCallersStorage) {
+  unsigned char buffer[1024];
+  json::monotonic_resource arena(buffer, sizeof buffer);
+  auto flat = readFlatRequest(
+      R"({"op":"RaiseEvent","id":4,"body":{"code":3,"content":"longer than fits inline"}})", &arena);
+  ASSERT_TRUE(flat.has_value());
+  EXPECT_EQ(flat->body.storage().get(), &arena);
+  EXPECT_EQ(flat->body.at("content").get_string().storage().get(), &arena);
+}
+
+// Valid requests outside its shape and invalid ones alike: the full decoding answers them.
+TEST(ProtocolFlatRequest, LeavesEverythingElseToTheFullDecoding) {
+  const char* cases[] = {
+      R"({"op":"GetUserData","id":2,"body":{},"session":"t1"})",
+      R"({"op":"JoinLobby"})",
+      R"({"op":"JoinLobby","id":1})",
+      R"({"id":1,"op":"JoinLobby","body":{}})",
+      R"({"op":"JoinLobby","body":{},"id":1})",
+      R"({"op":"JoinLobby","id":0,"body":{}})",
+      R"({"op":"JoinLobby","id":-1,"body":{}})",
+      R"({"op":"JoinLobby","id":9007199254740992,"body":{}})",
+      R"({"op":"JoinLobby","id":01,"body":{}})",
+      R"({"op":"JoinLobby","id":"1","body":{}})",
+      R"({"op":"","id":1,"body":{}})",
+      R"({"op":"Join\"Lobby","id":1,"body":{}})",
+      R"({"op":"JoinLobby","id":1,"body":{"a":"\n"}})",
+      R"({"op":"JoinLobby","id":1,"body":{"a":[]}})",
+      R"({"op":"JoinLobby","id":1,"body":{"a":1.5}})",
+      R"({"op":"JoinLobby","id":1,"body":{"a":1,"a":2}})",
+      R"({"op":"JoinLobby","id":1,"body":[]})",
+      R"({"op":"JoinLobby","id":1,"body":{}} )",
+      R"({"op":"JoinLobby","id":1,"body":{}}x)",
+      R"({"op":"JoinLobby","id":1,"body":{})",
+      R"({"op":"JoinLobby", "id":1,"body":{}})",
+      R"({"op":"JoinLobby","id":1,"body":{},"extra":1})",
+      R"({"re":1,"ok":true,"body":{}})",
+      R"({})",
+      "",
+  };
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(readFlatRequest(text).has_value());
+  }
+  const std::string longName(kMaxFrameNameBytes + 1, 'E');
+  EXPECT_FALSE(readFlatRequest(R"({"op":")" + longName + R"(","id":1,"body":{}})").has_value());
+}
+
+// Bytes changed, dropped or repeated anywhere in the common requests: every text the quick reader
+// still takes is a request the full decoding reads the same way.
+TEST(ProtocolFlatRequest, AnyMutatedRequestItTakesReadsTheSameThroughTheParser) {
+  std::mt19937 draw(20261224);
+  int taken = 0;
+  for (int round = 0; round < 20000; ++round) {
+    const std::string text = mutated(kCommonRequests, R"({}[]":,-.0123456789eEtrufalsnopidby \abcvx)", draw);
+    auto flat = readFlatRequest(text);
+    if (!flat.has_value()) continue;
+    ++taken;
+    SCOPED_TRACE(text);
+    expectSameRequest(*flat, decodedByTheParser(text));
+  }
+  EXPECT_GT(taken, 1000);  // the mutations reach the shape it reads, not only its refusals
 }
 
 }  // namespace
