@@ -5,6 +5,7 @@
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 #include <boost/json/value.hpp>
+#include <charconv>
 #include <exception>
 
 #include "protocol/flat_frame.h"
@@ -14,23 +15,88 @@ namespace json = boost::json;
 namespace {
 
 constexpr std::size_t kEncodeBufferBytes = 2048;
+// Room for the common frame at once, so that writing one seldom grows its text.
+constexpr std::size_t kFrameStartBytes = 128;
 
 Error badFrame(std::string message) { return {ErrorCode::BadFrame, std::move(message)}; }
+
+// Printable ASCII without quote or backslash: what the serialiser writes between quotes as it is.
+bool isPlain(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte < 0x7f && c != '"' && c != '\\';
+  });
+}
+
+void appendQuoted(std::string& out, std::string_view text) {
+  out += '"';
+  out += text;
+  out += '"';
+}
 
 // A JSON string of text, quoted and escaped. Names and ids need no escape: such a text is copied
 // between quotes as the serialiser would write it, without making a serialiser.
 void appendText(std::string& out, std::string_view text) {
-  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 0x20 && byte < 0x7f && c != '"' && c != '\\';
-  });
-  if (!plain) {
+  if (!isPlain(text)) {
     out += json::serialize(json::string_view(text.data(), text.size()));
     return;
   }
-  out += '"';
-  out += text;
-  out += '"';
+  appendQuoted(out, text);
+}
+
+template <class Integer>
+void appendInteger(std::string& out, Integer n) {
+  char digits[24];
+  const char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  out.append(digits, static_cast<std::size_t>(end - digits));
+}
+
+// An integer, a plain text, true, false or null, written as the serialiser writes it; false, with
+// nothing written, for any other value.
+bool appendFlatValue(std::string& out, const json::value& v) {
+  switch (v.kind()) {
+    case json::kind::int64:
+      appendInteger(out, v.get_int64());
+      return true;
+    case json::kind::uint64:
+      appendInteger(out, v.get_uint64());
+      return true;
+    case json::kind::bool_:
+      out += v.get_bool() ? "true" : "false";
+      return true;
+    case json::kind::null:
+      out += "null";
+      return true;
+    case json::kind::string:
+      if (!isPlain(v.get_string())) return false;
+      appendQuoted(out, v.get_string());
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A body of plain keys and flat values; false, with part of it written, for any other.
+bool appendFlatBody(std::string& out, const json::object& body) {
+  out += '{';
+  for (const auto& kv : body) {
+    if (&kv != body.begin()) out += ',';
+    if (!isPlain(kv.key())) return false;
+    appendQuoted(out, kv.key());
+    out += ':';
+    if (!appendFlatValue(out, kv.value())) return false;
+  }
+  out += '}';
+  return true;
+}
+
+// A body as the serialiser writes it. Most bodies are flat, and are written field by field
+// without making a serialiser; any other is serialised.
+void appendBody(std::string& out, const json::object& body) {
+  const std::size_t start = out.size();
+  if (appendFlatBody(out, body)) return;
+  out.resize(start);
+  out += json::serialize(body);
 }
 
 // A JSON object from text, or why not. Parsing allocates, so a failed allocation is reported
@@ -123,20 +189,27 @@ Result<ServerFrame> decodePush(json::object& o) {
   return ServerFrame(std::move(push));
 }
 
+std::string startFrame(std::string_view opening) {
+  std::string out;
+  out.reserve(kFrameStartBytes);
+  out += opening;
+  return out;
+}
+
 }  // namespace
 
 // Requests, answers and pushes are written out piece by piece: the same text as serialising an
 // object of their fields in this order, without first copying the body into one (every relayed
 // event is a request, an answer and a push).
 std::string encodeRequest(const Request& request) {
-  std::string out = R"({"op":)";
+  std::string out = startFrame(R"({"op":)");
   appendText(out, request.op);
   if (request.id != 0) {
     out += R"(,"id":)";
-    out += std::to_string(request.id);
+    appendInteger(out, request.id);
   }
   out += R"(,"body":)";
-  out += json::serialize(request.body);
+  appendBody(out, request.body);
   if (!request.session.empty()) {
     out += R"(,"session":)";
     appendText(out, request.session);
@@ -151,10 +224,10 @@ std::string encodeReply(const Reply& reply) {
 }
 
 std::string encodeOk(std::int64_t re, const json::object& body) {
-  std::string out = R"({"re":)";
-  out += std::to_string(re);
+  std::string out = startFrame(R"({"re":)");
+  appendInteger(out, re);
   out += R"(,"ok":true,"body":)";
-  out += json::serialize(body);
+  appendBody(out, body);
   out += '}';
   return out;
 }
@@ -180,10 +253,10 @@ std::string encodeError(std::int64_t re, const Error& error) {
 }
 
 std::string encodePush(std::string_view ev, const json::object& body) {
-  std::string out = R"({"ev":)";
+  std::string out = startFrame(R"({"ev":)");
   appendText(out, ev);
   out += R"(,"body":)";
-  out += json::serialize(body);
+  appendBody(out, body);
   out += '}';
   return out;
 }

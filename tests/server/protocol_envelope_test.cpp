@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <boost/json.hpp>
+#include <cstdint>
+#include <iterator>
+#include <random>
 #include <string>
 
 #include "protocol/envelope.h"
@@ -57,6 +60,52 @@ TEST(ProtocolEnvelope, TextsAreWrittenAsTheSerialiserWritesThem) {
     EXPECT_EQ(encodePush(text, {}), R"({"ev":)" + quoted + R"(,"body":{}})");
     EXPECT_EQ(encodeRequest({text, 0, {}, text.empty() ? "s" : text}),
               R"({"op":)" + quoted + R"(,"body":{},"session":)" + (text.empty() ? R"("s")" : quoted) + "}");
+  }
+}
+
+// Bodies are written as the serialiser writes them, whether flat (written field by field) or not.
+void expectBodyWrittenAsTheSerialiserWritesIt(const json::object& body) {
+  const std::string serialised = json::serialize(body);
+  SCOPED_TRACE(serialised);
+  EXPECT_EQ(encodePush("E", body), R"({"ev":"E","body":)" + serialised + "}");
+  EXPECT_EQ(encodeOk(3, body), R"({"re":3,"ok":true,"body":)" + serialised + "}");
+  EXPECT_EQ(encodeRequest({"X", 4, body, {}}), R"({"op":"X","id":4,"body":)" + serialised + "}");
+}
+
+TEST(ProtocolEnvelope, BodiesAreWrittenAsTheSerialiserWritesThem) {
+  const json::object bodies[] = {
+      {},
+      {{"code", 3}, {"sender", 2}, {"content", "4;1"}},
+      {{"min", INT64_MIN}, {"max", INT64_MAX}, {"umax", UINT64_MAX}, {"zero", 0}, {"neg", -7}},
+      {{"yes", true}, {"no", false}, {"none", nullptr}, {"empty", ""}},
+      {{"a b/c~{}[]:,", "x {} [] : , y"}},
+      {{"flat", 1}, {"fraction", 1.5}},
+      {{"flat", 1}, {"nested", {{"actor", 2}}}},
+      {{"list", json::array{1, "a"}}, {"flat", 1}},
+      {{"quote", "say \"hi\""}},
+      {{"back\\slash", 1}},
+      {{"tab", "\t"}, {"flat", 1}},
+      {{"del", "\x7f"}},
+      {{"utf8", "caf\xc3\xa9"}},
+      {{"k\"ey", "v"}},
+  };
+  for (const json::object& body : bodies) expectBodyWrittenAsTheSerialiserWritesIt(body);
+}
+
+// Bodies of random fields, flat ones and others in any order.
+TEST(ProtocolEnvelope, AnyBodyIsWrittenAsTheSerialiserWritesIt) {
+  const json::value values[] = {0,     -1,      INT64_MIN, INT64_MAX, UINT64_MAX,    true,
+                                false, nullptr, "",        "4;1",     "a\"b",        "\x01",
+                                "caf\xc3\xa9", 2.5, json::object{{"a", 1}}, json::array{}};
+  const char* keys[] = {"code", "", "k\\", "sender", "content", "\x7f"};
+  std::mt19937 draw(20261224);
+  for (int round = 0; round < 2000; ++round) {
+    json::object body;
+    const int fields = static_cast<int>(draw() % 5);
+    for (int f = 0; f < fields; ++f) {
+      body[keys[draw() % std::size(keys)]] = values[draw() % std::size(values)];
+    }
+    expectBodyWrittenAsTheSerialiserWritesIt(body);
   }
 }
 
