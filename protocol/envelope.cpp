@@ -76,6 +76,10 @@ bool appendFlatValue(std::string& out, const json::value& v) {
   }
 }
 
+void appendValue(std::string& out, const json::value& v) {
+  if (!appendFlatValue(out, v)) out += json::serialize(v);
+}
+
 // A body of plain keys and flat values; false, with part of it written, for any other.
 bool appendFlatBody(std::string& out, const json::object& body) {
   out += '{';
@@ -258,6 +262,24 @@ std::string encodePush(std::string_view ev, const json::object& body) {
   out += R"(,"body":)";
   appendBody(out, body);
   out += '}';
+  return out;
+}
+
+std::string encodeEventPush(std::string_view ev, std::int64_t code, std::int64_t sender,
+                            const json::value* content) {
+  std::string out = startFrame(R"({"ev":)");
+  appendText(out, ev);
+  out += R"(,"body":{"code":)";
+  appendInteger(out, code);
+  out += R"(,"sender":)";
+  appendInteger(out, sender);
+  out += R"(,"content":)";
+  if (content == nullptr) {
+    out += "null";
+  } else {
+    appendValue(out, *content);
+  }
+  out += "}}";
   return out;
 }
 

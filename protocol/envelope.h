@@ -51,6 +51,11 @@ std::string encodeError(std::int64_t re, std::string_view code, std::string_view
 std::string encodeError(std::int64_t re, ErrorCode code, std::string_view message);
 std::string encodeError(std::int64_t re, const Error& error);
 std::string encodePush(std::string_view ev, const boost::json::object& body);
+// A raised event's push: the text encodePush writes for the body {"code":code,"sender":sender,
+// "content":content} (null when content is absent), without building that body, as the relay
+// writes one for every event.
+std::string encodeEventPush(std::string_view ev, std::int64_t code, std::int64_t sender,
+                            const boost::json::value* content);
 
 // Decoding of outside input: never throws; a refusal names what was wrong.
 // The request body lives in `storage` (default: the heap).

@@ -46,6 +46,11 @@ Frame pushFrame(protocol::ChatPush push, const json::object& body) {
   return makeFrame(protocol::encodePush(protocol::push(push).name, body));
 }
 
+Frame eventPushFrame(std::int64_t code, std::int64_t sender, const json::value* content) {
+  return makeFrame(
+      protocol::encodeEventPush(protocol::push(protocol::RoomsPush::Event).name, code, sender, content));
+}
+
 std::string_view bodyText(const json::object& body, std::string_view key) {
   const json::value* v = body.if_contains(key);
   if (v == nullptr || !v->is_string()) return {};

@@ -31,6 +31,8 @@ void sendError(Peer& peer, const protocol::Request& request, protocol::ErrorCode
 // A push frame, encoded once for any number of receivers.
 Frame pushFrame(protocol::RoomsPush push, const boost::json::object& body = {});
 Frame pushFrame(protocol::ChatPush push, const boost::json::object& body = {});
+// The push of a raised event from sender; content null when absent.
+Frame eventPushFrame(std::int64_t code, std::int64_t sender, const boost::json::value* content);
 
 // Fields of a body already checked against its shape, with what absence means.
 std::string_view bodyText(const boost::json::object& body, std::string_view key);  // empty

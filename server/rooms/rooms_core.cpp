@@ -286,17 +286,9 @@ void RoomsCore::raiseEvent(RoomConnection& c, const Request& r) {
   if (c.link != 0) return options_.shared->relay(c.link, r);
   if (c.stranded) return answerStranded(c, r);
   if (c.room == nullptr) return fail(c, r, ErrorCode::NotInRoom, "join a room before raising events");
-  const json::value* content = r.body.if_contains("content");
-  json::object body(3, r.body.storage());  // in the request's buffer: relaying allocates only the frame
-  body.emplace("code", bodyInt(r.body, "code", 0));
-  body.emplace("sender", c.actor);
-  if (content != nullptr) {
-    body.emplace("content", *content);
-  } else {
-    body.emplace("content", nullptr);
-  }
   sendOk(*c.peer, r);
-  sendToOthers(*c.room, &c, pushFrame(RoomsPush::Event, body));
+  sendToOthers(*c.room, &c,
+               eventPushFrame(bodyInt(r.body, "code", 0), c.actor, r.body.if_contains("content")));
   ++eventsRelayed_;
 }
 

@@ -109,6 +109,21 @@ TEST(ProtocolEnvelope, AnyBodyIsWrittenAsTheSerialiserWritesIt) {
   }
 }
 
+// A raised event's push is the push of its body, whatever its content.
+TEST(ProtocolEnvelope, AnEventPushIsThePushOfItsBody) {
+  const json::value contents[] = {5,    -2147483648, UINT64_MAX, "3;41;2", "", "say \"hi\"\n", "caf\xc3\xa9",
+                                  true, nullptr,     1.5,        json::object{{"a", json::array{1, "b"}}}};
+  for (const json::value& content : contents) {
+    SCOPED_TRACE(json::serialize(content));
+    EXPECT_EQ(encodeEventPush("Event", 12, 3, &content),
+              encodePush("Event", {{"code", 12}, {"sender", 3}, {"content", content}}));
+  }
+  EXPECT_EQ(encodeEventPush("Event", 0, -1, nullptr),
+            encodePush("Event", {{"code", 0}, {"sender", -1}, {"content", nullptr}}));
+  EXPECT_EQ(encodeEventPush("Ev\"ent", 1, 1, nullptr),
+            encodePush("Ev\"ent", {{"code", 1}, {"sender", 1}, {"content", nullptr}}));
+}
+
 // A core reads each request in a buffer of its own; the body must stay there rather than be copied
 // out to the heap on every request.
 TEST(ProtocolEnvelope, ARequestBodyLivesInTheCallersStorage) {
