@@ -122,7 +122,6 @@ void Device::post(std::function<void()> fn) {
 void Device::drainPosted() {
   std::vector<std::function<void()>> work;
   {
-    if (!hasPosted_.load(std::memory_order_acquire)) return;
     std::lock_guard lock(postedMutex_);
     work.swap(posted_);
     hasPosted_.store(false, std::memory_order_relaxed);
@@ -140,12 +139,13 @@ void Device::runFrame(double dt) {
   backDown_ = std::exchange(backPending_, false);
   if (backDown_) ++work_;
   tweens_.beginFrame();
-  drainPosted();
-  startPending();
+  // Most frames post, start and resume nothing: those steps are not entered.
+  if (hasPosted_.load(std::memory_order_acquire)) drainPosted();
+  if (waitersMayStart_) startPending();
   work_ += scheduler_.runDue(gameTime_);
   updateComponents(lastDelta_);
   work_ += tweens_.tick(lastDelta_);
-  runEndOfFrame();
+  if (!endOfFrame_.empty()) runEndOfFrame();
   destroyMarked();
   const int loads = scenes_.loadsCompleted();
   scenes_.applyPendingLoad();
@@ -169,14 +169,14 @@ void Device::applyAudioVolume() {
 // only once shown, so it does not keep virtual time from jumping meanwhile.
 // One pass over the shown components that may update tells both whether one
 // needs the next frame and when the first animation state ends.
-std::optional<double> Device::quietSeconds() const {
+std::optional<double> Device::quietSeconds(double untilTweenEnds) const {
   if (backPending_ || backDown_ || !endOfFrame_.empty()) return std::nullopt;
   if (framesWhileAnimating && tweens_.anyRunning()) return std::nullopt;
   if (waitersMayStart_) {
     if (std::any_of(pendingStart_.begin(), pendingStart_.end(), shownComponent)) return std::nullopt;
     waitersMayStart_ = false;
   }
-  double until = tweens_.anyRunning() ? tweens_.shortestRemaining() : std::numeric_limits<double>::infinity();
+  double until = untilTweenEnds;
   for (std::size_t i : shownUpdaters()) {
     const Component* c = updaters_[i];
     if (!c || !c->wantsUpdate()) continue;
@@ -189,8 +189,10 @@ std::optional<double> Device::quietSeconds() const {
 const std::vector<std::size_t>& Device::shownUpdaters() const {
   if (shownAt_ == updaterShowChanges_) return shown_;
   shown_.clear();
-  for (std::size_t i = 0; i < updaters_.size(); ++i)
-    if (updaters_[i] && shownComponent(updaters_[i])) shown_.push_back(i);
+  const Component* const* all = updaters_.data();
+  const std::size_t count = updaters_.size();
+  for (std::size_t i = 0; i < count; ++i)
+    if (all[i] && shownComponent(all[i])) shown_.push_back(i);
   shownAt_ = updaterShowChanges_;
   return shown_;
 }
@@ -198,12 +200,14 @@ const std::vector<std::size_t>& Device::shownUpdaters() const {
 double Device::nextStep(double limit) const {
   double step = std::min(limit, options_.frameSeconds);
   if (hasPosted_.load(std::memory_order_acquire)) return step;
-  if (tweens_.anyRunning()) step = std::min(step, std::max(1e-6, tweens_.shortestRemaining()));
+  const double untilTweenEnds =
+      tweens_.anyRunning() ? tweens_.shortestRemaining() : std::numeric_limits<double>::infinity();
+  if (tweens_.anyRunning()) step = std::min(step, std::max(1e-6, untilTweenEnds));
   if (timeScale <= 0) return std::max(step, 0.0);
   double untilDue = std::numeric_limits<double>::infinity();
   if (auto due = scheduler_.nextDue()) untilDue = std::max(0.0, *due - gameTime_) / timeScale;
   step = std::min(step, untilDue);
-  const std::optional<double> quiet = quietSeconds();
+  const std::optional<double> quiet = quietSeconds(untilTweenEnds);
   if (!quiet) return std::max(step, 0.0);
   // Nothing moves on screen, or nobody watches it move: jump to the next due
   // moment (or the limit).

@@ -167,8 +167,9 @@ class Device {
   void addEndOfFrameWaiter(const Component* owner, std::function<void()> resume);
   // An object was marked destroyed: the end of the frame sweeps the tree.
   void noteDestroyed() { sweepPending_ = true; }
-  // An object's activeInHierarchy changed for this component of it: the
-  // shown updaters are found again, and waiting components looked at.
+  // An object's activeInHierarchy changed for this component of it, an
+  // updater or one waiting to start: the shown updaters are found again,
+  // and after a show the waiting components looked at.
   void noteShownChange(const Component& component, bool shown);
 
  private:
@@ -183,8 +184,9 @@ class Device {
   // Game seconds virtual time may jump before the next frame is needed for
   // what moves on screen: none while some update or start needs the next
   // frame (or, on a device drawing its animations, while one runs), else
-  // until the first tween or animation state ends (infinite while none runs).
-  std::optional<double> quietSeconds() const;
+  // until the first tween (which ends in untilTweenEnds) or animation state
+  // ends (infinite while none runs).
+  std::optional<double> quietSeconds(double untilTweenEnds) const;
 
   Options options_;
   bool backPending_ = false;

@@ -62,8 +62,7 @@ int GameObject::siblingIndex() const {
   return static_cast<int>(it - siblings.begin());
 }
 
-void GameObject::setActive(bool active) {
-  if (active_ == active) return;
+void GameObject::changeActive(bool active) {
   active_ = active;
   const bool shown = active && (!parent_ || parent_->shown_);
   if (shown == shown_) return;
@@ -75,7 +74,8 @@ void GameObject::setActive(bool active) {
 // before and after.
 void GameObject::setShown(bool shown) {
   shown_ = shown;
-  for (const auto& c : components_) device_.noteShownChange(*c, shown);
+  for (const auto& c : components_)
+    if (c->updater_ || !c->started_) device_.noteShownChange(*c, shown);
   for (const auto& child : children_) {
     if (child->active_) child->setShown(shown);
   }

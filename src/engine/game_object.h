@@ -47,7 +47,10 @@ class GameObject {
   // Active flags: an object shows only when it and all its ancestors are active.
   bool activeSelf() const { return active_; }
   bool activeInHierarchy() const { return shown_; }
-  void setActive(bool active);
+  // Game code sets flags to what they already are more often than not.
+  void setActive(bool active) {
+    if (active_ != active) changeActive(active);
+  }
 
   RectTransform& rect() { return rect_; }
   const RectTransform& rect() const { return rect_; }
@@ -84,6 +87,7 @@ class GameObject {
  private:
   friend class Device;
   void attach(std::unique_ptr<Component> component);
+  void changeActive(bool active);
   // Sets activeInHierarchy for this object and the active objects below it,
   // telling the device of the updaters and waiting components it moves.
   void setShown(bool shown);

@@ -23,6 +23,7 @@ void Tweens::cancelAll(const void* owner) {
 // Callbacks may cancel tweens (which only marks them) or start new ones
 // (which wait in added_), so the tween at hand stays where it is.
 std::size_t Tweens::tick(double dt) {
+  if (running_.empty()) return 0;  // added_ fills only during a tick
   ticking_ = true;
   std::size_t completed = 0;
   for (Tween& t : running_) {
