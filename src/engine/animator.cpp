@@ -19,15 +19,19 @@ bool Animator::play(std::string_view name) {
     device().log().warn("Animator on " + gameObject().path() + " has no state " + std::string(name));
     return false;
   }
+  const bool wasPlaying = isPlaying();
   playing_ = &*state;
   elapsed_ = 0;
   playedFrame_ = device().frameCount();
+  if (!wasPlaying) noteWantsUpdateChange(true);
   return true;
 }
 
 void Animator::stop() {
+  const bool wasPlaying = isPlaying();
   playing_ = nullptr;
   elapsed_ = 0;
+  if (wasPlaying) noteWantsUpdateChange(false);
 }
 
 double Animator::stateLength() const { return playing_ ? playing_->second.length : 0.0; }

@@ -31,6 +31,8 @@ class Animator : public Component {
   double stateLength() const;
 
   bool wantsUpdate() const override { return isPlaying(); }
+  // Only play and stop change it, and they say so.
+  bool reportsWantsUpdate() const override { return true; }
   bool quietUpdates() const override { return true; }
   double secondsToWork() const override;
   void Update(double deltaTime) override;

@@ -16,6 +16,10 @@ Component::~Component() = default;
 
 Device& Component::device() const { return object_->device(); }
 
+void Component::noteWantsUpdateChange(bool wants) {
+  if (updater_) device().noteUpdaterChange(wants);
+}
+
 void Component::invoke(std::string_view methodName, double delay, std::function<void()> fn) {
   device().scheduler().schedule(this, methodName, delay, std::move(fn));
 }

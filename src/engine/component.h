@@ -49,6 +49,10 @@ class Component {
   // work (an animation state ends), so a device jumping over animations can
   // step straight there.
   virtual double secondsToWork() const { return 0; }
+  // True for a class whose wantsUpdate changes only in its own calls, each
+  // telling the device (noteWantsUpdateChange): the device then leaves it
+  // out of its frames while it wants none.
+  virtual bool reportsWantsUpdate() const { return false; }
   bool started() const { return started_; }
 
   // Timed calls by method name; a second schedule does not cancel the first.
@@ -63,6 +67,10 @@ class Component {
   void stopAllCoroutines();
   std::size_t runningCoroutines() const { return tasks_.size(); }
 
+ protected:
+  // For a class that reports it: wantsUpdate has just turned to `wants`.
+  void noteWantsUpdateChange(bool wants);
+
  private:
   friend class GameObject;
   friend class Device;
@@ -73,6 +81,7 @@ class Component {
   bool started_ = false;
   mutable bool keepsBaseWantsUpdate_ = false;
   bool updater_ = false;  // among the device's updaters
+  bool reportsWants_ = false;  // reportsWantsUpdate, read at registration
   std::vector<std::coroutine_handle<Task::promise_type>> tasks_;
 };
 

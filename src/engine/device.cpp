@@ -187,13 +187,15 @@ std::optional<double> Device::quietSeconds(double untilTweenEnds) const {
 }
 
 const std::vector<std::size_t>& Device::shownUpdaters() const {
-  if (shownAt_ == updaterShowChanges_) return shown_;
+  if (shownAt_ == updaterChanges_) return shown_;
   shown_.clear();
   const Component* const* all = updaters_.data();
   const std::size_t count = updaters_.size();
-  for (std::size_t i = 0; i < count; ++i)
-    if (all[i] && shownComponent(all[i])) shown_.push_back(i);
-  shownAt_ = updaterShowChanges_;
+  for (std::size_t i = 0; i < count; ++i) {
+    const Component* c = all[i];
+    if (c && shownComponent(c) && (!c->reportsWants_ || c->wantsUpdate())) shown_.push_back(i);
+  }
+  shownAt_ = updaterChanges_;
   return shown_;
 }
 
@@ -287,8 +289,9 @@ void Device::registerComponent(Component& component) {
   component.wantsUpdate();
   if (!component.keepsBaseWantsUpdate()) {
     component.updater_ = true;
+    component.reportsWants_ = component.reportsWantsUpdate();
     updaters_.push_back(&component);
-    ++updaterShowChanges_;
+    ++updaterChanges_;
   }
 }
 
@@ -310,7 +313,7 @@ void Device::dropUpdater(const Component& component) {
     return;
   }
   updaters_.erase(at);
-  ++updaterShowChanges_;
+  ++updaterChanges_;
 }
 
 void Device::addEndOfFrameWaiter(const Component* owner, std::function<void()> resume) {
@@ -342,27 +345,35 @@ void Device::startPending() {
   }
 }
 
-// Only a show can let a waiting component start.
+// Only a show can let a waiting component start, or add an updater to
+// those an update pass visits.
 void Device::noteShownChange(const Component& component, bool shown) {
-  if (component.updater_) ++updaterShowChanges_;
+  if (component.updater_) noteUpdaterChange(shown);
   if (shown && !component.started_) waitersMayStart_ = true;
+}
+
+void Device::noteUpdaterChange(bool joins) {
+  ++updaterChanges_;
+  if (joins) ++updaterJoins_;
 }
 
 // Components go when their objects are swept at the end of a frame; should
 // one go during the updates, it leaves a hole. Components registered during
-// the pass wait for the next frame. Only the components of shown objects are
-// visited, unless an update changes an updater or whether one is shown: then
-// every later one is.
+// the pass wait for the next frame. Only the shown updaters that may want
+// updates are visited, unless an update shows or wakes one: then every later
+// one is.
 void Device::updateComponents(double dt) {
-  // The list stays as it is while no update changes an updater or its show.
   const std::vector<std::size_t>& shown = shownUpdaters();
+  const std::uint64_t listAt = shownAt_;
   const std::size_t count = updaters_.size();
-  const std::uint64_t changes = updaterShowChanges_;
+  const std::uint64_t joins = updaterJoins_;
   updating_ = true;
   for (std::size_t k = 0; k < shown.size(); ++k) {
     const std::size_t i = shown[k];
     if (Component* c = updaters_[i]) update(*c, dt);
-    if (updaterShowChanges_ == changes) continue;
+    // Updaters that leave are passed over by update itself; the list is
+    // read on while none joined and nothing built it again.
+    if (updaterJoins_ == joins && shownAt_ == listAt) continue;
     for (std::size_t later = i + 1; later < count; ++later)
       if (Component* c = updaters_[later]) update(*c, dt);
     break;
@@ -371,7 +382,7 @@ void Device::updateComponents(double dt) {
   if (!updaterHoles_) return;
   std::erase(updaters_, nullptr);
   updaterHoles_ = false;
-  ++updaterShowChanges_;
+  ++updaterChanges_;
 }
 
 void Device::update(Component& c, double dt) {

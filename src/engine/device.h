@@ -171,6 +171,9 @@ class Device {
   // updater or one waiting to start: the shown updaters are found again,
   // and after a show the waiting components looked at.
   void noteShownChange(const Component& component, bool shown);
+  // An updater that reports its wantsUpdate (Component::reportsWantsUpdate)
+  // or whose show changed: joins when it may now want updates.
+  void noteUpdaterChange(bool joins);
 
  private:
   friend class SceneManager;
@@ -200,8 +203,11 @@ class Device {
   // Set by a registration and by a show of a waiting component's object:
   // until then every waiting component is known to be hidden.
   mutable bool waitersMayStart_ = false;
-  // Counts changes of the updaters or of whether one is shown.
-  std::uint64_t updaterShowChanges_ = 1;
+  // Count changes of the updaters, of their shows and of the wantsUpdate of
+  // those that report it; and of those changes that may add one to the
+  // updaters an update pass visits.
+  std::uint64_t updaterChanges_ = 1;
+  std::uint64_t updaterJoins_ = 0;
   double gameTime_ = 0;
   double realTime_ = 0;
   double lastDelta_ = 0;
@@ -224,9 +230,9 @@ class Device {
   std::unordered_set<const Component*> components_;  // the registered ones, looked up by pointer
   std::vector<Component*> updaters_;  // the components whose class may want updates, in registration order
   std::vector<Component*> pendingStart_;  // waiting to start, in registration order
-  // The places in updaters_ of those whose object is shown, as of
-  // updaterShowChanges_ == shownAt_: an update pass or a look for animations
-  // then touches only the components of shown objects.
+  // The places in updaters_ of those whose object is shown, less those that
+  // report wanting no updates, as of updaterChanges_ == shownAt_: an update
+  // pass or a look for animations then touches only those.
   const std::vector<std::size_t>& shownUpdaters() const;
   void update(Component& component, double dt);
   void dropUpdater(const Component& component);

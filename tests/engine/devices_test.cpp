@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -279,6 +280,105 @@ TEST(Devices, ComponentsShownByAStartStartInTheSameFrameInTheOrderAdded) {
   window.addChild("Later").addComponent<OrderedStart>(order, nullptr);
   device->runFrame(1.0 / 60);
   EXPECT_EQ(order, (std::vector<std::string>{"Opener", "Early", "Later"}));
+}
+
+namespace {
+
+// Wants updates only while awake, and says so whenever that changes.
+struct Sleeper : engine::Component {
+  bool awake = false;
+  std::vector<std::uint64_t> updatedInFrames;
+  bool wantsUpdate() const override { return awake; }
+  bool reportsWantsUpdate() const override { return true; }
+  void setAwake(bool on) {
+    awake = on;
+    noteWantsUpdateChange(on);
+  }
+  void Update(double) override { updatedInFrames.push_back(device().frameCount()); }
+};
+
+// Runs `act` from its next update, once.
+struct OnNextUpdate : engine::Component {
+  std::function<void()> act;
+  bool wantsUpdate() const override { return static_cast<bool>(act); }
+  void Update(double) override { std::exchange(act, nullptr)(); }
+};
+
+}  // namespace
+
+// A component that reports its wantsUpdate is left out while asleep, so
+// virtual time jumps; woken by an earlier update it updates in that same
+// frame, as any shown updater would; asleep again, or hidden (also by an
+// earlier update), it does not.
+TEST(Devices, AnUpdaterThatReportsItsWantsIsUpdatedFromTheFrameItWakes) {
+  TestDevice device("wakes");
+  auto& waker = device->createRoot("Waker").addComponent<OnNextUpdate>();
+  engine::GameObject& own = device->createRoot("Sleeper");
+  auto& sleeper = own.addComponent<Sleeper>();
+  device->runFrame(1.0 / 60);
+  const std::uint64_t framesBefore = device->frameCount();
+  device->runFor(10.0);
+  EXPECT_LT(device->frameCount() - framesBefore, 5u);
+  EXPECT_TRUE(sleeper.updatedInFrames.empty());
+
+  waker.act = [&] { sleeper.setAwake(true); };
+  device->runFrame(1.0 / 60);
+  ASSERT_EQ(sleeper.updatedInFrames.size(), 1u);
+  EXPECT_EQ(sleeper.updatedInFrames[0], device->frameCount());
+  device->runFrame(1.0 / 60);
+  EXPECT_EQ(sleeper.updatedInFrames.size(), 2u);
+
+  sleeper.setAwake(false);
+  device->runFrame(1.0 / 60);
+  EXPECT_EQ(sleeper.updatedInFrames.size(), 2u);
+  own.setActive(false);
+  sleeper.setAwake(true);
+  device->runFrame(1.0 / 60);
+  EXPECT_EQ(sleeper.updatedInFrames.size(), 2u);
+  own.setActive(true);
+  device->runFrame(1.0 / 60);
+  EXPECT_EQ(sleeper.updatedInFrames.size(), 3u);
+  waker.act = [&] { own.setActive(false); };
+  device->runFrame(1.0 / 60);
+  EXPECT_EQ(sleeper.updatedInFrames.size(), 3u) << "hidden by an earlier update of the frame";
+}
+
+// An animation state ends at its length counted in the time it was shown:
+// played while hidden it waits; played from an earlier update, or again
+// from its own end, it starts at that frame's time.
+TEST(Devices, AnAnimatorEndsAtItsLengthHoweverItWasPlayed) {
+  TestDevice device("animator-plays");
+  device->framesWhileAnimating = false;
+  auto& player = device->createRoot("Player").addComponent<OnNextUpdate>();
+  engine::GameObject& window = device->createRoot("Window");
+  auto& animator = window.addComponent<engine::Animator>();
+  std::vector<double> ends;
+  int replays = 1;
+  animator.addState("Roll", 0.5, [&] {
+    ends.push_back(device->time());
+    if (replays-- > 0) animator.play("Roll");
+  });
+  device->runFrame(1.0 / 60);
+
+  window.setActive(false);
+  animator.play("Roll");
+  device->runFor(2.0);
+  EXPECT_TRUE(ends.empty());
+  window.setActive(true);
+  const double shownAt = device->time();
+  device->runFor(2.0);
+  ASSERT_EQ(ends.size(), 2u);
+  EXPECT_NEAR(ends[0] - shownAt, 0.5, 1e-9);
+  EXPECT_NEAR(ends[1] - ends[0], 0.5, 1e-9) << "played again from its own end";
+
+  double playedAt = 0;
+  player.act = [&] {
+    playedAt = device->time();
+    animator.play("Roll");
+  };
+  device->runFor(2.0);
+  ASSERT_EQ(ends.size(), 3u);
+  EXPECT_NEAR(ends[2] - playedAt, 0.5, 1e-9);
 }
 
 // A frame that only moves a tween or an animation state on does no work a
