@@ -1,6 +1,5 @@
 #include "rules/board_event.h"
 
-#include <algorithm>
 #include <charconv>
 
 #include "engine/device.h"
@@ -9,15 +8,16 @@
 
 namespace rules {
 
+// One pass: a field is read where it starts and must end where its number
+// does, at a ";" or at the end of the text.
 bool readIntegerFields(std::string_view text, std::span<int> out) {
+  const char* const end = text.data() + text.size();
   std::size_t start = 0;
   for (int& value : out) {
     if (start > text.size()) return false;
-    const std::size_t end = std::min(text.find(';', start), text.size());
-    const std::string_view field = text.substr(start, end - start);
-    const auto [ptr, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
-    if (field.empty() || ec != std::errc{} || ptr != field.data() + field.size()) return false;
-    start = end + 1;
+    const auto [ptr, ec] = std::from_chars(text.data() + start, end, value);
+    if (ec != std::errc{} || (ptr != end && *ptr != ';')) return false;
+    start = static_cast<std::size_t>(ptr - text.data()) + 1;
   }
   return true;
 }
