@@ -103,6 +103,35 @@ void appendBody(std::string& out, const json::object& body) {
   out += json::serialize(body);
 }
 
+// A flat body as the serialiser writes the same fields as an object: in their order, without spaces.
+void appendFields(std::string& out, const FlatBody& body) {
+  using K = FlatValue::Kind;
+  out += '{';
+  for (const FlatField& f : body) {
+    if (&f != body.begin()) out += ',';
+    appendText(out, f.key);
+    out += ':';
+    switch (f.value.kind) {
+      case K::Int:
+        appendInteger(out, f.value.number);
+        break;
+      case K::Text:
+        appendText(out, f.value.text);
+        break;
+      case K::True:
+        out += "true";
+        break;
+      case K::False:
+        out += "false";
+        break;
+      case K::Null:
+        out += "null";
+        break;
+    }
+  }
+  out += '}';
+}
+
 // A JSON object from text, or why not. Parsing allocates, so a failed allocation is reported
 // rather than thrown.
 Result<json::object> parseObject(std::string_view text, std::size_t maxBytes, json::storage_ptr storage) {
@@ -200,24 +229,37 @@ std::string startFrame(std::string_view opening) {
   return out;
 }
 
+// A request's text up to its body: {"op":<op>, then "id":<id> when there is one, then "body":
+std::string startRequest(std::string_view op, std::int64_t id) {
+  std::string out = startFrame(R"({"op":)");
+  appendText(out, op);
+  if (id != 0) {
+    out += R"(,"id":)";
+    appendInteger(out, id);
+  }
+  out += R"(,"body":)";
+  return out;
+}
+
 }  // namespace
 
 // Requests, answers and pushes are written out piece by piece: the same text as serialising an
 // object of their fields in this order, without first copying the body into one (every relayed
 // event is a request, an answer and a push).
 std::string encodeRequest(const Request& request) {
-  std::string out = startFrame(R"({"op":)");
-  appendText(out, request.op);
-  if (request.id != 0) {
-    out += R"(,"id":)";
-    appendInteger(out, request.id);
-  }
-  out += R"(,"body":)";
+  std::string out = startRequest(request.op, request.id);
   appendBody(out, request.body);
   if (!request.session.empty()) {
     out += R"(,"session":)";
     appendText(out, request.session);
   }
+  out += '}';
+  return out;
+}
+
+std::string encodeRequest(std::string_view op, std::int64_t id, const FlatBody& body) {
+  std::string out = startRequest(op, id);
+  appendFields(out, body);
   out += '}';
   return out;
 }

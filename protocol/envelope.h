@@ -7,6 +7,7 @@
 #include <string_view>
 #include <variant>
 
+#include "protocol/flat_body.h"
 #include "protocol/limits.h"
 #include "protocol/result.h"
 
@@ -44,6 +45,9 @@ using ServerFrame = std::variant<Reply, Push>;
 
 // Encoding (never fails; the result is one frame's text)
 std::string encodeRequest(const Request& request);
+// A request with a flat body, written without a JSON object: the text encodeRequest gives for the
+// same fields as an object.
+std::string encodeRequest(std::string_view op, std::int64_t id, const FlatBody& body);
 std::string encodeReply(const Reply& reply);
 std::string encodeOk(std::int64_t re, const boost::json::object& body);
 // code: a wire name; the client's transports also answer with codes of their own ("DISCONNECTED").

@@ -47,12 +47,25 @@ void RequestChannel::close() {
 
 void RequestChannel::request(const protocol::OperationSpec& op, boost::json::object body,
                              ReplyHandler onReply, std::string session) {
+  if (auto id = admit(op, std::move(onReply))) {
+    transport_.send(
+        protocol::encodeRequest({std::string(op.name), *id, std::move(body), std::move(session)}));
+  }
+}
+
+void RequestChannel::requestFlat(const protocol::OperationSpec& op, const protocol::FlatBody& body,
+                                 ReplyHandler onReply) {
+  if (auto id = admit(op, std::move(onReply))) transport_.send(protocol::encodeRequest(op.name, *id, body));
+}
+
+std::optional<std::int64_t> RequestChannel::admit(const protocol::OperationSpec& op, ReplyHandler onReply) {
   const std::int64_t id = nextId_++;
   if (!transport_.isOpen()) {
-    return postReply(std::move(onReply), failedReply(id, errc::NotConnected, "not connected to " + path_));
+    postReply(std::move(onReply), failedReply(id, errc::NotConnected, "not connected to " + path_));
+    return std::nullopt;
   }
   pending_.emplace(id, Pending{&op, std::move(onReply)});
-  transport_.send(protocol::encodeRequest({std::string(op.name), id, std::move(body), std::move(session)}));
+  return id;
 }
 
 // Most frames are read in place by the quick reader; the others, and any it refuses, go to the

@@ -66,6 +66,8 @@ class RequestChannel : private protocol::FrameSink {
   // this call. Without an open connection the reply is "NOT_CONNECTED".
   void request(const protocol::OperationSpec& op, boost::json::object body, ReplyHandler onReply,
                std::string session = {});
+  // The same with a flat body (its texts viewing the caller's), written without a JSON object.
+  void requestFlat(const protocol::OperationSpec& op, const protocol::FlatBody& body, ReplyHandler onReply);
   std::size_t pendingCount() const { return pending_.size(); }
 
  private:
@@ -74,6 +76,9 @@ class RequestChannel : private protocol::FrameSink {
     ReplyHandler onReply;
   };
 
+  // The id of a request to send now, its reply awaited; nothing without an open connection, when
+  // onReply hears "NOT_CONNECTED".
+  std::optional<std::int64_t> admit(const protocol::OperationSpec& op, ReplyHandler onReply);
   void onFrame(std::string frame) override;
   void onClosed(std::string reason) override;
   void handleReply(protocol::Reply& reply);

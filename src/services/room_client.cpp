@@ -12,6 +12,21 @@ namespace json = boost::json;
 using protocol::RoomsOp;
 using protocol::RoomsPush;
 
+namespace {
+
+// The answer of a call that tells only whether it was done.
+RequestChannel::ReplyHandler doneOrFailed(DoneCallback ok, ErrorCallback err) {
+  return [ok = std::move(ok), err = std::move(err)](const protocol::Reply& r) {
+    if (!r.ok) {
+      if (err) err(serviceError(r));
+    } else if (ok) {
+      ok();
+    }
+  };
+}
+
+}  // namespace
+
 const std::array<RoomClient::PushHandler, protocol::kRoomsPushes> RoomClient::kPushHandlers =
     protocol::bindHandlers<RoomsPush, PushHandler>({
         {RoomsPush::ConnectedToMaster, &RoomClient::onConnectedToMaster},
@@ -200,10 +215,14 @@ void RoomClient::setRoomProperties(const Properties& changes, DoneCallback ok, E
   send(RoomsOp::SetRoomProperties, {{"props", room_codec::toJson(changes)}}, std::move(ok), std::move(err));
 }
 
+// Every move is an event: its flat body is written without a JSON object.
 void RoomClient::raiseEvent(std::uint8_t code, const EventContent& content, DoneCallback ok,
                             ErrorCallback err) {
-  send(RoomsOp::RaiseEvent, {{"code", code}, {"content", room_codec::toJson(content)}}, std::move(ok),
-       std::move(err));
+  protocol::FlatBody body;
+  body.add("code", {.kind = protocol::FlatValue::Kind::Int, .number = code, .text = {}});
+  body.add("content", room_codec::flatContent(content));
+  channel_.requestFlat(protocol::operation(RoomsOp::RaiseEvent), body,
+                       doneOrFailed(std::move(ok), std::move(err)));
 }
 
 // ---- background
@@ -334,13 +353,7 @@ void RoomClient::request(RoomsOp op, json::object body, RequestChannel::ReplyHan
 }
 
 void RoomClient::send(RoomsOp op, json::object body, DoneCallback ok, ErrorCallback err) {
-  request(op, std::move(body), [ok = std::move(ok), err = std::move(err)](const protocol::Reply& r) {
-    if (!r.ok) {
-      if (err) err(serviceError(r));
-    } else if (ok) {
-      ok();
-    }
-  });
+  request(op, std::move(body), doneOrFailed(std::move(ok), std::move(err)));
 }
 
 }  // namespace services

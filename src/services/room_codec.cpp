@@ -77,10 +77,13 @@ Properties readProperties(const json::object& props) {
   return out;
 }
 
-json::value toJson(const EventContent& content) {
-  if (const auto* i = std::get_if<std::int32_t>(&content)) return *i;
-  if (const auto* s = std::get_if<std::string>(&content)) return json::string(*s);
-  return nullptr;
+protocol::FlatValue flatContent(const EventContent& content) {
+  using Kind = protocol::FlatValue::Kind;
+  if (const auto* i = std::get_if<std::int32_t>(&content))
+    return {.kind = Kind::Int, .number = *i, .text = {}};
+  if (const auto* s = std::get_if<std::string>(&content))
+    return {.kind = Kind::Text, .number = 0, .text = *s};
+  return {.kind = Kind::Null, .number = 0, .text = {}};
 }
 
 namespace {

@@ -15,7 +15,8 @@ namespace services::room_codec {
 // Properties and event contents
 boost::json::object toJson(const Properties& props);
 Properties readProperties(const boost::json::object& props);
-boost::json::value toJson(const EventContent& content);
+// A content as a flat body's value; a text views the content's.
+protocol::FlatValue flatContent(const EventContent& content);
 
 // An event push: what was raised and by whom.
 struct RaisedEvent {

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "protocol/envelope.h"
 
@@ -94,9 +95,22 @@ TEST(ProtocolEnvelope, BodiesAreWrittenAsTheSerialiserWritesThem) {
 
 // Bodies of random fields, flat ones and others in any order.
 TEST(ProtocolEnvelope, AnyBodyIsWrittenAsTheSerialiserWritesIt) {
-  const json::value values[] = {0,     -1,      INT64_MIN, INT64_MAX, UINT64_MAX,    true,
-                                false, nullptr, "",        "4;1",     "a\"b",        "\x01",
-                                "caf\xc3\xa9", 2.5, json::object{{"a", 1}}, json::array{}};
+  const json::value values[] = {0,
+                                -1,
+                                INT64_MIN,
+                                INT64_MAX,
+                                UINT64_MAX,
+                                true,
+                                false,
+                                nullptr,
+                                "",
+                                "4;1",
+                                "a\"b",
+                                "\x01",
+                                "caf\xc3\xa9",
+                                2.5,
+                                json::object{{"a", 1}},
+                                json::array{}};
   const char* keys[] = {"code", "", "k\\", "sender", "content", "\x7f"};
   std::mt19937 draw(20261224);
   for (int round = 0; round < 2000; ++round) {
@@ -111,8 +125,17 @@ TEST(ProtocolEnvelope, AnyBodyIsWrittenAsTheSerialiserWritesIt) {
 
 // A raised event's push is the push of its body, whatever its content.
 TEST(ProtocolEnvelope, AnEventPushIsThePushOfItsBody) {
-  const json::value contents[] = {5,    -2147483648, UINT64_MAX, "3;41;2", "", "say \"hi\"\n", "caf\xc3\xa9",
-                                  true, nullptr,     1.5,        json::object{{"a", json::array{1, "b"}}}};
+  const json::value contents[] = {5,
+                                  -2147483648,
+                                  UINT64_MAX,
+                                  "3;41;2",
+                                  "",
+                                  "say \"hi\"\n",
+                                  "caf\xc3\xa9",
+                                  true,
+                                  nullptr,
+                                  1.5,
+                                  json::object{{"a", json::array{1, "b"}}}};
   for (const json::value& content : contents) {
     SCOPED_TRACE(json::serialize(content));
     EXPECT_EQ(encodeEventPush("Event", 12, 3, &content),
@@ -122,6 +145,35 @@ TEST(ProtocolEnvelope, AnEventPushIsThePushOfItsBody) {
             encodePush("Event", {{"code", 0}, {"sender", -1}, {"content", nullptr}}));
   EXPECT_EQ(encodeEventPush("Ev\"ent", 1, 1, nullptr),
             encodePush("Ev\"ent", {{"code", 1}, {"sender", 1}, {"content", nullptr}}));
+}
+
+// A flat body is written without an object, in the text the serialiser gives the same fields as
+// an object: every kind of value, integers at their ends, and texts it escapes.
+TEST(ProtocolEnvelope, AFlatRequestIsWrittenAsItsObjectWouldBe) {
+  using K = FlatValue::Kind;
+  const auto integer = [](std::int64_t n) { return FlatValue{.kind = K::Int, .number = n, .text = {}}; };
+  const auto text = [](std::string_view t) { return FlatValue{.kind = K::Text, .number = 0, .text = t}; };
+  const FlatValue yes{.kind = K::True, .number = 0, .text = {}};
+  const FlatValue no{.kind = K::False, .number = 0, .text = {}};
+  const FlatValue none{.kind = K::Null, .number = 0, .text = {}};
+  const std::vector<std::vector<FlatField>> bodies = {
+      {},
+      {{"code", integer(180)}, {"content", text("0;12;3")}},
+      {{"code", integer(0)}, {"content", none}},
+      {{"min", integer(INT64_MIN)}, {"max", integer(INT64_MAX)}, {"minus", integer(-7)}},
+      {{"t", yes}, {"f", no}, {"", text("")}},
+      {{"say", text("say \"hi\"\n")}, {"k\\ey", text("back\\slash\t\x01\x7f")}, {"u", text("caf\xc3\xa9")}},
+  };
+  for (const auto& fields : bodies) {
+    FlatBody body;
+    for (const FlatField& f : fields) ASSERT_TRUE(body.add(f.key, f.value));
+    const json::object object = body.toObject();
+    SCOPED_TRACE(json::serialize(object));
+    for (const std::int64_t id : {std::int64_t{0}, std::int64_t{1}, kMaxFrameId}) {
+      EXPECT_EQ(encodeRequest("RaiseEvent", id, body), encodeRequest({"RaiseEvent", id, object, {}}));
+    }
+    EXPECT_EQ(encodeRequest("Op", 3, body), R"({"op":"Op","id":3,"body":)" + json::serialize(object) + "}");
+  }
 }
 
 // A core reads each request in a buffer of its own; the body must stay there rather than be copied
