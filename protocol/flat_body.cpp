@@ -8,23 +8,10 @@
 namespace protocol {
 namespace json = boost::json;
 
-const FlatValue* FlatBody::find(std::string_view key) const {
-  for (const FlatField& field : *this) {
-    if (field.key == key) return &field.value;
-  }
-  return nullptr;
-}
-
 const FlatValue& FlatBody::at(std::string_view key) const {
   const FlatValue* value = find(key);
   if (value == nullptr) throw std::out_of_range("no field \"" + std::string(key) + "\"");
   return *value;
-}
-
-bool FlatBody::add(std::string_view key, FlatValue value) {
-  if (count_ == kMaxFields || find(key) != nullptr) return false;
-  fields_[count_++] = {key, value};
-  return true;
 }
 
 bool FlatBody::view(const json::object& object) {

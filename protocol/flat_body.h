@@ -36,14 +36,24 @@ class FlatBody {
   const FlatField* begin() const { return fields_.data(); }
   const FlatField* end() const { return fields_.data() + count_; }
   // The value of key; nullptr when there is none.
-  const FlatValue* find(std::string_view key) const;
+  const FlatValue* find(std::string_view key) const {
+    for (const FlatField& field : *this) {
+      if (field.key == key) return &field.value;
+    }
+    return nullptr;
+  }
   // The value of key; throws std::out_of_range when there is none, as boost::json::object::at does.
   const FlatValue& at(std::string_view key) const;
 
   // Building
   void clear() { count_ = 0; }
-  // Appends a field; false when the body is full or already has the key.
-  bool add(std::string_view key, FlatValue value);
+  // Appends a field; false when the body is full or already has the key. Inline: the quick reader
+  // adds every field of every frame.
+  bool add(std::string_view key, const FlatValue& value) {
+    if (count_ == kMaxFields || find(key) != nullptr) return false;
+    fields_[count_++] = {key, value};
+    return true;
+  }
   // Views a parsed object when each of its (at most kMaxFields) values is an int64, a text,
   // true/false or null; false, leaving the body partly built, when one is not.
   bool view(const boost::json::object& object);

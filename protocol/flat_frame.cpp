@@ -1,5 +1,6 @@
 #include "protocol/flat_frame.h"
 
+#include <array>
 #include <utility>
 
 #include "protocol/limits.h"
@@ -15,19 +16,22 @@ bool take(std::string_view& in, std::string_view literal) {
   return true;
 }
 
+// The bytes a text it reads may hold: printable ASCII but the quote and the backslash.
+constexpr std::array<bool, 256> kPlainByte = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x7f; ++c) plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+  return plain;
+}();
+
 // A string of printable ASCII without escapes, whose text is what it holds.
 bool takeText(std::string_view& in, std::string_view& text) {
   if (!take(in, "\"")) return false;
-  for (std::size_t i = 0; i < in.size(); ++i) {
-    const auto c = static_cast<unsigned char>(in[i]);
-    if (c == '"') {
-      text = in.substr(0, i);
-      in.remove_prefix(i + 1);
-      return true;
-    }
-    if (c < 0x20 || c > 0x7e || c == '\\') return false;
-  }
-  return false;
+  std::size_t end = 0;
+  while (end < in.size() && kPlainByte[static_cast<unsigned char>(in[end])]) ++end;
+  if (end == in.size() || in[end] != '"') return false;
+  text = in.substr(0, end);
+  in.remove_prefix(end + 1);
+  return true;
 }
 
 // 0, or a sign and up to kMaxIntDigits digits without a leading zero.
