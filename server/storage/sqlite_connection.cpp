@@ -60,6 +60,16 @@ void SqliteConnection::execute(std::string_view sql) {
   }
 }
 
+void SqliteConnection::copyFrom(SqliteConnection& source) {
+  sqlite3_backup* copy = sqlite3_backup_init(db_, "main", source.db_, "main");
+  if (copy == nullptr) throw StorageError("copy: " + std::string(sqlite3_errmsg(db_)));
+  const int stepped = sqlite3_backup_step(copy, -1);
+  const int finished = sqlite3_backup_finish(copy);
+  if (stepped != SQLITE_DONE || finished != SQLITE_OK) {
+    throw StorageError("copy: " + std::string(sqlite3_errmsg(db_)));
+  }
+}
+
 SqliteConnection::Transaction::Transaction(SqliteConnection& connection) : connection_(connection) {
   connection_.kept("BEGIN IMMEDIATE").run();
 }

@@ -32,6 +32,9 @@ class SqliteConnection {
   SqliteStatement kept(std::string_view sql);
   // Runs statements without parameters (schema text, pragmas).
   void execute(std::string_view sql);
+  // Replaces this database, before any statement is kept on it, with a copy of source's, page for
+  // page; throws StorageError when it cannot.
+  void copyFrom(SqliteConnection& source);
 
   // A write transaction taken at once (BEGIN IMMEDIATE), rolled back unless committed.
   class Transaction {

@@ -41,7 +41,17 @@ SqliteStorage::SqliteStorage(const std::filesystem::path& dataDir) : db_(prepare
   migrateSchema(db_);
 }
 
-SqliteStorage::SqliteStorage(InMemory) : db_(SqliteConnection::kInMemory) { migrateSchema(db_); }
+// Migrating parses each table's text several times over, a good part of setting up an in-process
+// server; a database in memory is instead copied from one migrated once per process, which holds
+// the same pages a migration of its own would write.
+SqliteStorage::SqliteStorage(InMemory) : db_(SqliteConnection::kInMemory) {
+  struct Migrated {
+    Migrated() { migrateSchema(db); }
+    SqliteConnection db{SqliteConnection::kInMemory};
+  };
+  static Migrated migrated;
+  db_.copyFrom(migrated.db);
+}
 
 // ---- Accounts ----
 

@@ -148,6 +148,35 @@ TEST(SqliteMigrations, AStoreInMemoryIsMigratedAndSharesNothingWithAnother) {
   EXPECT_FALSE(std::filesystem::exists(std::string(SqliteConnection::kInMemory)));
 }
 
+// Every table, index and schema version of a database, as text.
+std::vector<std::string> schemaOf(SqliteConnection& connection) {
+  std::vector<std::string> rows;
+  auto tables =
+      connection.prepare("SELECT type || ' ' || name || ': ' || sql FROM sqlite_master ORDER BY name");
+  while (tables.step()) rows.push_back(tables.text(0));
+  auto versions = connection.prepare("SELECT version FROM schema_version ORDER BY version");
+  while (versions.step()) rows.push_back("version " + std::to_string(versions.integer(0)));
+  return rows;
+}
+
+// A store in memory is a copy of a database migrated once: it holds what a migration of its own
+// gives, and nothing another store wrote, before or after it was made.
+TEST(SqliteMigrations, AStoreInMemoryStartsAsAMigratedDatabaseAndNothingMore) {
+  SqliteConnection migrated(SqliteConnection::kInMemory);
+  server::migrateSchema(migrated);
+  SqliteConnection copy(SqliteConnection::kInMemory);
+  copy.copyFrom(migrated);
+  EXPECT_EQ(schemaOf(copy), schemaOf(migrated));
+  EXPECT_GT(schemaOf(copy).size(), server::schemaMigrations().size());
+
+  SqliteStorage first(SqliteStorage::InMemory{});
+  ASSERT_TRUE(first.createAccount(account("A1", "device-1")));
+  SqliteStorage later(SqliteStorage::InMemory{});
+  EXPECT_FALSE(later.findAccount("A1").has_value());
+  EXPECT_TRUE(later.createAccount(account("A1", "device-1")));
+  EXPECT_TRUE(later.findAccount("A1").has_value());
+}
+
 TEST(SqliteMigrations, ThePurgeOfExpiredSessionsAndCodesUsesAnIndex) {
   // Every sign-in runs these purges; a scan of every stored session made
   // sign-ins slow down with the number of sessions.
