@@ -60,6 +60,7 @@ std::optional<TimerQueue::Duration> TimerQueue::nextDue() const {
 // included.
 void TimerQueue::advanceTo(Duration t) {
   if (t > now_) now_ = t;
+  if (heap_.empty() || heap_.top().due > now_) return;  // the earliest entry, cancelled or not, is not due
   const std::uint64_t last = nextOrder_ - 1;
   while (true) {
     dropCancelledTop();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 
 namespace sim {
@@ -18,6 +17,15 @@ server::LocalServer::Options serverOptions(const std::filesystem::path& dir) {
 }
 
 double toSeconds(server::TimerQueue::Duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The world's time (never negative) to the nearest microsecond, halves rounded up: what
+// std::llround gives, without a call for every step of the world. Taking the whole part off a
+// double below 2^52 leaves its fraction exactly.
+server::TimerQueue::Duration toMicroseconds(double seconds) {
+  const double us = seconds * 1e6;
+  const auto whole = static_cast<std::int64_t>(us);
+  return std::chrono::microseconds(whole + (us - static_cast<double>(whole) >= 0.5 ? 1 : 0));
+}
 
 }  // namespace
 
@@ -106,7 +114,7 @@ void SimWorld::catchUp(const AfterFrame& afterFrame) {
 
 // Runs the server's timers up to now, including those its own timers added for now.
 bool SimWorld::flushServer() {
-  const auto t = std::chrono::microseconds(static_cast<std::int64_t>(std::llround(now_ * 1e6)));
+  const auto t = toMicroseconds(now_);
   const auto first = serverDue();
   timers_.advanceTo(t);
   if (!first || *first > t) return false;
