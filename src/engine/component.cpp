@@ -16,8 +16,9 @@ Component::~Component() = default;
 
 Device& Component::device() const { return object_->device(); }
 
+// A hidden one is in none of the device's passes either way.
 void Component::noteWantsUpdateChange(bool wants) {
-  if (updater_) device().noteUpdaterChange(wants);
+  if (updater_ && object_->activeInHierarchy()) device().noteUpdaterChange(wants);
 }
 
 void Component::invoke(std::string_view methodName, double delay, std::function<void()> fn) {

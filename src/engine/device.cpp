@@ -6,6 +6,7 @@
 #include <cmath>
 #include <ctime>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <thread>
 #include <utility>
@@ -186,8 +187,7 @@ std::optional<double> Device::quietSeconds(double untilTweenEnds) const {
   return std::max(0.0, until);
 }
 
-const std::vector<std::size_t>& Device::shownUpdaters() const {
-  if (shownAt_ == updaterChanges_) return shown_;
+const std::vector<std::size_t>& Device::findShownUpdaters() const {
   shown_.clear();
   const Component* const* all = updaters_.data();
   const std::size_t count = updaters_.size();
@@ -300,7 +300,11 @@ void Device::unregisterComponent(Component& component) {
   // Only a class that may update is among the updaters, and only one not yet
   // started may wait to start: tearing a scene down looks for few of them.
   if (component.updater_) dropUpdater(component);
-  if (!component.started_) std::erase(pendingStart_, &component);
+  if (!component.started_) {
+    // A scene is torn down from its last objects back: look from the end.
+    const auto at = std::find(pendingStart_.rbegin(), pendingStart_.rend(), &component);
+    if (at != pendingStart_.rend()) pendingStart_.erase(std::next(at).base());
+  }
   std::erase_if(endOfFrame_, [&](const auto& waiter) { return waiter.first == &component; });
 }
 
@@ -346,9 +350,10 @@ void Device::startPending() {
 }
 
 // Only a show can let a waiting component start, or add an updater to
-// those an update pass visits.
+// those an update pass visits; one that reports wanting no updates is in
+// none of them either way.
 void Device::noteShownChange(const Component& component, bool shown) {
-  if (component.updater_) noteUpdaterChange(shown);
+  if (component.updater_ && (!component.reportsWants_ || component.wantsUpdate())) noteUpdaterChange(shown);
   if (shown && !component.started_) waitersMayStart_ = true;
 }
 

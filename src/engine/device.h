@@ -233,7 +233,10 @@ class Device {
   // The places in updaters_ of those whose object is shown, less those that
   // report wanting no updates, as of updaterChanges_ == shownAt_: an update
   // pass or a look for animations then touches only those.
-  const std::vector<std::size_t>& shownUpdaters() const;
+  const std::vector<std::size_t>& shownUpdaters() const {
+    return shownAt_ == updaterChanges_ ? shown_ : findShownUpdaters();
+  }
+  const std::vector<std::size_t>& findShownUpdaters() const;
   void update(Component& component, double dt);
   void dropUpdater(const Component& component);
   mutable std::vector<std::size_t> shown_;

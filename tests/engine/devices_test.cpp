@@ -341,6 +341,14 @@ TEST(Devices, AnUpdaterThatReportsItsWantsIsUpdatedFromTheFrameItWakes) {
   waker.act = [&] { own.setActive(false); };
   device->runFrame(1.0 / 60);
   EXPECT_EQ(sleeper.updatedInFrames.size(), 3u) << "hidden by an earlier update of the frame";
+
+  sleeper.setAwake(false);
+  own.setActive(true);
+  device->runFrame(1.0 / 60);
+  EXPECT_EQ(sleeper.updatedInFrames.size(), 3u) << "put to sleep while hidden";
+  sleeper.setAwake(true);
+  device->runFrame(1.0 / 60);
+  EXPECT_EQ(sleeper.updatedInFrames.size(), 4u);
 }
 
 // An animation state ends at its length counted in the time it was shown:
