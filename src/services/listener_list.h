@@ -21,7 +21,7 @@ class ListenerList {
     }
   }
   // Unregisters a listener; unknown listeners are ignored.
-  void remove(Listener& listener) { std::erase(listeners_, &listener); }
+  void remove(Listener& listener) { removals_ += std::erase(listeners_, &listener); }
   bool contains(const Listener& listener) const {
     return std::find(listeners_.begin(), listeners_.end(), &listener) != listeners_.end();
   }
@@ -43,14 +43,18 @@ class ListenerList {
  private:
   static constexpr std::size_t kInlineListeners = 8;
 
+  // Until a listener is removed, every one of the snapshot is still registered: only then is each
+  // looked for.
   template <class Fn>
   void callStillRegistered(std::span<Listener* const> snapshot, Fn& fn) {
+    const std::size_t removalsBefore = removals_;
     for (Listener* listener : snapshot) {
-      if (std::find(listeners_.begin(), listeners_.end(), listener) != listeners_.end()) fn(*listener);
+      if (removals_ == removalsBefore || contains(*listener)) fn(*listener);
     }
   }
 
   std::vector<Listener*> listeners_;
+  std::size_t removals_ = 0;  // listeners removed so far
 };
 
 }  // namespace services

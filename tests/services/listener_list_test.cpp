@@ -44,6 +44,13 @@ TEST(ListenerList, ChangesDuringANotificationTakeEffectSafely) {
       {"removes a later listener", [](auto& l, auto&, auto& b, auto&) { l.remove(b); }, {"a"}, {"a"}},
       {"removes itself", [](auto& l, auto& a, auto&, auto&) { l.remove(a); }, {"a", "b"}, {"b"}},
       {"adds a listener", [](auto& l, auto&, auto&, auto& c) { l.add(c); }, {"a", "b"}, {"a", "b", "c"}},
+      {"removes a later listener and adds it back",
+       [](auto& l, auto&, auto& b, auto&) {
+         l.remove(b);
+         l.add(b);
+       },
+       {"a", "b"},
+       {"a", "b"}},
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.what);
