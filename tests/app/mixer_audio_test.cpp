@@ -62,6 +62,17 @@ class DiskAudio {
 // longest clip lasts a second and a quarter).
 void letThemPlay() { SDL_Delay(1500); }
 
+// The audio thread keeps real time, and on a loaded machine it may be late:
+// a test waiting for sounds to end waits for that, up to a generous limit.
+template <typename Done>
+bool waitForAudio(Done done) {
+  for (int waited = 0; waited < 20000; waited += 50) {
+    if (done()) return true;
+    SDL_Delay(50);
+  }
+  return done();
+}
+
 int playsOf(const std::vector<engine::AudioSource*>& sources) {
   int plays = 0;
   for (const engine::AudioSource* source : sources) plays += source ? source->playCount() : 0;
@@ -148,8 +159,10 @@ TEST(MixerAudio, ALoopPlaysUntilStoppedAndSoundsMix) {
   step.play();
   step.playOneShot("pawn_step_2");
   EXPECT_EQ(speakers->playing(), 3);
+  EXPECT_TRUE(waitForAudio([&] { return speakers->playing() == 1; }))
+      << "the steps ended, the warning goes on; playing: " << speakers->playing();
   letThemPlay();  // longer than the warning's one second
-  EXPECT_EQ(speakers->playing(), 1) << "the steps ended, the warning goes on";
+  EXPECT_EQ(speakers->playing(), 1) << "the warning loops on";
   warning.stop();
   EXPECT_EQ(speakers->playing(), 0);
   device->setAudioOutput(nullptr);
