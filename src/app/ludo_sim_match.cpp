@@ -85,11 +85,16 @@ std::string modelText(const rules::Board& board, const std::vector<std::shared_p
 
 using BoardKey = SimMatch::BoardKey;
 
-// Writes a board key byte by byte. The count stays here until the end, not
-// in the key, where any byte written could be the count as far as the
-// compiler knows.
+// Writes a board key byte by byte, at most kMaxSeats seats of at most
+// kPawnsPerSeat pawns each: what the key holds, so no write needs a check of
+// its own. The count stays here until the end, not in the key, where any
+// byte written could be the count as far as the compiler knows.
 class KeyWriter {
  public:
+  static constexpr std::size_t kSeats = rules::kMaxSeats;
+  static constexpr std::size_t kPawns = rules::kPawnsPerSeat;
+  static_assert(kSeats * BoardKey::kSeatBytes <= std::tuple_size_v<decltype(BoardKey::bytes)>);
+
   explicit KeyWriter(BoardKey& key) : key_(key) {}
   void seat(bool mayEnterHome) { put(mayEnterHome ? 1 : 0); }
   void pawn(int position, int partner) {
@@ -99,7 +104,7 @@ class KeyWriter {
   void finish() { key_.size = size_; }
 
  private:
-  void put(int byte) { key_.bytes.at(size_++) = static_cast<char>(byte); }
+  void put(int byte) { key_.bytes[size_++] = static_cast<char>(byte); }
   BoardKey& key_;
   std::size_t size_ = 0;
 };
@@ -107,7 +112,8 @@ class KeyWriter {
 BoardKey modelKey(const rules::Board& board, std::size_t seats) {
   BoardKey written;
   KeyWriter key(written);
-  for (int s = 0; s < board.seatCount() && s < static_cast<int>(seats); ++s) {
+  const std::size_t shown = std::min({static_cast<std::size_t>(board.seatCount()), seats, KeyWriter::kSeats});
+  for (int s = 0; s < static_cast<int>(shown); ++s) {
     key.seat(board.hasHomeLock() && board.canEnterHome(s));
     for (int i = 0; i < rules::kPawnsPerSeat; ++i) {
       const rules::PawnId id{s, i};
@@ -400,7 +406,7 @@ std::string SimMatch::board(int human) {
 
 const rules::LudoPawnController* SimMatch::Screen::pawnOf(std::size_t seat, std::size_t pawn,
                                                          engine::GameObject* object) {
-  PawnView& view = pawnViews.at(seat).at(pawn);
+  PawnView& view = pawnViews[seat][pawn];
   if (view.object != object) view = {object, object ? object->getComponent<rules::LudoPawnController>() : nullptr};
   return view.pawn;
 }
@@ -409,10 +415,12 @@ SimMatch::BoardKey SimMatch::shownKey(Screen& shown) {
   const match::GameManager& gm = *shown.gameManager;
   BoardKey written;
   KeyWriter key(written);
-  for (std::size_t s = 0; s < gm.playerObjects.size(); ++s) {
+  const std::size_t seats = std::min(gm.playerObjects.size(), KeyWriter::kSeats);
+  for (std::size_t s = 0; s < seats; ++s) {
     const match::PlayerObject& seat = *gm.playerObjects[s];
     key.seat(gm.needToKillOpponentToEnterHome && seat.canEnterHome);
-    for (std::size_t i = 0; i < seat.pawns.size(); ++i)
+    const std::size_t pawns = std::min(seat.pawns.size(), KeyWriter::kPawns);
+    for (std::size_t i = 0; i < pawns; ++i)
       if (const rules::LudoPawnController* pawn = shown.pawnOf(s, i, seat.pawns[i]))
         key.pawn(pawn->currentPosition, pawn->pawnInJoint ? pawn->pawnInJoint->index : -1);
   }

@@ -193,6 +193,7 @@ class SimMatch {
       const rules::LudoPawnController* pawn = nullptr;
     };
     std::array<std::array<PawnView, rules::kPawnsPerSeat>, rules::kMaxSeats> pawnViews{};
+    // seat below kMaxSeats, pawn below kPawnsPerSeat.
     const rules::LudoPawnController* pawnOf(std::size_t seat, std::size_t pawn, engine::GameObject* object);
   };
   Screen& screen(int human);
