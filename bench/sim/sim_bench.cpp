@@ -14,7 +14,12 @@
 #include "app/ludo_sim_match.h"
 #include "engine/device.h"
 #include "game/game_scene_content.h"
+#include "sim/allocator_settings.h"
 #include "sim/sim_world.h"
+
+extern "C" {
+const char* malloc_conf = sim::kAllocatorSettings;
+}
 
 namespace {
 

@@ -12,6 +12,7 @@
 
 #include "app/ludo_sim_match.h"
 #include "engine/random.h"
+#include "sim/allocator_settings.h"
 
 namespace {
 
@@ -115,6 +116,10 @@ const char* modeName(match::MyGameMode mode) {
 }
 
 }  // namespace
+
+extern "C" {
+const char* malloc_conf = sim::kAllocatorSettings;
+}
 
 int main(int argc, char** argv) {
   const std::optional<Run> run = parse(argc, argv);
