@@ -8,12 +8,15 @@
 #include "engine/scene_manager.h"
 #include "lobby/control_avatars.h"
 #include "lobby/play_fab_manager.h"
+#include "match/event_code_lines.h"
 #include "match/game_enums.h"
 #include "match/game_manager.h"
 #include "match/log_line.h"
 
 namespace lobby {
 namespace {
+
+const match::EventCodeLines kReceivedLines("Received event: ", " Sender ID: ");
 
 constexpr double kAddBotsDelay = 3.0;
 constexpr double kStartDelay = 3.0;
@@ -117,7 +120,7 @@ void PlayFabManager::onEvent(std::uint8_t eventCode, const services::EventConten
 }
 
 void PlayFabManager::OnEvent(std::uint8_t eventCode, const services::EventContent&, int senderId) {
-  device().log().info((match::LogLine("Received event: ") << eventCode << " Sender ID: " << senderId).view());
+  device().log().info((match::LogLine(kReceivedLines[eventCode]) << senderId).view());
   switch (static_cast<match::EnumPhoton>(eventCode)) {
     case match::EnumPhoton::BeginPrivateGame:
     case match::EnumPhoton::StartGame:

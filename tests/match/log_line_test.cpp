@@ -3,6 +3,7 @@
 #include <climits>
 #include <string>
 
+#include "match/event_code_lines.h"
 #include "match/log_line.h"
 
 namespace {
@@ -25,6 +26,16 @@ TEST(LogLine, ALineLongerThanTheBufferIsKeptWhole) {
   LogLine line(std::string(LogLine::kBufferSize - 2, 'a'));
   line << 12345 << " tail" << 6;
   EXPECT_EQ(line.view(), std::string(LogLine::kBufferSize - 2, 'a') + "12345 tail6");
+}
+
+// A handler appends what follows the code to the suffix; the first and the
+// last code have their lines too.
+TEST(EventCodeLines, FormEachCodesLineWithPrefixAndSuffix) {
+  const match::EventCodeLines withSender("Received event: ", " Sender ID: ");
+  EXPECT_EQ((LogLine(withSender[51]) << -3).view(), "Received event: 51 Sender ID: -3");
+  EXPECT_EQ(withSender[0], "Received event: 0 Sender ID: ");
+  const match::EventCodeLines plain("received event: ");
+  EXPECT_EQ(plain[255], "received event: 255");
 }
 
 }  // namespace
