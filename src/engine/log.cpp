@@ -1,6 +1,8 @@
 #include "engine/log.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 namespace engine {
 
@@ -44,10 +46,10 @@ void Log::registerSecret(std::string secret) {
     if (!secret.empty()) warn("log: secret too short to mask, not registered");
     return;
   }
-  if (std::find(secrets_.begin(), secrets_.end(), secret) != secrets_.end()) return;
+  if (std::any_of(secrets_.begin(), secrets_.end(), [&](const Secret& s) { return s.text == secret; })) return;
   auto at = std::find_if(secrets_.begin(), secrets_.end(),
-                         [&](const std::string& s) { return s.size() < secret.size(); });
-  secrets_.insert(at, std::move(secret));
+                         [&](const Secret& s) { return s.text.size() < secret.size(); });
+  secrets_.emplace(at, std::move(secret));
 }
 
 void Log::setEcho(std::FILE* out) { echo_ = out; }
@@ -65,11 +67,34 @@ void Log::clear() {
 }
 
 void Log::redact(std::string& line) const {
-  for (const std::string& secret : secrets_) {
-    for (std::size_t at = line.find(secret); at != std::string::npos; at = line.find(secret, at + 3)) {
-      line.replace(at, secret.size(), "***");
+  for (const Secret& secret : secrets_) {
+    for (std::size_t at = secret.findIn(line, 0); at != std::string::npos; at = secret.findIn(line, at + 3)) {
+      line.replace(at, secret.text.size(), "***");
     }
   }
+}
+
+// Each byte's skip is its distance from its last place before the secret's
+// end, so the window moves as far as it can without passing a match.
+Log::Secret::Secret(std::string value) : text(std::move(value)) {
+  constexpr std::size_t kMaxSkip = std::numeric_limits<std::uint8_t>::max();
+  const std::size_t last = text.size() - 1;
+  skip.fill(static_cast<std::uint8_t>(std::min(text.size(), kMaxSkip)));
+  for (std::size_t i = 0; i < last; ++i)
+    skip[static_cast<unsigned char>(text[i])] = static_cast<std::uint8_t>(std::min(last - i, kMaxSkip));
+}
+
+std::size_t Log::Secret::findIn(std::string_view line, std::size_t from) const {
+  const std::size_t size = text.size();
+  if (size > line.size()) return std::string::npos;
+  const std::size_t lastStart = line.size() - size;
+  const char tail = text.back();
+  for (std::size_t at = from; at <= lastStart;) {
+    const char c = line[at + size - 1];
+    if (c == tail && std::memcmp(line.data() + at, text.data(), size - 1) == 0) return at;
+    at += skip[static_cast<unsigned char>(c)];
+  }
+  return std::string::npos;
 }
 
 void Log::echo(Level level, const std::string& line) const {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <string>
@@ -45,6 +47,19 @@ class Log {
   void clear();
 
  private:
+  // A secret with its Horspool skip table, built once when it is registered:
+  // every line is searched for every secret, and almost no line holds one.
+  // The table does not point into the text, so it stays valid when the list
+  // of secrets grows and moves them.
+  struct Secret {
+    explicit Secret(std::string value);
+    // The first occurrence in line at or after from, as std::string::find.
+    std::size_t findIn(std::string_view line, std::size_t from) const;
+
+    std::string text;
+    std::array<std::uint8_t, 256> skip;  // capped: a shorter skip is still safe
+  };
+
   // Masks in place, so a line is copied once, into the log itself.
   void redact(std::string& line) const;
   void echo(Level level, const std::string& line) const;
@@ -52,7 +67,7 @@ class Log {
   std::size_t capacity_;
   std::deque<std::string> lines_;
   std::deque<Level> levels_;
-  std::vector<std::string> secrets_;  // longest first
+  std::vector<Secret> secrets_;  // longest first
   std::FILE* echo_ = nullptr;
   std::string prefix_;
 };
