@@ -11,7 +11,7 @@ namespace sim {
 
 namespace {
 
-// A simulated match's server database and phone preferences are written and
+// A simulated phone's preferences and the server's files are written and
 // synced to disk otherwise, at a few milliseconds of system time per match.
 std::filesystem::path tempFolder() {
   const char* chosen = std::getenv("TMPDIR");
