@@ -114,7 +114,6 @@ TEST(ProtocolFlatFrame, LeavesEverythingElseToTheFullDecoding) {
   EXPECT_FALSE(readFlatServerFrame(R"({"ev":")" + longName + R"(","body":{}})").has_value());
 }
 
-// One of the common frames with one to three bytes changed, dropped or repeated.
 // One of texts with one to three bytes changed (to one of alphabet), dropped or repeated.
 std::string mutated(const std::vector<std::string>& texts, std::string_view alphabet, std::mt19937& draw) {
   std::string text = texts[draw() % texts.size()];
