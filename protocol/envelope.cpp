@@ -1,6 +1,5 @@
 #include "protocol/envelope.h"
 
-#include <algorithm>
 #include <boost/json/monotonic_resource.hpp>
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
@@ -20,14 +19,6 @@ constexpr std::size_t kFrameStartBytes = 128;
 
 Error badFrame(std::string message) { return {ErrorCode::BadFrame, std::move(message)}; }
 
-// Printable ASCII without quote or backslash: what the serialiser writes between quotes as it is.
-bool isPlain(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 0x20 && byte < 0x7f && c != '"' && c != '\\';
-  });
-}
-
 void appendQuoted(std::string& out, std::string_view text) {
   out += '"';
   out += text;
@@ -37,7 +28,7 @@ void appendQuoted(std::string& out, std::string_view text) {
 // A JSON string of text, quoted and escaped. Names and ids need no escape: such a text is copied
 // between quotes as the serialiser would write it, without making a serialiser.
 void appendText(std::string& out, std::string_view text) {
-  if (!isPlain(text)) {
+  if (!isPlainText(text)) {
     out += json::serialize(json::string_view(text.data(), text.size()));
     return;
   }
@@ -51,56 +42,27 @@ void appendInteger(std::string& out, Integer n) {
   out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
-// An integer, a plain text, true, false or null, written as the serialiser writes it; false, with
-// nothing written, for any other value.
-bool appendFlatValue(std::string& out, const json::value& v) {
+// A value as the serialiser writes it: a scalar written directly, any other serialised.
+void appendValue(std::string& out, const json::value& v) {
   switch (v.kind()) {
     case json::kind::int64:
       appendInteger(out, v.get_int64());
-      return true;
+      return;
     case json::kind::uint64:
       appendInteger(out, v.get_uint64());
-      return true;
+      return;
     case json::kind::bool_:
       out += v.get_bool() ? "true" : "false";
-      return true;
+      return;
     case json::kind::null:
       out += "null";
-      return true;
+      return;
     case json::kind::string:
-      if (!isPlain(v.get_string())) return false;
-      appendQuoted(out, v.get_string());
-      return true;
+      appendText(out, v.get_string());
+      return;
     default:
-      return false;
+      out += json::serialize(v);
   }
-}
-
-void appendValue(std::string& out, const json::value& v) {
-  if (!appendFlatValue(out, v)) out += json::serialize(v);
-}
-
-// A body of plain keys and flat values; false, with part of it written, for any other.
-bool appendFlatBody(std::string& out, const json::object& body) {
-  out += '{';
-  for (const auto& kv : body) {
-    if (&kv != body.begin()) out += ',';
-    if (!isPlain(kv.key())) return false;
-    appendQuoted(out, kv.key());
-    out += ':';
-    if (!appendFlatValue(out, kv.value())) return false;
-  }
-  out += '}';
-  return true;
-}
-
-// A body as the serialiser writes it. Most bodies are flat, and are written field by field
-// without making a serialiser; any other is serialised.
-void appendBody(std::string& out, const json::object& body) {
-  const std::size_t start = out.size();
-  if (appendFlatBody(out, body)) return;
-  out.resize(start);
-  out += json::serialize(body);
 }
 
 // A flat body as the serialiser writes the same fields as an object: in their order, without spaces.
@@ -130,6 +92,17 @@ void appendFields(std::string& out, const FlatBody& body) {
     }
   }
   out += '}';
+}
+
+// A body as the serialiser writes it. Most bodies are flat, and are written field by field
+// without making a serialiser; any other is serialised.
+void appendBody(std::string& out, const json::object& body) {
+  FlatBody flat;
+  if (flat.view(body)) {
+    appendFields(out, flat);
+  } else {
+    out += json::serialize(body);
+  }
 }
 
 // A JSON object from text, or why not. Parsing allocates, so a failed allocation is reported

@@ -84,6 +84,13 @@ bool takeBody(std::string_view& in, FlatBody& body) {
 
 }  // namespace
 
+bool isPlainText(std::string_view text) {
+  for (char c : text) {
+    if (!kPlainByte[static_cast<unsigned char>(c)]) return false;
+  }
+  return true;
+}
+
 bool readFlatFrame(std::string_view frame, FlatFrame& out) {
   std::string_view in = frame;
   out.body.clear();

@@ -24,6 +24,10 @@ struct FlatFrame {
   FlatBody body;
 };
 
+// Printable ASCII without the quote and the backslash: a text the quick readers take as it stands,
+// and one the serialiser writes between quotes unchanged.
+bool isPlainText(std::string_view text);
+
 // Reads frame into out; false when it is not of the common shapes (out is then partly written).
 bool readFlatFrame(std::string_view frame, FlatFrame& out);
 // The same frame as the full decoding gives it.
